@@ -1,0 +1,115 @@
+#pragma once
+// The one narrow interface between molven and the operating system: files, the console, the
+// terminal and the clock. Everything above this layer reaches the host only through `Host`, so
+// tests can put a double under it. Paths given here are canonical names (absolute, "/"-joined).
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace molven::host {
+
+/// An open file of the host.
+using Handle = int;
+
+/// The kinds of refusal the channel layer tells apart. `None` means the operation succeeded.
+enum class Refusal {
+  None,
+  NotFound,           ///< the file does not exist
+  PathNotFound,       ///< a directory of the path does not exist, or is not a directory
+  AccessDenied,       ///< permissions, or the name is a directory
+  WriteProtected,     ///< a read-only file system
+  SharingViolation,   ///< the file is locked or busy
+  NoFreeHandle,       ///< the process or the system has no file handle left
+  DirectoryFull,      ///< no room for a new directory entry
+  DiskFull,           ///< no room for the data, or past the file-size limit
+  DeviceError,        ///< a hardware-level input/output error
+  DeviceUnavailable,  ///< no such device
+  Other,
+};
+
+/// Bytes moved by a read or a write, and the refusal that stopped it.
+struct Transfer {
+  std::size_t bytes = 0;
+  Refusal refusal = Refusal::None;
+};
+
+/// What identifies a file on the host, whatever name reaches it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// A new file beside an output file's real target (a symbolic link is followed), which replaces
+/// the target when it is committed.
+struct Replacement {
+  Handle handle = -1;
+  std::string temporaryPath;
+  std::string targetPath;
+};
+
+/// A calendar date.
+struct Date {
+  int year = 0;
+  int month = 0;  ///< 1 to 12
+  int day = 0;    ///< 1 to 31
+};
+
+/// Standard input or standard output.
+enum class Stream { Input, Output };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  /// Opens an existing file for reading only. A directory is refused as `AccessDenied`.
+  virtual Refusal openRead(const std::string& path, Handle& handle) = 0;
+  /// Opens an existing file for writing only, without cutting it.
+  virtual Refusal openWrite(const std::string& path, Handle& handle) = 0;
+  /// Creates an empty file with normal permissions and closes it at once.
+  virtual Refusal create(const std::string& path) = 0;
+  /// Reads up to `size` bytes; 0 bytes with no refusal is the end of the file.
+  virtual Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) = 0;
+  /// Writes `size` bytes; fewer stored with no refusal is a short write.
+  virtual Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) = 0;
+  /// Cuts the file at the current write position.
+  virtual Refusal truncateHere(Handle handle) = 0;
+  /// True when the handle names a character device or a pipe rather than a disk file.
+  virtual bool isCharacterDevice(Handle handle) = 0;
+  virtual Refusal close(Handle handle) = 0;
+
+  /// Makes a new, empty file in the directory of the real target of `path` (open for writing as
+  /// `target`), with the target's permission bits.
+  virtual Refusal createReplacement(Handle target, const std::string& path,
+                                    Replacement& replacement) = 0;
+  /// Makes the replacement's bytes durable, closes it and renames it over its target.
+  virtual Refusal commitReplacement(const Replacement& replacement) = 0;
+  /// Closes and removes the replacement; its target stays as it was.
+  virtual void discardReplacement(const Replacement& replacement) = 0;
+
+  /// The identity of an existing file, or nothing.
+  virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
+  /// The absolute path of the current directory.
+  virtual std::string currentDirectory() = 0;
+
+  /// Whether standard input or standard output is a terminal.
+  virtual bool isTerminal(Stream stream) = 0;
+  /// The terminal's width in columns: 80 when unknown or redirected.
+  virtual int terminalWidth() = 0;
+  /// Writes bytes to standard output at once; a failure is ignored.
+  virtual void writeConsole(const std::uint8_t* bytes, std::size_t size) = 0;
+  /// Waits a little before the key prompt's wait.
+  virtual void pause(std::chrono::milliseconds length) = 0;
+  /// Discards waiting keystrokes, then waits for one keystroke, not echoed.
+  virtual void awaitKey() = 0;
+  /// Today's local date.
+  virtual Date today() = 0;
+};
+
+/// The host of this process: the POSIX implementation.
+Host& posixHost();
+
+}  // namespace molven::host

@@ -1,0 +1,149 @@
+#pragma once
+// An in-memory host for unit tests: files are byte strings by canonical name, the console is a
+// byte string, and a test can make any operation refuse.
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "host/host.h"
+
+namespace molven::testing {
+
+class FakeHost : public host::Host {
+ public:
+  /// The files, by absolute path.
+  std::map<std::string, std::string> files;
+  /// Paths that are character devices: reads give `deviceInput`, writes go to `deviceOutput`.
+  std::map<std::string, std::string> devices;
+  /// Everything written to standard output.
+  std::string console;
+  std::string cwd = "/board";
+  bool stdinTerminal = false;
+  bool stdoutTerminal = false;
+  int width = 80;
+  host::Date date{1996, 3, 7};
+  int keysAwaited = 0;
+  /// Calls to `write` on files, and the sizes handed over.
+  std::vector<std::size_t> writes;
+  /// Called before every operation with its name ("openRead", "write", ...) and path or "";
+  /// a refusal other than None makes the operation fail with it.
+  std::function<host::Refusal(const std::string& operation, const std::string& path)> fault;
+  /// With a write refused with DiskFull, how many bytes it still stores.
+  std::size_t bytesStoredOnRefusal = 0;
+
+  host::Refusal openRead(const std::string& path, host::Handle& handle) override {
+    if (auto r = check("openRead", path); r != host::Refusal::None) return r;
+    if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
+    return openHandle(path, false, handle);
+  }
+  host::Refusal openWrite(const std::string& path, host::Handle& handle) override {
+    if (auto r = check("openWrite", path); r != host::Refusal::None) return r;
+    if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
+    return openHandle(path, true, handle);
+  }
+  host::Refusal create(const std::string& path) override {
+    if (auto r = check("create", path); r != host::Refusal::None) return r;
+    files[path];
+    return host::Refusal::None;
+  }
+  host::Transfer read(host::Handle handle, std::uint8_t* bytes, std::size_t size) override {
+    Open& open = handles.at(handle);
+    if (auto r = check("read", open.path); r != host::Refusal::None) return {0, r};
+    const std::string& data = contents(open.path);
+    std::size_t n = open.offset < data.size() ? std::min(size, data.size() - open.offset) : 0;
+    std::memcpy(bytes, data.data() + open.offset, n);
+    open.offset += n;
+    return {n, host::Refusal::None};
+  }
+  host::Transfer write(host::Handle handle, const std::uint8_t* bytes, std::size_t size) override {
+    Open& open = handles.at(handle);
+    writes.push_back(size);
+    std::size_t stored = size;
+    host::Refusal refusal = check("write", open.path);
+    if (refusal != host::Refusal::None) stored = std::min(size, bytesStoredOnRefusal);
+    std::string& data = contents(open.path);
+    if (data.size() < open.offset + stored) data.resize(open.offset + stored);
+    data.replace(open.offset, stored, reinterpret_cast<const char*>(bytes), stored);
+    open.offset += stored;
+    return {stored, refusal};
+  }
+  host::Refusal truncateHere(host::Handle handle) override {
+    Open& open = handles.at(handle);
+    if (auto r = check("truncate", open.path); r != host::Refusal::None) return r;
+    contents(open.path).resize(open.offset);
+    return host::Refusal::None;
+  }
+  bool isCharacterDevice(host::Handle handle) override {
+    return devices.count(handles.at(handle).path) != 0;
+  }
+  host::Refusal close(host::Handle handle) override {
+    std::string path = handles.at(handle).path;
+    handles.erase(handle);
+    return check("close", path);
+  }
+  host::Refusal createReplacement(host::Handle, const std::string& path,
+                                  host::Replacement& replacement) override {
+    if (auto r = check("createReplacement", path); r != host::Refusal::None) return r;
+    replacement.targetPath = path;
+    replacement.temporaryPath = path + ".new";
+    files[replacement.temporaryPath];
+    return openHandle(replacement.temporaryPath, true, replacement.handle);
+  }
+  host::Refusal commitReplacement(const host::Replacement& replacement) override {
+    handles.erase(replacement.handle);
+    if (auto r = check("commit", replacement.targetPath); r != host::Refusal::None) {
+      files.erase(replacement.temporaryPath);
+      return r;
+    }
+    files[replacement.targetPath] = files[replacement.temporaryPath];
+    files.erase(replacement.temporaryPath);
+    return host::Refusal::None;
+  }
+  void discardReplacement(const host::Replacement& replacement) override {
+    handles.erase(replacement.handle);
+    files.erase(replacement.temporaryPath);
+  }
+  std::optional<host::FileIdentity> identity(const std::string& path) override {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return host::FileIdentity{1, static_cast<std::uint64_t>(std::distance(files.begin(), it))};
+  }
+  std::string currentDirectory() override { return cwd; }
+  bool isTerminal(host::Stream stream) override {
+    return stream == host::Stream::Input ? stdinTerminal : stdoutTerminal;
+  }
+  int terminalWidth() override { return stdoutTerminal ? width : 80; }
+  void writeConsole(const std::uint8_t* bytes, std::size_t size) override {
+    console.append(reinterpret_cast<const char*>(bytes), size);
+  }
+  void pause(std::chrono::milliseconds) override {}
+  void awaitKey() override { ++keysAwaited; }
+  host::Date today() override { return date; }
+
+  /// How many handles are open now.
+  std::size_t openHandles() const { return handles.size(); }
+
+ private:
+  struct Open {
+    std::string path;
+    std::size_t offset = 0;
+  };
+  host::Refusal check(const std::string& operation, const std::string& path) {
+    return fault ? fault(operation, path) : host::Refusal::None;
+  }
+  std::string& contents(const std::string& path) {
+    auto device = devices.find(path);
+    return device != devices.end() ? device->second : files.at(path);
+  }
+  host::Refusal openHandle(const std::string& path, bool, host::Handle& handle) {
+    handle = nextHandle++;
+    handles[handle] = Open{path, 0};
+    return host::Refusal::None;
+  }
+  std::map<host::Handle, Open> handles;
+  host::Handle nextHandle = 3;
+};
+
+}  // namespace molven::testing

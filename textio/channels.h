@@ -1,0 +1,118 @@
+#pragma once
+// The run's files, reached by channel number (1 to 255). A channel buffers its bytes in both
+// directions: an input channel is refilled by one host read of up to `bufferLength` bytes, an
+// output channel hands its bytes to the host in one write when the buffer is full or closed.
+//
+// Output to a disk file goes to a replacement beside it, which the close makes durable and
+// renames over the target: the target keeps its old contents until the close, and a failed
+// flush leaves it untouched. Where the directory refuses a new file, the target itself is cut
+// at the first flush and written in place.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/host.h"
+#include "textio/failure.h"
+#include "textio/text.h"
+
+namespace molven {
+
+/// How a channel was opened.
+enum class OpenMode { Input = 1, Output = 2 };
+
+/// The default buffer length of a channel.
+inline constexpr std::int16_t kDefaultBufferLength = 512;
+
+/// What `readByte` gives at the end of the data.
+inline constexpr int kEndOfData = -1;
+
+/// One open file of the run.
+struct Channel {
+  std::uint8_t number = 0;
+  OpenMode mode = OpenMode::Input;
+  host::Handle handle = -1;
+  bool isDevice = false;
+  std::int16_t bufferLength = kDefaultBufferLength;
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::uint16_t position = 0;    ///< input: next byte to give; output: bytes held
+  std::uint16_t validBytes = 0;  ///< input: bytes the last refill brought
+  bool dataMayRemain = true;     ///< input: cleared for good at the end of the data
+  bool truncatePending = false;  ///< output in place: cleared at the first flush
+  Text canonicalName;
+  std::optional<host::FileIdentity> identity;  ///< of a disk file, for the same-file check
+  std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
+};
+
+/// The open channels of the run, at most one per number.
+class ChannelTable {
+ public:
+  explicit ChannelTable(host::Host& host) : host_(host) {}
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+  ~ChannelTable();
+
+  /// Opens `path` on `channel`; `bufferLength` -1 is the default. The checks run in a fixed
+  /// order and the first that fails ends the run: empty path (52), path rules (64, 68), channel
+  /// outside 1..255 (52), channel open (55), buffer length (5), for output the same file open on
+  /// another channel (55), then the host's refusal.
+  void openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                   OpenMode mode, const Where& where = Where::current());
+  /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
+  /// flush or the host's close fails, the channel is released first, then the failure raised.
+  void closeChannel(std::int16_t channel, const Where& where = Where::current());
+  /// Closes every open channel in number order, each as `closeChannel`; the first failure is
+  /// raised with the channels after it still open.
+  void closeAllChannels(const Where& where = Where::current());
+
+  /// The channel to read from: 52 when not open or out of range, 62 when open for output.
+  Channel& channelForReading(std::int16_t channel, const Where& where = Where::current());
+  /// The channel to write to: 52 when not open or out of range, 54 when open for input.
+  Channel& channelForWriting(std::int16_t channel, const Where& where = Where::current());
+  /// The channel of an end-of-file test: 52 when not open, 54 when open for output.
+  Channel& channelForEndTest(std::int16_t channel, const Where& where = Where::current());
+
+  /// The next byte of an input channel, or kEndOfData. A 0x1A on a disk file is the end of
+  /// the data: it is not consumed, and nothing after it is delivered.
+  int readByte(Channel& channel, const Where& where) {
+    if (!channel.dataMayRemain) return kEndOfData;
+    if (channel.position == channel.validBytes && !refill(channel, where)) return kEndOfData;
+    const std::uint8_t byte = channel.buffer[channel.position++];
+    if (byte == 0x1A && !channel.isDevice) {
+      --channel.position;
+      channel.dataMayRemain = false;
+      return kEndOfData;
+    }
+    return byte;
+  }
+  /// Steps back over the byte the last `readByte` gave.
+  static void unreadByte(Channel& channel) { --channel.position; }
+
+  /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.
+  void writeByte(Channel& channel, std::uint8_t byte, const Where& where) {
+    if (channel.isDevice && byte == 0x1A) return;
+    if (channel.position == channel.bufferLength) flushChannel(channel, where);
+    channel.buffer[channel.position++] = byte;
+  }
+  /// Hands the buffered bytes to the file. On failure the channel is released and the run ends.
+  void flushChannel(Channel& channel, const Where& where);
+
+  /// The channel open on `number`, or null.
+  Channel* find(std::int16_t number);
+  /// The numbers of the open channels, ascending.
+  std::vector<int> openNumbers() const;
+
+ private:
+  bool refill(Channel& channel, const Where& where);
+  [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
+                                 const Where& where);
+  void openHost(Channel& channel, OpenMode mode, const Where& where);
+  void release(std::uint8_t number);
+
+  host::Host& host_;
+  std::array<std::unique_ptr<Channel>, 256> channels_{};
+};
+
+}  // namespace molven

@@ -1,0 +1,58 @@
+#pragma once
+// Reading fields from input channels. A file is one stream of bytes in which fields are
+// separated by commas and line ends; a read consumes exactly its field and its delimiter.
+//
+// Text fields end at a comma or a CR (with the LF after it); a lone LF does not end a text field
+// and is dropped. Leading spaces and tabs and trailing spaces are dropped; a quoted field keeps
+// everything between its quotes. Number fields also end at a space, and a lone LF ends them as a
+// CR does. A raw field longer than 32,766 bytes fails with 5; a read that meets the end of the
+// data before any byte but spaces fails with 62.
+
+#include <cstdint>
+#include <string_view>
+
+#include "textio/channels.h"
+#include "textio/text.h"
+
+namespace molven {
+
+/// The longest raw field a read accepts.
+inline constexpr std::size_t kMaxFieldLength = 32766;
+
+/// The next text field of an input channel.
+Text readTextField(ChannelTable& channels, std::int16_t channel,
+                   const Where& where = Where::current());
+
+/// The next number field of an input channel, as a Count; a field that holds no number is 0.
+Count readNumberField(ChannelTable& channels, std::int16_t channel,
+                      const Where& where = Where::current());
+
+/// True when the channel's data has ended; looks one byte ahead and consumes nothing.
+bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
+                 const Where& where = Where::current());
+
+/// The ColourList: seven quoted one-byte items, 0x89 0x8F 0x8C 0x8D 0x8B 0x8A 0x8E.
+inline constexpr std::string_view kColourList =
+    " \"\x89\",\"\x8F\",\"\x8C\",\"\x8D\",\"\x8B\",\"\x8A\",\"\x8E\"";
+
+/// A built-in list of items, read in turn: comma-separated, quoted or unquoted (the text-field
+/// rules). The cursor is unset until the first read or rewind.
+class BuiltInList {
+ public:
+  explicit BuiltInList(std::string_view text) : text_(text) {}
+
+  /// The next item; past the last item fails with 4 "Out of DATA".
+  Text readListItem(const Where& where = Where::current());
+  /// Puts the cursor at the first item.
+  void rewindList() { cursor_ = 0; }
+  /// Makes the cursor unset again, as at the start of a run.
+  void unset() { cursor_ = kUnset; }
+
+ private:
+  static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+  std::string_view text_;
+  std::size_t cursor_ = kUnset;  ///< index of the next item; past the end after the last
+  bool pastLast_ = false;
+};
+
+}  // namespace molven

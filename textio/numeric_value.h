@@ -1,0 +1,20 @@
+#pragma once
+// The numeric value of a text: decimal form with optional exponent, or the "&H"/"&O" radix
+// form, with an optional type character. Pure: bytes in, a value out (or a failure).
+
+#include <string_view>
+
+#include "textio/text.h"
+
+namespace molven {
+
+/// The numeric value of `text`, as a double. Only the first 255 bytes are examined; whatever
+/// follows the number is ignored; a text that holds no number is 0. Fails with 6 when the value
+/// is too large for a double and with 13 when a "%" or "&" type character does not fit.
+NumericValue numericValue(std::string_view text, const Where& where = Where::current());
+
+/// The Count of a number field's raw bytes: `numericValue`, then rounded to the nearest single
+/// (ties to even). Fails with 6 when the value is beyond the single range.
+Count countValue(std::string_view raw, const Where& where = Where::current());
+
+}  // namespace molven

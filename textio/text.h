@@ -1,0 +1,26 @@
+#pragma once
+// The value types every part of the run shares.
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+
+namespace molven {
+
+/// A string of 8-bit bytes, taken byte for byte: no case change, no character-set conversion.
+using Text = std::string;
+
+/// Every count, sum and grand total: IEEE single precision, each addition rounded to single.
+using Count = float;
+
+/// What the numeric value of a text gives: IEEE double precision.
+using NumericValue = double;
+
+/// The longest text the run can hold.
+inline constexpr std::size_t kMaxTextLength = 32767;
+
+/// Where a failing operation was called from; operations that can fail take it as their last,
+/// defaulted argument so that a failure report names the caller's place.
+using Where = std::source_location;
+
+}  // namespace molven
