@@ -85,7 +85,8 @@ class Host {
   /// `target`), with the target's permission bits.
   virtual Refusal createReplacement(Handle target, const std::string& path,
                                     Replacement& replacement) = 0;
-  /// Makes the replacement's bytes durable, closes it and renames it over its target.
+  /// Makes the replacement's bytes durable, closes it and renames it over its target. It is
+  /// closed whatever the outcome; on a refusal it is removed and the target stays as it was.
   virtual Refusal commitReplacement(const Replacement& replacement) = 0;
   /// Closes and removes the replacement; its target stays as it was.
   virtual void discardReplacement(const Replacement& replacement) = 0;

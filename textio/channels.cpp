@@ -1,0 +1,229 @@
+#include "textio/channels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+#include <string_view>
+
+#include "textio/canonical_path.h"
+
+namespace molven {
+namespace {
+
+using host::Refusal;
+
+// What a host refusal means at each step that can meet one.
+enum class Step { OpenInput, OpenOutput, Create, Transfer };
+
+int failureFor(Refusal refusal, Step step) {
+  switch (refusal) {
+    case Refusal::PathNotFound: return step == Step::Transfer ? 75 : 76;
+    case Refusal::AccessDenied: return 75;
+    case Refusal::WriteProtected:
+    case Refusal::SharingViolation: return 70;
+    case Refusal::DeviceError: return 57;
+    case Refusal::DeviceUnavailable: return 68;
+    case Refusal::DiskFull:
+      if (step == Step::Transfer) return 61;
+      break;
+    case Refusal::NotFound:
+      if (step == Step::OpenInput || step == Step::Create) return 53;
+      break;
+    default: break;
+  }
+  switch (step) {
+    case Step::OpenInput: return 53;
+    case Step::Transfer: return 75;
+    default: return 67;
+  }
+}
+
+// The host name of one of the device names ("SCRN:", ...), or nothing when `path` is a file
+// path. The console devices are standard input and output; the serial ports, printers and the
+// pipe do not exist here.
+std::optional<std::string_view> deviceName(const Text& path, const Where& where) {
+  if (path.size() < 5 || path[4] != ':') return std::nullopt;
+  Text name = path.substr(0, 4);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (name == "SCRN" || name == "CONS") return "/dev/stdout";
+  if (name == "KYBD") return "/dev/stdin";
+  for (const char* absent : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
+    if (name == absent) raiseRunFailure(68, where);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ChannelTable::~ChannelTable() {
+  for (auto& channel : channels_) {
+    if (channel) release(channel->number);
+  }
+}
+
+void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                               OpenMode mode, const Where& where) {
+  if (path.empty()) raiseRunFailure(52, where);
+  const auto device = deviceName(path, where);
+  Text name = device ? Text(*device) : canonicalPath(path, host_.currentDirectory(), where);
+  if (channel < 1 || channel > 255) raiseRunFailure(52, where);
+  if (channels_[static_cast<std::size_t>(channel)]) raiseRunFailure(55, where);
+  if (bufferLength == -1) bufferLength = kDefaultBufferLength;
+  if (bufferLength < 1) raiseRunFailure(5, where);
+
+  auto opened = std::make_unique<Channel>();
+  opened->number = static_cast<std::uint8_t>(channel);
+  opened->mode = mode;
+  opened->bufferLength = bufferLength;
+  opened->canonicalName = std::move(name);
+  if (!device) opened->identity = host_.identity(opened->canonicalName);
+  if (mode == OpenMode::Output && !device) {
+    for (const auto& other : channels_) {
+      if (!other || other->isDevice) continue;
+      const bool same = opened->identity && other->identity ? *opened->identity == *other->identity
+                                                            : opened->canonicalName == other->canonicalName;
+      if (same) raiseRunFailure(55, where);
+    }
+  }
+  openHost(*opened, mode, where);
+  opened->isDevice = device || host_.isCharacterDevice(opened->handle);
+  try {
+    if (opened->isDevice) opened->bufferLength = 1;
+    opened->buffer.reset(new std::uint8_t[static_cast<std::size_t>(opened->bufferLength)]);
+  } catch (const std::bad_alloc&) {
+    host_.close(opened->handle);
+    raiseRunFailure(7, where);
+  }
+  channels_[static_cast<std::size_t>(channel)] = std::move(opened);
+  Channel& made = *channels_[static_cast<std::size_t>(channel)];
+  if (mode == OpenMode::Output && !made.isDevice) {
+    made.identity = host_.identity(made.canonicalName);
+    host::Replacement replacement;
+    const Refusal refusal = host_.createReplacement(made.handle, made.canonicalName, replacement);
+    if (refusal == Refusal::None) {
+      host_.close(made.handle);
+      made.handle = replacement.handle;
+      made.replacement = std::move(replacement);
+    } else if (refusal == Refusal::AccessDenied) {
+      made.truncatePending = true;  // the directory takes no new file: write the target in place
+    } else {
+      failTransfer(made, refusal, false, where);
+    }
+  }
+}
+
+void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {
+  const std::string& name = channel.canonicalName;
+  if (mode == OpenMode::Input) {
+    const Refusal refusal = host_.openRead(name, channel.handle);
+    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, Step::OpenInput), where);
+    return;
+  }
+  Refusal refusal = host_.openWrite(name, channel.handle);
+  if (refusal == Refusal::NotFound) {
+    const Refusal created = host_.create(name);
+    if (created != Refusal::None) raiseRunFailure(failureFor(created, Step::Create), where);
+    refusal = host_.openWrite(name, channel.handle);
+  }
+  if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, Step::OpenOutput), where);
+}
+
+void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
+  Channel* open = find(channel);
+  if (!open) return;
+  if (open->mode == OpenMode::Output) flushChannel(*open, where);
+  Refusal refusal = Refusal::None;
+  if (open->replacement) {
+    refusal = host_.commitReplacement(*open->replacement);
+  } else {
+    refusal = host_.close(open->handle);
+  }
+  const bool isDevice = open->isDevice;
+  channels_[open->number].reset();
+  if (refusal != Refusal::None) raiseRunFailure(isDevice ? 57 : failureFor(refusal, Step::Transfer), where);
+}
+
+void ChannelTable::closeAllChannels(const Where& where) {
+  for (const int number : openNumbers()) closeChannel(static_cast<std::int16_t>(number), where);
+}
+
+Channel* ChannelTable::find(std::int16_t number) {
+  if (number < 1 || number > 255) return nullptr;
+  return channels_[static_cast<std::size_t>(number)].get();
+}
+
+std::vector<int> ChannelTable::openNumbers() const {
+  std::vector<int> numbers;
+  for (std::size_t n = 1; n < channels_.size(); ++n) {
+    if (channels_[n]) numbers.push_back(static_cast<int>(n));
+  }
+  return numbers;
+}
+
+Channel& ChannelTable::channelForReading(std::int16_t number, const Where& where) {
+  Channel* channel = find(number);
+  if (!channel) raiseRunFailure(52, where);
+  if (channel->mode == OpenMode::Output) raiseRunFailure(62, where);
+  return *channel;
+}
+
+Channel& ChannelTable::channelForWriting(std::int16_t number, const Where& where) {
+  Channel* channel = find(number);
+  if (!channel) raiseRunFailure(52, where);
+  if (channel->mode == OpenMode::Input) raiseRunFailure(54, where);
+  return *channel;
+}
+
+Channel& ChannelTable::channelForEndTest(std::int16_t number, const Where& where) {
+  Channel* channel = find(number);
+  if (!channel) raiseRunFailure(52, where);
+  if (channel->mode == OpenMode::Output) raiseRunFailure(54, where);
+  return *channel;
+}
+
+bool ChannelTable::refill(Channel& channel, const Where& where) {
+  const host::Transfer got = host_.read(channel.handle, channel.buffer.get(),
+                                        static_cast<std::size_t>(channel.bufferLength));
+  if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
+  if (got.bytes == 0) {
+    channel.dataMayRemain = false;
+    return false;
+  }
+  channel.validBytes = static_cast<std::uint16_t>(got.bytes);
+  channel.position = 0;
+  return true;
+}
+
+void ChannelTable::flushChannel(Channel& channel, const Where& where) {
+  if (channel.truncatePending) {
+    channel.truncatePending = false;
+    const Refusal refusal = host_.truncateHere(channel.handle);
+    if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  }
+  if (channel.position == 0) return;
+  const host::Transfer put = host_.write(channel.handle, channel.buffer.get(), channel.position);
+  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
+  if (put.bytes < channel.position) failTransfer(channel, Refusal::None, true, where);
+  channel.position = 0;
+}
+
+void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWrite,
+                                const Where& where) {
+  const int failure = channel.isDevice ? 57
+                      : shortWrite     ? 61
+                                       : failureFor(refusal, Step::Transfer);
+  release(channel.number);
+  raiseRunFailure(failure, where);
+}
+
+void ChannelTable::release(std::uint8_t number) {
+  std::unique_ptr<Channel> channel = std::move(channels_[number]);
+  if (channel->replacement) {
+    host_.discardReplacement(*channel->replacement);
+  } else {
+    host_.close(channel->handle);
+  }
+}
+
+}  // namespace molven
