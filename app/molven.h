@@ -1,0 +1,22 @@
+#pragma once
+// The run itself: the configuration is read, then the three phases run in a fixed order.
+
+#include "doors/door_table.h"
+#include "textio/run.h"
+
+namespace molven {
+
+/// The configuration file, in the current directory.
+inline constexpr const char* kConfigurationFile = "molven.cfg";
+
+/// Reads molven.cfg on channel 1: the board name, the two bulletin paths and the door count
+/// text, then (door name, counter path) pairs up to the end of the file. Sizes the door table to
+/// entries 0 to M (the door count rounded to a whole number) and fills entries 1, 2, ... A pair
+/// read completely beyond entry M fails with 9, before any counter file is touched.
+void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors);
+
+/// The whole run: reads the configuration, consolidates the counter files, writes the plain and
+/// the AVATAR bulletin, and ends the run. A failure anywhere is raised as a RunFailure.
+void runMolven(Run& run);
+
+}  // namespace molven

@@ -1,0 +1,32 @@
+#include "doors/consolidate.h"
+
+#include "textio/field_reader.h"
+
+namespace molven {
+
+void consolidateCounters(Run& run, Configuration& configuration, DoorTable& doors) {
+  Count lastRead = 0;  // carried from door to door: an empty file shows the previous door's
+  const int doorCount = doorsToHandle(configuration);
+  for (int door = 1; door <= doorCount; ++door) {
+    const auto channel = static_cast<std::int16_t>(door);
+    DoorEntry entry = doors.entry(door);
+    run.channels.openChannel(entry.path, channel, -1, OpenMode::Input);
+    Count sum = 0;
+    while (!atEndOfFile(run.channels, channel)) {
+      lastRead = readNumberField(run.channels, channel);
+      sum = storeCount(static_cast<double>(sum) + lastRead);
+    }
+    entry.count = sum;
+    run.writer.writeNumber(lastRead, ItemEnding::LineEnd);
+    configuration.grandTotal = storeCount(static_cast<double>(sum) + configuration.grandTotal);
+    run.channels.closeChannel(channel);
+
+    run.channels.openChannel(entry.path, channel, -1, OpenMode::Output);
+    run.writer.selectChannel(channel);
+    run.writer.useRecordForm();
+    run.writer.writeNumber(sum, ItemEnding::LineEnd);
+    run.channels.closeChannel(channel);
+  }
+}
+
+}  // namespace molven

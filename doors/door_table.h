@@ -1,0 +1,48 @@
+#pragma once
+// The run's own data: the configuration and the door table. They live for the whole run; the
+// phases read and update them in place.
+
+#include <vector>
+
+#include "textio/text.h"
+#include "textio/text_helpers.h"
+
+namespace molven {
+
+/// The settings read from molven.cfg, and the grand total the consolidation adds up.
+struct Configuration {
+  Text boardName;
+  Text avatarBulletinPath;
+  Text plainBulletinPath;
+  Text doorCountText;
+  Count doorCount = 0;  ///< N: the door count text's numeric value, as a Count
+  Count grandTotal = 0;
+};
+
+/// One door: its name, its counter file's path and its count.
+struct DoorEntry {
+  const Text& name;
+  const Text& path;
+  Count& count;
+};
+
+/// Entries 0 to M, held as three columns; entry 0 is never used.
+struct DoorTable {
+  std::vector<Text> names;
+  std::vector<Count> counts;
+  std::vector<Text> paths;
+
+  DoorEntry entry(int door) {
+    const auto i = static_cast<std::size_t>(door);
+    return DoorEntry{names[i], paths[i], counts[i]};
+  }
+};
+
+/// How many doors every phase handles: doors 1 to the whole part of N, none when N is below 1.
+/// The table is sized by rounding N, so this never runs past it.
+inline int doorsToHandle(const Configuration& configuration) {
+  const double whole = wholePart(configuration.doorCount);
+  return whole < 1 ? 0 : static_cast<int>(whole);
+}
+
+}  // namespace molven

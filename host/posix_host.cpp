@@ -1,0 +1,243 @@
+// The host on POSIX: files through file descriptors, the console on standard output, the
+// terminal through termios, the date from the local time zone.
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "host/host.h"
+
+namespace molven::host {
+namespace {
+
+// The directory part of an absolute path ("/" for a file in the root).
+std::string directoryOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Refusal refusalOf(int error, const std::string& path) {
+  switch (error) {
+    case 0: return Refusal::None;
+    case ENOENT: return isDirectory(directoryOf(path)) ? Refusal::NotFound : Refusal::PathNotFound;
+    case ENOTDIR: return Refusal::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return Refusal::AccessDenied;
+    case EROFS: return Refusal::WriteProtected;
+    case EAGAIN:
+    case ETXTBSY: return Refusal::SharingViolation;
+    case EMFILE:
+    case ENFILE: return Refusal::NoFreeHandle;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return Refusal::DiskFull;
+    case EIO: return Refusal::DeviceError;
+    case ENXIO:
+    case ENODEV: return Refusal::DeviceUnavailable;
+    default: return Refusal::Other;
+  }
+}
+
+// Opens `path` without blocking on a pipe that has no other end, then makes the descriptor
+// blocking. The console devices are the process's own standard input and output.
+Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
+  if (path == "/dev/stdin" || path == "/dev/stdout") {
+    handle = ::fcntl(path == "/dev/stdin" ? 0 : 1, F_DUPFD_CLOEXEC, 3);
+    return handle < 0 ? refusalOf(errno, path) : Refusal::None;
+  }
+  handle = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (handle < 0) return refusalOf(errno, path);
+  struct stat status {};
+  if (::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(handle);
+    return Refusal::AccessDenied;
+  }
+  ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+  return Refusal::None;
+}
+
+class PosixHost final : public Host {
+ public:
+  PosixHost() {
+    // A write past the file-size limit or to a closed pipe is a refusal to report, not a reason
+    // to die without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+
+  Refusal openRead(const std::string& path, Handle& handle) override {
+    return openDescriptor(path, O_RDONLY, handle);
+  }
+
+  Refusal openWrite(const std::string& path, Handle& handle) override {
+    return openDescriptor(path, O_WRONLY, handle);
+  }
+
+  Refusal create(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return Refusal::None;
+      return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno, path);
+    }
+    return ::close(fd) == 0 ? Refusal::None : refusalOf(errno, path);
+  }
+
+  Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(handle, bytes, size);
+      if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
+      if (errno != EINTR) return {0, refusalOf(errno, "")};
+    }
+  }
+
+  Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t put = ::write(handle, bytes + done, size - done);
+      if (put > 0) {
+        done += static_cast<std::size_t>(put);
+      } else if (put == 0) {
+        break;
+      } else if (errno != EINTR) {
+        return {done, refusalOf(errno, "")};
+      }
+    }
+    return {done, Refusal::None};
+  }
+
+  Refusal truncateHere(Handle handle) override {
+    const off_t at = ::lseek(handle, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(handle, at) != 0) return refusalOf(errno, "");
+    return Refusal::None;
+  }
+
+  bool isCharacterDevice(Handle handle) override {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return false;
+    return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  }
+
+  Refusal close(Handle handle) override {
+    return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno, "");
+  }
+
+  Refusal createReplacement(Handle target, const std::string& path,
+                            Replacement& replacement) override {
+    char real[PATH_MAX];
+    replacement.targetPath = ::realpath(path.c_str(), real) ? std::string(real) : path;
+    const std::string directory = directoryOf(replacement.targetPath);
+    std::string base = replacement.targetPath.substr(replacement.targetPath.find_last_of('/') + 1);
+    base.resize(std::min<std::size_t>(base.size(), 200));
+    replacement.temporaryPath =
+        (directory == "/" ? "" : directory) + "/." + base + ".molven-XXXXXX";
+    replacement.handle = ::mkostemp(replacement.temporaryPath.data(), O_CLOEXEC);
+    if (replacement.handle < 0) return refusalOf(errno, replacement.temporaryPath);
+    struct stat status {};
+    if (::fstat(target, &status) == 0) {
+      [[maybe_unused]] const int owned = ::fchown(replacement.handle, status.st_uid, status.st_gid);
+      ::fchmod(replacement.handle, status.st_mode & 07777);
+    }
+    return Refusal::None;
+  }
+
+  Refusal commitReplacement(const Replacement& replacement) override {
+    Refusal refusal = Refusal::None;
+    if (::fsync(replacement.handle) != 0) refusal = refusalOf(errno, "");
+    if (::close(replacement.handle) != 0 && refusal == Refusal::None && errno != EINTR) {
+      refusal = refusalOf(errno, "");
+    }
+    if (refusal == Refusal::None &&
+        ::rename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) {
+      refusal = refusalOf(errno, replacement.targetPath);
+    }
+    if (refusal != Refusal::None) {
+      ::unlink(replacement.temporaryPath.c_str());
+      return refusal;
+    }
+    const int directory = ::open(directoryOf(replacement.targetPath).c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+      ::fsync(directory);
+      ::close(directory);
+    }
+    return Refusal::None;
+  }
+
+  void discardReplacement(const Replacement& replacement) override {
+    ::close(replacement.handle);
+    ::unlink(replacement.temporaryPath.c_str());
+  }
+
+  std::optional<FileIdentity> identity(const std::string& path) override {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+  }
+
+  std::string currentDirectory() override {
+    char directory[PATH_MAX];
+    return ::getcwd(directory, sizeof directory) ? std::string(directory) : std::string("/");
+  }
+
+  bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
+
+  int terminalWidth() override {
+    struct winsize size {};
+    if (::isatty(1) && ::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+  }
+
+  void writeConsole(const std::uint8_t* bytes, std::size_t size) override { write(1, bytes, size); }
+
+  void pause(std::chrono::milliseconds length) override { std::this_thread::sleep_for(length); }
+
+  void awaitKey() override {
+    struct termios saved {};
+    const bool terminal = ::tcgetattr(0, &saved) == 0;
+    if (terminal) {
+      struct termios raw = saved;
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      ::tcsetattr(0, TCSANOW, &raw);
+      ::tcflush(0, TCIFLUSH);
+    }
+    std::uint8_t key = 0;
+    while (::read(0, &key, 1) < 0 && errno == EINTR) {
+    }
+    if (terminal) ::tcsetattr(0, TCSANOW, &saved);
+  }
+
+  Date today() override {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+};
+
+}  // namespace
+
+Host& posixHost() {
+  static PosixHost host;
+  return host;
+}
+
+}  // namespace molven::host
