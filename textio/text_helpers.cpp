@@ -1,0 +1,71 @@
+#include "textio/text_helpers.h"
+
+#include <cmath>
+#include <new>
+
+#include "textio/failure.h"
+
+namespace molven {
+namespace {
+
+/// The smallest magnitude that no longer rounds to a finite single: halfway between the largest
+/// single and the next power of two, which rounds to the even side, infinity.
+constexpr double kCountOverflow = 0x1.ffffffp127;
+
+/// The text `make` builds; running out of memory while building it fails with 14.
+template <class Make>
+Text makeText(Make make, const Where& where) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    raiseRunFailure(14, where);
+  }
+}
+
+}  // namespace
+
+Text spaceRun(std::int16_t count, const Where& where) {
+  if (count < 0) raiseRunFailure(5, where);
+  return makeText([count] { return Text(static_cast<std::size_t>(count), ' '); }, where);
+}
+
+Text joinTexts(std::string_view first, std::string_view second, const Where& where) {
+  if (first.size() + second.size() > kMaxTextLength) raiseRunFailure(5, where);
+  return makeText(
+      [first, second] {
+        Text joined;
+        joined.reserve(first.size() + second.size());
+        joined.append(first);
+        joined.append(second);
+        return joined;
+      },
+      where);
+}
+
+Text charText(std::int16_t code, const Where& where) {
+  if (code < 0 || code > 255) raiseRunFailure(5, where);
+  return makeText([code] { return Text(1, static_cast<char>(code)); }, where);
+}
+
+std::int16_t textLength(std::string_view text) { return static_cast<std::int16_t>(text.size()); }
+
+std::int16_t toInt16(double value, const Where& where) {
+  // The run keeps the default rounding mode, to nearest with halves to even.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) raiseRunFailure(6, where);
+  return static_cast<std::int16_t>(rounded);
+}
+
+double wholePart(double value) { return std::floor(value); }
+
+Comparison compareCounts(double counter, double limit) {
+  if (counter < limit) return Comparison::Less;
+  return counter == limit ? Comparison::Equal : Comparison::Greater;
+}
+
+Count storeCount(double value, const Where& where) {
+  if (!(std::fabs(value) < kCountOverflow)) raiseRunFailure(6, where);
+  return static_cast<Count>(value);
+}
+
+}  // namespace molven
