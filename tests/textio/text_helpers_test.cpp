@@ -8,20 +8,12 @@
 #include <limits>
 #include <vector>
 
-#include "textio/failure.h"
+#include "support/failure_of.h"
 
 namespace molven {
 namespace {
 
-// The failure number an operation raises, or 0.
-int failureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -1,0 +1,230 @@
+#include "textio/channels.h"
+
+#include <gtest/gtest.h>
+
+#include "support/failure_of.h"
+#include "support/fake_host.h"
+
+namespace molven {
+namespace {
+
+using host::Refusal;
+using testing::FakeHost;
+using testing::failureOf;
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  // Writes `bytes` to an output channel and closes it.
+  void writeAll(const Text& path, std::string_view bytes, std::int16_t bufferLength = -1) {
+    channels.openChannel(path, 3, bufferLength, OpenMode::Output);
+    Channel& channel = channels.channelForWriting(3);
+    for (char c : bytes) channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
+    channels.closeChannel(3);
+  }
+  // Every byte of an input channel up to the end of its data.
+  Text readAll(std::int16_t number) {
+    Channel& channel = channels.channelForReading(number);
+    Text bytes;
+    for (int b; (b = channels.readByte(channel, Where::current())) != kEndOfData;) {
+      bytes += static_cast<char>(b);
+    }
+    return bytes;
+  }
+
+  FakeHost host;
+  ChannelTable channels{host};
+};
+
+TEST_F(ChannelsTest, OpenChecksRunInOrder) {
+  host.files["/board/open.txt"] = "x";
+  channels.openChannel("open.txt", 2, -1, OpenMode::Output);
+  struct Case {
+    const char* path;
+    std::int16_t channel;
+    std::int16_t bufferLength;
+    OpenMode mode;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0, OpenMode::Input, 52},            // empty path before everything
+      {"a*b", 0, 0, OpenMode::Input, 64},         // path rules before the channel number
+      {"C:\\x", 0, 0, OpenMode::Input, 68},       // a drive this host does not have
+      {"LPT1:", 1, -1, OpenMode::Output, 68},     // a device that does not exist here
+      {"new.txt", 0, -1, OpenMode::Input, 52},    // channel number range
+      {"new.txt", 256, -1, OpenMode::Input, 52},
+      {"new.txt", 2, 0, OpenMode::Input, 55},     // channel already open, before the buffer length
+      {"new.txt", 1, 0, OpenMode::Input, 5},      // buffer length
+      {"new.txt", 1, -2, OpenMode::Input, 5},
+      {"open.txt", 1, -1, OpenMode::Output, 55},  // the same file open for output elsewhere
+      {"./sub/../open.txt", 1, -1, OpenMode::Output, 55},
+      {"new.txt", 1, -1, OpenMode::Input, 53},    // only now the host: the file does not exist
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failureOf([&] { channels.openChannel(c.path, c.channel, c.bufferLength, c.mode); }),
+              c.failure)
+        << c.path << " on " << c.channel;
+    EXPECT_EQ(channels.openNumbers(), std::vector<int>{2}) << "a failed open leaves no channel";
+  }
+  // A file open for output may be opened for input too.
+  EXPECT_EQ(failureOf([&] { channels.openChannel("open.txt", 1, -1, OpenMode::Input); }), 0);
+}
+
+TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
+  struct Case {
+    const char* operation;
+    Refusal refusal;
+    OpenMode mode;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"openRead", Refusal::NotFound, OpenMode::Input, 53},
+      {"openRead", Refusal::PathNotFound, OpenMode::Input, 76},
+      {"openRead", Refusal::AccessDenied, OpenMode::Input, 75},
+      {"openRead", Refusal::SharingViolation, OpenMode::Input, 70},
+      {"openRead", Refusal::WriteProtected, OpenMode::Input, 70},
+      {"openRead", Refusal::NoFreeHandle, OpenMode::Input, 53},
+      {"openRead", Refusal::DeviceError, OpenMode::Input, 57},
+      {"openRead", Refusal::DeviceUnavailable, OpenMode::Input, 68},
+      {"openRead", Refusal::Other, OpenMode::Input, 53},
+      {"openWrite", Refusal::PathNotFound, OpenMode::Output, 76},
+      {"openWrite", Refusal::AccessDenied, OpenMode::Output, 75},
+      {"openWrite", Refusal::WriteProtected, OpenMode::Output, 70},
+      {"openWrite", Refusal::NoFreeHandle, OpenMode::Output, 67},
+      {"openWrite", Refusal::Other, OpenMode::Output, 67},
+      {"create", Refusal::DirectoryFull, OpenMode::Output, 67},
+      {"create", Refusal::NotFound, OpenMode::Output, 53},
+      {"create", Refusal::AccessDenied, OpenMode::Output, 75},
+      {"create", Refusal::Other, OpenMode::Output, 67},
+      {"createReplacement", Refusal::DiskFull, OpenMode::Output, 61},
+  };
+  for (const Case& c : cases) {
+    const bool creating = std::string(c.operation) == "create";
+    host.files.clear();
+    if (!creating) host.files["/board/f.txt"] = "old";
+    host.fault = [&](const std::string& operation, const std::string&) {
+      return operation == c.operation ? c.refusal : Refusal::None;
+    };
+    EXPECT_EQ(failureOf([&] { channels.openChannel("f.txt", 1, -1, c.mode); }), c.failure)
+        << c.operation << " refusal " << static_cast<int>(c.refusal);
+    EXPECT_TRUE(channels.openNumbers().empty());
+    EXPECT_EQ(host.openHandles(), 0u);
+    if (!creating) {
+      EXPECT_EQ(host.files["/board/f.txt"], "old");
+    }
+  }
+}
+
+TEST_F(ChannelsTest, OutputIsCreatedWhenMissingAndReplacesTheTargetOnlyAtClose) {
+  host.files["/board/count.txt"] = "1\r\n1\r\n1\r\n";
+  channels.openChannel("count.txt", 3, -1, OpenMode::Output);
+  Channel& channel = channels.channelForWriting(3);
+  for (char c : std::string_view("3\r\n")) {
+    channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
+  }
+  channels.flushChannel(channel, Where::current());
+  EXPECT_EQ(host.files["/board/count.txt"], "1\r\n1\r\n1\r\n") << "old contents until the close";
+  channels.closeChannel(3);
+  EXPECT_EQ(host.files["/board/count.txt"], "3\r\n") << "the longer old contents are gone";
+  EXPECT_EQ(host.files.size(), 1u) << "no replacement file is left";
+
+  writeAll("empty.txt", "");
+  EXPECT_EQ(host.files.at("/board/empty.txt"), "") << "an output closed unwritten is empty";
+}
+
+TEST_F(ChannelsTest, BytesGoToTheHostOneFullBufferAtATime) {
+  writeAll("bulletin.txt", std::string(600, 'x'), 255);
+  EXPECT_EQ(host.writes, (std::vector<std::size_t>{255, 255, 90}));
+  EXPECT_EQ(host.files["/board/bulletin.txt"], std::string(600, 'x'));
+}
+
+TEST_F(ChannelsTest, AFailedFlushLeavesTheTargetAsItWas) {
+  host.files["/board/count.txt"] = "41\r\n";
+  host.fault = [](const std::string& operation, const std::string&) {
+    return operation == "write" ? Refusal::DiskFull : Refusal::None;
+  };
+  host.bytesStoredOnRefusal = 1;
+  EXPECT_EQ(failureOf([&] { writeAll("count.txt", "42\r\n"); }), 61);
+  EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"/board/count.txt", "41\r\n"}}));
+  EXPECT_TRUE(channels.openNumbers().empty()) << "the failing channel is released";
+  EXPECT_EQ(host.openHandles(), 0u);
+
+  host.fault = [](const std::string& operation, const std::string&) {
+    return operation == "commit" ? Refusal::DeviceError : Refusal::None;
+  };
+  EXPECT_EQ(failureOf([&] { writeAll("count.txt", "42\r\n"); }), 57);
+  EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"/board/count.txt", "41\r\n"}}));
+}
+
+TEST_F(ChannelsTest, RefusedTransfersMapToTheirFailures) {
+  struct Case {
+    const char* operation;
+    Refusal refusal;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"read", Refusal::SharingViolation, 70}, {"read", Refusal::AccessDenied, 75},
+      {"read", Refusal::DeviceError, 57},      {"write", Refusal::DiskFull, 61},
+      {"write", Refusal::WriteProtected, 70},  {"write", Refusal::Other, 75},
+      {"commit", Refusal::DiskFull, 61},
+  };
+  for (const Case& c : cases) {
+    host.files = {{"/board/f.txt", "1\r\n"}};
+    host.fault = [&](const std::string& operation, const std::string&) {
+      return operation == c.operation ? c.refusal : Refusal::None;
+    };
+    const bool reading = std::string(c.operation) == "read";
+    EXPECT_EQ(failureOf([&] {
+                if (reading) {
+                  channels.openChannel("f.txt", 1, -1, OpenMode::Input);
+                  readAll(1);
+                } else {
+                  writeAll("f.txt", "2\r\n");
+                }
+              }),
+              c.failure)
+        << c.operation;
+    EXPECT_TRUE(channels.openNumbers().empty());
+    EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"/board/f.txt", "1\r\n"}}));
+  }
+}
+
+TEST_F(ChannelsTest, ADirectoryThatRefusesANewFileIsWrittenInPlace) {
+  host.files["/board/count.txt"] = "1\r\n1\r\n";
+  host.fault = [](const std::string& operation, const std::string&) {
+    return operation == "createReplacement" ? Refusal::AccessDenied : Refusal::None;
+  };
+  channels.openChannel("count.txt", 3, -1, OpenMode::Output);
+  EXPECT_EQ(host.files["/board/count.txt"], "1\r\n1\r\n") << "old contents until the first flush";
+  channels.closeChannel(3);
+  EXPECT_EQ(host.files["/board/count.txt"], "") << "cut at the first flush";
+}
+
+TEST_F(ChannelsTest, EndOfDataIsTheEndOfTheFileOrA1AByteOnADiskFile) {
+  host.files["/board/f.txt"] = std::string("12\x1A" "34", 5);
+  host.devices["/board/dev"] = std::string("12\x1A" "34", 5);
+  channels.openChannel("f.txt", 1, -1, OpenMode::Input);
+  channels.openChannel("dev", 2, -1, OpenMode::Input);
+  EXPECT_EQ(readAll(1), "12");
+  EXPECT_EQ(readAll(2), std::string("12\x1A" "34", 5)) << "on a device 0x1A is a byte";
+  EXPECT_EQ(channels.readByte(channels.channelForReading(1), Where::current()), kEndOfData);
+}
+
+TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
+  for (std::int16_t number : std::initializer_list<std::int16_t>{0, 1, 255, 256, -1}) {
+    EXPECT_EQ(failureOf([&] { channels.closeChannel(number); }), 0);
+  }
+}
+
+TEST_F(ChannelsTest, LookupsCheckTheMode) {
+  host.files["/board/in.txt"] = "";
+  channels.openChannel("in.txt", 1, -1, OpenMode::Input);
+  channels.openChannel("out.txt", 2, -1, OpenMode::Output);
+  EXPECT_EQ(failureOf([&] { channels.channelForReading(2); }), 62);
+  EXPECT_EQ(failureOf([&] { channels.channelForWriting(1); }), 54);
+  EXPECT_EQ(failureOf([&] { channels.channelForEndTest(2); }), 54);
+  EXPECT_EQ(failureOf([&] { channels.channelForReading(3); }), 52);
+  EXPECT_EQ(failureOf([&] { channels.channelForEndTest(0); }), 52);
+}
+
+}  // namespace
+}  // namespace molven
