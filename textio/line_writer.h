@@ -10,6 +10,7 @@
 // becomes CR LF and a NUL is not written.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "host/host.h"
@@ -50,16 +51,23 @@ class LineWriter {
   /// Today's date as ten bytes, MM-DD-YYYY.
   Text dateText();
 
+  /// Where a statement's bytes go: the console or one output channel.
   class Target;
 
  private:
+  class ConsoleTarget;
+  class ChannelTarget;
+
+  /// Writes an item's bytes to the target, fitted first in display form, then its ending.
+  void writeItem(std::string_view bytes, ItemEnding ending, const Where& where);
+  /// Puts the target back to the console and the form to display form, then ends the statement
+  /// on the old target.
   void finishStatement(const Where& where);
 
-  ChannelTable& channels_;
   host::Host& host_;
-  Target* console_;
-  Target* target_;
-  Channel* channel_ = nullptr;
+  std::unique_ptr<ConsoleTarget> console_;
+  std::unique_ptr<ChannelTarget> channel_;
+  Target* target_;  ///< the console, or `channel_` while a statement has selected a channel
   bool recordForm_ = false;
 };
 
