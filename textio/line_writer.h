@@ -6,8 +6,8 @@
 //
 // On a channel a line end is CR LF and nothing is inserted, whatever the line's length. On the
 // console the fit rule and 14-column print zones apply to a line of the terminal's width (80 when
-// redirected); on redirected standard output a line end is CR LF, a CR or LF inside a text item
-// becomes CR LF and a NUL is not written.
+// redirected); there a line end is CR LF, a CR or LF inside a text item becomes CR LF and a NUL
+// is not written, at a terminal as on redirected standard output.
 
 #include <cstdint>
 #include <memory>
