@@ -52,7 +52,6 @@ class BuiltInList {
   static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
   std::string_view text_;
   std::size_t cursor_ = kUnset;  ///< index of the next item; past the end after the last
-  bool pastLast_ = false;
 };
 
 }  // namespace molven
