@@ -1,0 +1,209 @@
+// molven-view as a program: the built binary, run on real files, through a pipe and on a
+// pseudo-terminal.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace molven::view {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::Eq;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+/// A bulletin in molven's AVATAR form: a clear screen and a rule, then two lines molven writes.
+constexpr char kBulletin[] =
+    "\x0C\x16\x01\x10\x8F\x19\xCD\x10\r\n"
+    "                      \x16\x01\x10\x8EMOLVEN V.10\x16\x01\x10\x86\xE1   "
+    "\x16\x01\x10\x89@\x16\x01\x10\x8BQuillpond\r\n"
+    "\x16\x01\x10\x8F            Doors have been used a total of \x16\x01\x10\x8C\x16\x02 9 "
+    "\x16\x01\x10\x8F times!\r\n";
+/// The same, as text.
+constexpr char kBulletinText[] =
+    "════════════════\n"
+    "                      MOLVEN V.10ß   @Quillpond\n"
+    "            Doors have been used a total of  9  times!\n";
+
+/// What a run of the binary left.
+struct Outcome {
+  int status = -1;  ///< the exit status, -1 when it did not exit
+  std::string out;
+  std::string err;
+};
+
+/// The contents of the file at `path`.
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// In the child: sets NO_COLOR as asked (unset when empty optional) and runs the binary.
+[[noreturn]] void execViewer(const std::vector<std::string>& args,
+                             const std::optional<std::string>& noColor) {
+  if (noColor) {
+    setenv("NO_COLOR", noColor->c_str(), 1);
+  } else {
+    unsetenv("NO_COLOR");
+  }
+  std::vector<char*> argv{const_cast<char*>(MOLVEN_VIEW_BINARY)};
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(MOLVEN_VIEW_BINARY, argv.data());
+  _exit(127);
+}
+
+/// The exit status of the child `pid`, once it has ended.
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// A scratch folder holding a bulletin, and ways to run the binary on it.
+class MolvenView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "molven-view-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    bulletin_ = (dir_ / "bulletin.ava").string();
+    std::ofstream(bulletin_, std::ios::binary) << kBulletin;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  /// Runs the binary with stdout going to `out` (a file of its own when empty) and stderr to a
+  /// file; `out` is read back only when it is that file of its own.
+  Outcome runPiped(const std::vector<std::string>& args, std::filesystem::path out = {}) const {
+    const bool ownOut = out.empty();
+    if (ownOut) {
+      out = dir_ / "stdout";
+    }
+    const std::filesystem::path err = dir_ / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+      execViewer(args, std::nullopt);
+    }
+    Outcome outcome;
+    outcome.status = waitFor(pid);
+    outcome.out = ownOut ? readFile(out) : "";
+    outcome.err = readFile(err);
+    return outcome;
+  }
+
+  /// Runs the binary on a pseudo-terminal; its output (stdout and stderr together).
+  std::string runOnTerminal(const std::vector<std::string>& args,
+                            const std::optional<std::string>& noColor) const {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) {
+      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      return {};
+    }
+    if (pid == 0) {
+      execViewer(args, noColor);
+    }
+    std::string seen;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(master, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+      seen.append(buffer, static_cast<std::size_t>(got > 0 ? got : 0));
+    }
+    close(master);
+    EXPECT_EQ(waitFor(pid), 0);
+    return seen;
+  }
+
+  std::filesystem::path dir_;  ///< the scratch folder, removed after the test
+  std::string bulletin_;       ///< kBulletin's file in it
+};
+
+TEST_F(MolvenView, OptionsFilesAndExitStatus) {
+  const std::string missing = (dir_ / "missing.ava").string();
+  const std::string folder = dir_.string();
+  // A code straddling the end of the first block the program reads.
+  const std::string longBulletin = (dir_ / "long.ava").string();
+  std::ofstream(longBulletin, std::ios::binary)
+      << std::string(65534, 'x') << "\x16\x01\x10\x8E\xDB\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    ::testing::Matcher<const std::string&> out;
+    ::testing::Matcher<const std::string&> err;
+    const char* stdoutTo = "";
+  };
+  const auto usage = StartsWith("Usage: molven-view [--no-color] FILE\n");
+  const Case cases[] = {
+      {"help", {"--help"}, 0, usage, IsEmpty()},
+      {"version", {"--version"}, 0, Eq("molven-view 1.0.0\n"), IsEmpty()},
+      {"bulletin through a pipe", {bulletin_}, 0, Eq(kBulletinText), IsEmpty()},
+      {"--no-color", {"--no-color", bulletin_}, 0, Eq(kBulletinText), IsEmpty()},
+      {"longer than a block", {longBulletin}, 0, Eq(std::string(65534, 'x') + "█\n"), IsEmpty()},
+      {"output full", {bulletin_}, 1, IsEmpty(),
+       Eq("molven-view: standard output: No space left on device\n"), "/dev/full"},
+      {"unknown option", {"--colour", bulletin_}, 2, IsEmpty(),
+       AllOf(StartsWith("molven-view: unknown option '--colour'\n"), HasSubstr("Usage:"))},
+      {"no file", {}, 2, IsEmpty(), HasSubstr("Usage:")},
+      {"two files", {bulletin_, bulletin_}, 2, IsEmpty(), HasSubstr("Usage:")},
+      {"missing file", {missing}, 1, IsEmpty(),
+       Eq("molven-view: " + missing + ": No such file or directory\n")},
+      {"a directory", {folder}, 1, IsEmpty(), Eq("molven-view: " + folder + ": Is a directory\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = runPiped(c.args, c.stdoutTo);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_THAT(outcome.out, c.out);
+    EXPECT_THAT(outcome.err, c.err);
+  }
+}
+
+// On a terminal the bulletin comes in colour unless --no-color or a non-empty NO_COLOR says no.
+TEST_F(MolvenView, ColourOnlyOnATerminalThatAllowsIt) {
+  const auto coloured = AllOf(StartsWith("\x1b[2J\x1b[H\x1b[0;1;37;40m"),
+                              HasSubstr("\x1b[0;1;33;40mMOLVEN V.10"), EndsWith("\x1b[0m"));
+  const auto plain = AllOf(HasSubstr("MOLVEN V.10ß"), Not(HasSubstr("\x1b")));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> noColor;
+    ::testing::Matcher<const std::string&> output;
+  };
+  const Case cases[] = {
+      {"colour", {bulletin_}, std::nullopt, coloured},
+      {"empty NO_COLOR", {bulletin_}, "", coloured},
+      {"NO_COLOR set", {bulletin_}, "1", plain},
+      {"--no-color", {"--no-color", bulletin_}, std::nullopt, plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(runOnTerminal(c.args, c.noColor), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace molven::view
