@@ -294,6 +294,23 @@ std::string Board::read(std::string_view relpath) const {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+void Board::setMode(std::string_view relpath, unsigned mode) const {
+  fs::permissions(path(relpath), static_cast<fs::perms>(mode));
+}
+
+void Board::handOver() const {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (!nobody) return;
+  auto give = [nobody](const fs::path& entry) {
+    if (::lchown(entry.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot hand over " + entry.string());
+    }
+  };
+  give(root_);
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) give(entry.path());
+}
+
 bool Board::exists(std::string_view relpath) const {
   return fs::exists(fs::symlink_status(path(relpath)));
 }

@@ -62,6 +62,12 @@ class Board {
   std::string read(std::string_view relpath) const;
   /// Whether anything (a file, a directory, a link) is at `relpath`.
   bool exists(std::string_view relpath) const;
+  /// Sets the permission bits of `relpath` (e.g. 0444 for a read-only file).
+  void setMode(std::string_view relpath, unsigned mode) const;
+  /// Gives the board and everything on it to the user an unprivileged run is made as ("nobody"
+  /// when the test runs as root), so that such a run can rewrite its files; nothing changes when
+  /// the test does not run as root.
+  void handOver() const;
   /// Every regular file on the board, as relative "/"-joined paths, sorted.
   std::vector<std::string> files() const;
   /// Every regular file on the board with its bytes, so a test can tell which files a run changed.

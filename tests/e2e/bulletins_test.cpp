@@ -1,0 +1,188 @@
+// The plain and the AVATAR bulletin, on the real binary, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include "e2e/board.h"
+
+namespace molven::e2e {
+namespace {
+
+const std::string P = "\x16\x01\x10";  // the colour prefix
+std::string sp(std::size_t n) { return std::string(n, ' '); }
+
+// Gives `board` the doors `names`; door i's counter file holds `ones[i]` ones, CR LF each.
+void fill(const Board& board, const std::vector<std::string>& names, const std::vector<int>& ones) {
+  std::string cfg = crlf({"Main Board", "doors.avt", "doors.txt", std::to_string(names.size())});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string counter = "c" + std::to_string(i + 1) + ".cnt";
+    cfg += crlf({"\"" + names[i] + "\"," + counter});
+    std::string counts;
+    for (int n = 0; n < ones[i]; ++n) counts += "1\r\n";
+    board.write(counter, counts);
+  }
+  board.write("molven.cfg", cfg);
+}
+
+std::string plainHead(const std::string& date) {
+  return crlf({sp(22) + "MOLVEN V.10\xE1   @Quillpond", sp(20) + "By Tavin Orloquist (1:999/999)", " ",
+               " ", " ", "        These are the number of times that the Doors",
+               "    have been used as of " + date + " at Main Board:", " ", " ",
+               sp(24) + "DOOR USAGE COUNTER", sp(24) + "~~~~~~~~~~~~~~~~~~", " "});
+}
+std::string plainTail(const std::string& total) {
+  return crlf({sp(18) + std::string(29, '-') + " ",
+               "            Doors have been used a total of " + total + "times!"});
+}
+std::string avatarHead(const std::string& date) {
+  return crlf({"\x0C",
+               sp(22) + P + "\x8E" "MOLVEN V.10" + P + "\x86\xE1   " + P + "\x89@" + P + "\x8BQuillpond",
+               sp(20) + P + "\x82" "By" + P + "\x8D Tavin Orloquist(" + P + "\x8C" "1:999/999" + P + "\x8D)",
+               "", "", "",
+               P + "\x8E        These are the number of times that the" + P + "\x89 Doors",
+               P + "\x8E    have been used as of " + P + "\x8B" + date + P + "\x8E at " + P + "\x8DMain Board",
+               "", "", sp(24) + P + "\x8C" "DOOR USAGE COUNTER", sp(24) + P + "\x8A~~~~~~~~~~~~~~~~~~", ""});
+}
+std::string avatarTail(const std::string& total) {
+  return crlf({sp(18) + P + "\x83" + std::string(29, '-'),
+               P + "\x8F            Doors have been used a total of " + P + "\x8C\x16\x02" + total + P +
+                   "\x8F times!"});
+}
+
+TEST(Bulletins, TheTypicalRunByteForByte) {
+  Board board;
+  fill(board, {"Door One", "Door Two"}, {2, 0});
+  board.write("c2.cnt", crlf({"5", "1", "1"}));
+  std::string date;
+  const RunResult result = board.runDated(date);
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(board.read("doors.txt"), plainHead(date) +
+                                         crlf({sp(18) + "Door One" + sp(19) + " 2 ",
+                                               sp(18) + "Door Two" + sp(19) + " 7 "}) +
+                                         plainTail(" 9 "));
+  EXPECT_EQ(board.read("doors.avt"), avatarHead(date) +
+                                         crlf({sp(18) + P + "\x89" "Door One" + sp(19) + " 2 ",
+                                               sp(18) + P + "\x8F" "Door Two" + sp(19) + " 7 "}) +
+                                         avatarTail(" 9 "));
+  EXPECT_EQ(result.out, crlf({" 1 ", " 1 ", "Door One" + sp(6) + " 2 ", "Door Two" + sp(6) + " 7 "}));
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"c1.cnt", "c2.cnt", "doors.avt", "doors.txt",
+                                                     "molven.cfg"}));
+}
+
+TEST(Bulletins, TheWorkedLineAndTotal) {
+  Board board;
+  fill(board, {"Chess Club", "Other"}, {42, 81});
+  std::string date;
+  ASSERT_EQ(board.runDated(date).status, 0);
+  const std::string plain = board.read("doors.txt");
+  const std::string line = sp(18) + "Chess Club" + sp(17) + " 42 \r\n";
+  const auto at = plain.find(line);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(line.find('4') + 1, 47u) << "the count's first digit stands in column 47";
+  EXPECT_NE(plain.find("a total of  123 times!\r\n"), std::string::npos);
+}
+
+TEST(Bulletins, NoDoors) {
+  Board board;
+  fill(board, {}, {});
+  std::string date;
+  const RunResult result = board.runDated(date);
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read("doors.txt"), plainHead(date) + plainTail(" 0 "));
+  EXPECT_EQ(board.read("doors.avt"), avatarHead(date) + avatarTail(" 0 "));
+  EXPECT_EQ(result.out, "") << "nothing is echoed";
+}
+
+TEST(Bulletins, NamesAreLinedUpUpTo27Bytes) {
+  const std::string name27(27, 'n');
+  Board board;
+  fill(board, {"", name27, "Caf\x82 \xB0\xB1\xB2"}, {1, 2, 3});
+  std::string date;
+  const RunResult result = board.runDated(date);
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read("doors.txt"), plainHead(date) +
+                                         crlf({sp(18) + sp(27) + " 1 ", sp(18) + name27 + " 2 ",
+                                               sp(18) + "Caf\x82 \xB0\xB1\xB2" + sp(19) + " 3 "}) +
+                                         plainTail(" 6 "));
+  EXPECT_EQ(result.out.substr(15), crlf({sp(14) + " 1 ", name27 + sp(1) + " 2 ",
+                                          "Caf\x82 \xB0\xB1\xB2" + sp(6) + " 3 "}))
+      << "echo: an empty name and a 27-byte name move to the next zone";
+}
+
+TEST(Bulletins, A28ByteNameEndsTheRunWithTheLinesBeforeIt) {
+  Board board;
+  fill(board, {"Door One", std::string(28, 'n')}, {1, 1});
+  board.write("doors.avt", "old avatar");
+  std::string date;
+  const RunResult result = board.runDated(date);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(board.read("doors.txt"), plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 1 "}));
+  EXPECT_EQ(board.read("doors.avt"), "old avatar");
+  EXPECT_EQ(board.read("c2.cnt"), "1\r\n") << "the counter files were already rewritten";
+}
+
+TEST(Bulletins, DoorColoursCycleThroughSeven) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 15; ++i) names.push_back("D" + std::to_string(i));
+  Board board;
+  fill(board, names, std::vector<int>(15, 1));
+  std::string date;
+  ASSERT_EQ(board.runDated(date).status, 0);
+  const std::string avatar = board.read("doors.avt");
+  const char colours[] = "\x89\x8F\x8C\x8D\x8B\x8A\x8E";
+  for (int i = 1; i <= 15; ++i) {
+    const std::string name = "D" + std::to_string(i);
+    const std::string line = "\r\n" + sp(18) + P + colours[(i - 1) % 7] + name + sp(27 - name.size()) + " 1 \r\n";
+    EXPECT_NE(avatar.find(line), std::string::npos) << "door " << i;
+  }
+}
+
+TEST(Bulletins, OpeningFailures) {
+  struct Case {
+    const char* what;
+    const char* avatarPath;
+    const char* plainPath;
+    const char* text;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"the same path for both", "doors.txt", "./doors.txt", "File already open", 55},
+      {"the plain bulletin in a missing directory", "doors.avt", "none/doors.txt", "Path not found", 76},
+      {"an empty plain bulletin path", "doors.avt", "\"\"", "Bad file name or number", 52},
+      {"an AVATAR path with a bad name", "a+b.avt", "doors.txt", "Bad file name", 64},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.write("molven.cfg", crlf({"Main Board", c.avatarPath, c.plainPath, "1", "Door One,c1.cnt"}));
+    board.write("c1.cnt", "1\r\n1\r\n");
+    const RunResult result = board.run();
+    EXPECT_EQ(result.status, c.status) << c.what;
+    const auto report = result.out.rfind("\r\n\r\n");
+    ASSERT_NE(report, std::string::npos) << c.what;
+    EXPECT_TRUE(isFailureReport(result.out.substr(report + 2), c.text)) << c.what << result.out;
+    EXPECT_EQ(board.read("c1.cnt"), "2\r\n") << c.what;
+  }
+}
+
+TEST(Bulletins, TheSamePathForBothLeavesTheCompletePlainBulletin) {
+  Board board;
+  fill(board, {"Door One"}, {3});
+  board.write("molven.cfg", crlf({"Main Board", "doors.txt", "doors.txt", "1", "Door One,c1.cnt"}));
+  std::string date;
+  EXPECT_EQ(board.runDated(date).status, 55);
+  EXPECT_EQ(board.read("doors.txt"),
+            plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 3 "}) + plainTail(" 3 "));
+}
+
+TEST(Bulletins, ConsoleEchoZones) {
+  Board board;
+  fill(board, {"Chess Club", "Fourteen bytes"}, {42, 1});
+  const RunResult result = board.run();
+  ASSERT_EQ(result.status, 0);
+  const std::string echo = result.out.substr(result.out.find("Chess Club"));
+  EXPECT_EQ(echo, crlf({"Chess Club" + sp(4) + " 42 ", "Fourteen bytes" + sp(14) + " 1 "}));
+  EXPECT_EQ(echo.find(" 42"), 14u) << "sign position at column 14";
+}
+
+}  // namespace
+}  // namespace molven::e2e
