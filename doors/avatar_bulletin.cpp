@@ -19,10 +19,7 @@ constexpr std::int16_t kAttributeEscape = 0x10;
 void writeAvatarBulletin(Run& run, const Configuration& configuration, const DoorTable& doors) {
   using namespace banner;
   LineWriter& writer = run.writer;
-  auto line = [&writer](std::initializer_list<std::string_view> items,
-                        const Where& where = Where::current()) {
-    writeLine(writer, kChannel, items, where);
-  };
+  const LinesTo line{writer, kChannel};
 
   run.channels.openChannel(configuration.avatarBulletinPath, kChannel, -1, OpenMode::Output);
   const Text prefix =
@@ -33,7 +30,7 @@ void writeAvatarBulletin(Run& run, const Configuration& configuration, const Doo
   line({charText(kClearScreen)});
   line({spaceRun(kTitleIndent), colour(0x8E), kTitle, colour(0x86), kBeta, "   ", colour(0x89),
         "@", colour(0x8B), kHomeBoard});
-  line({spaceRun(kCreditIndent), colour(0x82), "By", colour(0x8D), " Tavin Orloquist(",
+  line({spaceRun(kCreditIndent), colour(0x82), "By", colour(0x8D), " ", kAuthor, "(",
         colour(0x8C), kAuthorNodeAddress, colour(0x8D), ")"});
   line({""});
   line({""});

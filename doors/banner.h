@@ -16,6 +16,7 @@ inline constexpr std::string_view kTitle = "MOLVEN V.10";
 /// The beta sign of code page 437.
 inline constexpr std::string_view kBeta = "\xE1";
 inline constexpr std::string_view kHomeBoard = "Quillpond";
+inline constexpr std::string_view kAuthor = "Tavin Orloquist";
 /// The author's network node address, shown in both credit lines.
 inline constexpr std::string_view kAuthorNodeAddress = "1:999/999";
 inline constexpr std::string_view kHeading = "        These are the number of times that the";
@@ -39,17 +40,21 @@ inline Text doorNamePad(std::string_view name, const Where& where = Where::curre
   return spaceRun(toInt16(static_cast<Count>(spare) + 6, where), where);
 }
 
-/// Writes one line to a bulletin's channel as one statement: the items in order, the last one
-/// ending the line.
-inline void writeLine(LineWriter& writer, std::int16_t channel,
-                      std::initializer_list<std::string_view> items,
-                      const Where& where = Where::current()) {
-  writer.selectChannel(channel, where);
-  const std::string_view* last = items.end() - 1;
-  for (const std::string_view* item = items.begin(); item != last; ++item) {
-    writer.writeText(*item, ItemEnding::None, where);
+/// Writes whole lines to a bulletin's channel: each call is one statement of the items in order,
+/// the last one ending the line.
+struct LinesTo {
+  LineWriter& writer;
+  std::int16_t channel;
+
+  void operator()(std::initializer_list<std::string_view> items,
+                  const Where& where = Where::current()) const {
+    writer.selectChannel(channel, where);
+    const std::string_view* last = items.end() - 1;
+    for (const std::string_view* item = items.begin(); item != last; ++item) {
+      writer.writeText(*item, ItemEnding::None, where);
+    }
+    writer.writeText(*last, ItemEnding::LineEnd, where);
   }
-  writer.writeText(*last, ItemEnding::LineEnd, where);
-}
+};
 
 }  // namespace molven::banner

@@ -13,15 +13,12 @@ constexpr std::int16_t kBufferLength = 255;
 void writePlainBulletin(Run& run, const Configuration& configuration, const DoorTable& doors) {
   using namespace banner;
   LineWriter& writer = run.writer;
-  auto line = [&writer](std::initializer_list<std::string_view> items,
-                        const Where& where = Where::current()) {
-    writeLine(writer, kChannel, items, where);
-  };
+  const LinesTo line{writer, kChannel};
   const Text blank = " ";
 
   run.channels.openChannel(configuration.plainBulletinPath, kChannel, kBufferLength, OpenMode::Output);
   line({spaceRun(kTitleIndent), kTitle, kBeta, "   @", kHomeBoard});
-  line({spaceRun(kCreditIndent), "By Tavin Orloquist (", kAuthorNodeAddress, ")"});
+  line({spaceRun(kCreditIndent), "By ", kAuthor, " (", kAuthorNodeAddress, ")"});
   line({blank});
   line({blank});
   line({blank});
