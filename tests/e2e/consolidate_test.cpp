@@ -120,6 +120,7 @@ TEST(Consolidation, AFailureStopsAtItsDoor) {
     if (c.present) board.write("c2.cnt", c.second);
     board.write("c3.cnt", crlf({"1"}));
     board.write("doors.txt", "old plain");
+    board.write("doors.avt", "old avatar");
     const RunResult result = board.run();
     EXPECT_TRUE(isFailureReport(reportOf(result.out), c.text))
         << c.what << ": " << result.out;
@@ -131,8 +132,8 @@ TEST(Consolidation, AFailureStopsAtItsDoor) {
     }
     EXPECT_EQ(board.read("c3.cnt"), "1\r\n") << c.what << ": door 3 untouched";
     EXPECT_EQ(board.read("doors.txt"), "old plain") << c.what;
-    EXPECT_FALSE(board.exists("doors.avt")) << c.what;
-    EXPECT_EQ(board.files().size(), c.present ? 5u : 4u) << c.what << ": no stray file";
+    EXPECT_EQ(board.read("doors.avt"), "old avatar") << c.what;
+    EXPECT_EQ(board.files().size(), c.present ? 6u : 5u) << c.what << ": no stray file";
   }
 }
 
