@@ -108,7 +108,8 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
     } else if (refusal == Refusal::AccessDenied) {
       made.truncatePending = true;  // the directory takes no new file: write the target in place
     } else {
-      failTransfer(made, refusal, false, where);
+      release(made.number);  // a refused create: no handle left, no room in the directory, ...
+      raiseRunFailure(failureFor(refusal, Step::Create), where);
     }
   }
 }

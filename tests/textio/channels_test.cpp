@@ -95,7 +95,9 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
       {"create", Refusal::NotFound, OpenMode::Output, 53},
       {"create", Refusal::AccessDenied, OpenMode::Output, 75},
       {"create", Refusal::Other, OpenMode::Output, 67},
-      {"createReplacement", Refusal::DiskFull, OpenMode::Output, 61},
+      {"createReplacement", Refusal::DiskFull, OpenMode::Output, 67},
+      {"createReplacement", Refusal::NoFreeHandle, OpenMode::Output, 67},
+      {"createReplacement", Refusal::DeviceError, OpenMode::Output, 57},
   };
   for (const Case& c : cases) {
     const bool creating = std::string(c.operation) == "create";
