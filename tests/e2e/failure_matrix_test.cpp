@@ -385,6 +385,12 @@ TEST_P(FailureMatrix, ReportsExitsAndLeavesEveryFile) {
     out += "\r\n" + std::string(row.text) + " in module QX7      at address ####:####\r\n";
   }
   EXPECT_EQ(withoutAddress(result.out), out);
+  if (row.reports > 1) {
+    const std::size_t first = result.out.find("at address ");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(result.out.substr(result.out.rfind("at address "), 20), result.out.substr(first, 20))
+        << "a failure of the failure exit is reported with the first failure's place";
+  }
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, row.status);
   auto expected = before;
