@@ -149,11 +149,6 @@ void ChannelTable::closeAllChannels(const Where& where) {
   for (const int number : openNumbers()) closeChannel(static_cast<std::int16_t>(number), where);
 }
 
-Channel* ChannelTable::find(std::int16_t number) {
-  if (number < 1 || number > 255) return nullptr;
-  return channels_[static_cast<std::size_t>(number)].get();
-}
-
 std::vector<int> ChannelTable::openNumbers() const {
   std::vector<int> numbers;
   for (std::size_t n = 1; n < channels_.size(); ++n) {
@@ -162,24 +157,10 @@ std::vector<int> ChannelTable::openNumbers() const {
   return numbers;
 }
 
-Channel& ChannelTable::channelForReading(std::int16_t number, const Where& where) {
-  Channel* channel = find(number);
-  if (!channel) raiseRunFailure(52, where);
-  if (channel->mode == OpenMode::Output) raiseRunFailure(62, where);
-  return *channel;
-}
-
 Channel& ChannelTable::channelForWriting(std::int16_t number, const Where& where) {
   Channel* channel = find(number);
   if (!channel) raiseRunFailure(52, where);
   if (channel->mode == OpenMode::Input) raiseRunFailure(54, where);
-  return *channel;
-}
-
-Channel& ChannelTable::channelForEndTest(std::int16_t number, const Where& where) {
-  Channel* channel = find(number);
-  if (!channel) raiseRunFailure(52, where);
-  if (channel->mode == OpenMode::Output) raiseRunFailure(54, where);
   return *channel;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "host/host.h"
@@ -68,20 +69,35 @@ class ChannelTable {
   void closeAllChannels(const Where& where = Where::current());
 
   /// The channel to read from: 52 when not open or out of range, 62 when open for output.
-  Channel& channelForReading(std::int16_t channel, const Where& where = Where::current());
+  Channel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
+    Channel* open = find(channel);
+    if (!open) raiseRunFailure(52, where);
+    if (open->mode == OpenMode::Output) raiseRunFailure(62, where);
+    return *open;
+  }
   /// The channel to write to: 52 when not open or out of range, 54 when open for input.
   Channel& channelForWriting(std::int16_t channel, const Where& where = Where::current());
   /// The channel of an end-of-file test: 52 when not open, 54 when open for output.
-  Channel& channelForEndTest(std::int16_t channel, const Where& where = Where::current());
+  Channel& channelForEndTest(std::int16_t channel, const Where& where = Where::current()) {
+    Channel* open = find(channel);
+    if (!open) raiseRunFailure(52, where);
+    if (open->mode == OpenMode::Output) raiseRunFailure(54, where);
+    return *open;
+  }
 
   /// The next byte of an input channel, or kEndOfData. A 0x1A on a disk file is the end of
   /// the data: it is not consumed, and nothing after it is delivered.
   int readByte(Channel& channel, const Where& where) {
+    const int byte = peekByte(channel, where);
+    if (byte != kEndOfData) ++channel.position;
+    return byte;
+  }
+  /// What `readByte` would give, without taking the byte; meeting the end sets it for good.
+  int peekByte(Channel& channel, const Where& where) {
     if (!channel.dataMayRemain) return kEndOfData;
     if (channel.position == channel.validBytes && !refill(channel, where)) return kEndOfData;
-    const std::uint8_t byte = channel.buffer[channel.position++];
+    const std::uint8_t byte = channel.buffer[channel.position];
     if (byte == 0x1A && !channel.isDevice) {
-      --channel.position;
       channel.dataMayRemain = false;
       return kEndOfData;
     }
@@ -89,6 +105,21 @@ class ChannelTable {
   }
   /// Steps back over the byte the last `readByte` gave.
   static void unreadByte(Channel& channel) { --channel.position; }
+
+  /// The bytes of an input channel's buffer that no read has taken yet, for a reader that scans
+  /// them in place instead of taking them one at a time: empty once the data has ended, and when
+  /// the buffer is used up (the next `readByte` refills it). A 0x1A among them still ends the data
+  /// of a disk file, so a scanner takes only bytes it knows, and 0x1A is never one of them.
+  static std::span<const std::uint8_t> bufferedBytes(const Channel& channel) {
+    if (!channel.dataMayRemain) return {};
+    return {channel.buffer.get() + channel.position,
+            static_cast<std::size_t>(channel.validBytes - channel.position)};
+  }
+  /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
+  /// calls of `readByte` would. No `unreadByte` may follow.
+  static void takeBufferedBytes(Channel& channel, std::size_t count) {
+    channel.position = static_cast<std::uint16_t>(channel.position + count);
+  }
 
   /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.
   void writeByte(Channel& channel, std::uint8_t byte, const Where& where) {
@@ -100,7 +131,10 @@ class ChannelTable {
   void flushChannel(Channel& channel, const Where& where);
 
   /// The channel open on `number`, or null.
-  Channel* find(std::int16_t number);
+  Channel* find(std::int16_t number) {
+    if (number < 1 || number > 255) return nullptr;
+    return channels_[static_cast<std::size_t>(number)].get();
+  }
   /// The numbers of the open channels, ascending.
   std::vector<int> openNumbers() const;
 

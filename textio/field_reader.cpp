@@ -170,18 +170,11 @@ Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& wh
   }
 }
 
-Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where& where) {
-  Source source{channels, channels.channelForReading(channel, where), where};
+Count readAnyNumberField(ChannelTable& channels, Channel& channel, const Where& where) {
+  Source source{channels, channel, where};
   NumberField field;
   collectField(source, field);
   return countValue(field.examined(), where);
-}
-
-bool atEndOfFile(ChannelTable& channels, std::int16_t channel, const Where& where) {
-  Channel& open = channels.channelForEndTest(channel, where);
-  if (channels.readByte(open, where) == kEndOfData) return true;
-  ChannelTable::unreadByte(open);
-  return false;
 }
 
 Text BuiltInList::readListItem(const Where& where) {

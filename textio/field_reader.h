@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "textio/channels.h"
+#include "textio/plain_count.h"
 #include "textio/text.h"
 
 namespace molven {
@@ -23,13 +24,24 @@ inline constexpr std::size_t kMaxFieldLength = 32766;
 Text readTextField(ChannelTable& channels, std::int16_t channel,
                    const Where& where = Where::current());
 
+/// A number field of any form, read byte by byte by the general rules: the path of
+/// `readNumberField` for every field that is not the usual counter line.
+Count readAnyNumberField(ChannelTable& channels, Channel& channel, const Where& where);
+
 /// The next number field of an input channel, as a Count; a field that holds no number is 0.
-Count readNumberField(ChannelTable& channels, std::int16_t channel,
-                      const Where& where = Where::current());
+/// Inline, like the end-of-file test, so that a counter file's loop costs no call per field.
+inline Count readNumberField(ChannelTable& channels, std::int16_t channel,
+                             const Where& where = Where::current()) {
+  Channel& open = channels.channelForReading(channel, where);
+  Count count;
+  return takeBufferedPlainCount(open, count) ? count : readAnyNumberField(channels, open, where);
+}
 
 /// True when the channel's data has ended; looks one byte ahead and consumes nothing.
-bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
-                 const Where& where = Where::current());
+inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
+                        const Where& where = Where::current()) {
+  return channels.peekByte(channels.channelForEndTest(channel, where), where) == kEndOfData;
+}
 
 /// The ColourList: seven quoted one-byte items, 0x89 0x8F 0x8C 0x8D 0x8B 0x8A 0x8E.
 inline constexpr std::string_view kColourList =

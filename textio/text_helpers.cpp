@@ -8,10 +8,6 @@
 namespace molven {
 namespace {
 
-/// The smallest magnitude that no longer rounds to a finite single: halfway between the largest
-/// single and the next power of two, which rounds to the even side, infinity.
-constexpr double kCountOverflow = 0x1.ffffffp127;
-
 /// The text `make` builds; running out of memory while building it fails with 14.
 template <class Make>
 Text makeText(Make make, const Where& where) {
@@ -61,11 +57,6 @@ double wholePart(double value) { return std::floor(value); }
 Comparison compareCounts(double counter, double limit) {
   if (counter < limit) return Comparison::Less;
   return counter == limit ? Comparison::Equal : Comparison::Greater;
-}
-
-Count storeCount(double value, const Where& where) {
-  if (!(std::fabs(value) < kCountOverflow)) raiseRunFailure(6, where);
-  return static_cast<Count>(value);
 }
 
 }  // namespace molven

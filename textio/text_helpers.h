@@ -2,9 +2,11 @@
 // The small text and number helpers the bulletins build their lines with. Each limit ends the
 // run with a numbered failure.
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
+#include "textio/failure.h"
 #include "textio/text.h"
 
 namespace molven {
@@ -32,7 +34,14 @@ double wholePart(double value);
 enum class Comparison { Less, Equal, Greater };
 Comparison compareCounts(double counter, double limit);
 
-/// A Count result as stored: beyond the single range fails with 6.
-Count storeCount(double value, const Where& where = Where::current());
+/// A Count result as stored: beyond the single range fails with 6. Inline: each addition of a
+/// counter file's loop goes through it.
+inline Count storeCount(double value, const Where& where = Where::current()) {
+  // The smallest magnitude that no longer rounds to a finite single: halfway between the largest
+  // single and the next power of two, which rounds to the even side, infinity.
+  constexpr double kCountOverflow = 0x1.ffffffp127;
+  if (!(std::fabs(value) < kCountOverflow)) raiseRunFailure(6, where);
+  return static_cast<Count>(value);
+}
 
 }  // namespace molven
