@@ -397,11 +397,11 @@ RunResult Board::runInTerminal(std::string_view keys, std::string_view prompt,
     launch.become(report.write.get());
   }
   const Descriptor terminal(master);
+  type(terminal.get(), typeAhead);  // as early as can be: the terminal echoes it while the run starts
   launch.awaitStart(pid, report);
 
   RunResult result;
   const Deadline deadline(options.timeout);
-  type(terminal.get(), typeAhead);
   bool typed = prompt.empty();
   if (typed) type(terminal.get(), keys);
   for (bool open = true; open && !deadline.passed();) {
