@@ -23,3 +23,14 @@ demo: build
 
 clean:
 	rm -rf $(BUILD)
+
+# make bench: the microbenchmarks of bench/ (Google Benchmark), then the whole-run comparison of
+# bench/run.sh against dd, mawk and bench/baseline.sh, on the static molven of the same build.
+BENCH_BUILD ?= $(BUILD)-bench
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_BENCHMARKS=ON \
+	  -DMOLVEN_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target molven molven_bench
+	$(BENCH_BUILD)/bench/molven_bench
+	bench/run.sh $(BENCH_BUILD)/molven

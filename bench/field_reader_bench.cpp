@@ -1,0 +1,59 @@
+// The field reader over counter files held in memory: number fields per second and bytes per
+// second through the channel's 512-byte refills.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "support/fake_host.h"
+#include "textio/field_reader.h"
+
+namespace molven {
+namespace {
+
+// A counter file as the doors leave it: the last run's sum, then one use per CR LF line.
+std::string usualCounterFile() {
+  std::string bytes = "48213\r\n";
+  for (int use = 0; use < 100000; ++use) bytes += "1\r\n";
+  return bytes;
+}
+
+// A counter file whose fields all take the general path: signs, fractions, spaces and commas.
+std::string mixedCounterFile() {
+  std::string bytes;
+  for (int line = 0; line < 20000; ++line) bytes += " -2.5 , 3E1 \r\n+7  12\r\n";
+  return bytes;
+}
+
+// Reads every number field of `bytes` from a channel, as the consolidation does, per iteration.
+void readCounterFile(benchmark::State& state, const std::string& bytes) {
+  testing::FakeHost host;
+  host.files["/board/c.cnt"] = bytes;
+  ChannelTable channels{host};
+  std::int64_t fields = 0;
+  for (auto _ : state) {
+    channels.openChannel("c.cnt", 1, -1, OpenMode::Input);
+    Count sum = 0;
+    while (!atEndOfFile(channels, 1)) {
+      sum += readNumberField(channels, 1);
+      ++fields;
+    }
+    benchmark::DoNotOptimize(sum);
+    channels.closeChannel(1);
+  }
+  state.SetItemsProcessed(fields);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_ReadNumberFields_UsualCounterFile(benchmark::State& state) {
+  readCounterFile(state, usualCounterFile());
+}
+BENCHMARK(BM_ReadNumberFields_UsualCounterFile);
+
+void BM_ReadNumberFields_MixedCounterFile(benchmark::State& state) {
+  readCounterFile(state, mixedCounterFile());
+}
+BENCHMARK(BM_ReadNumberFields_MixedCounterFile);
+
+}  // namespace
+}  // namespace molven

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Whole-run benchmarks of molven, measured side by side in one run: each case's contestants run
+# in turn, round after round (the order rotating), and each gets the median of its wall times.
+#
+#   bench/run.sh [MOLVEN_BINARY [ROUNDS]]        defaults: build/molven, 9 rounds
+#
+# Cases, on boards generated in a temporary directory:
+#   - a 30 MB counter file (10 million lines '1' CR LF): molven, against
+#     `dd bs=512` (the floor that 512-byte reads impose) and `mawk '{s+=$1} END {print s}'`;
+#   - a typical board (20 doors, small counter files, both bulletins), against bench/baseline.sh;
+#   - 255 doors of 4 KB each, against bench/baseline.sh;
+#   - molven's peak resident memory on 30 MB and 300 MB counter files.
+# Before each run of molven or the baseline its board is restored and synced, so that no run
+# pays for writing back what the previous one left.
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "$0")" && pwd)
+molven=$(realpath "${1:-$here/../build/molven}")
+rounds=${2:-9}
+baseline=$here/baseline.sh
+for tool in mawk dd /usr/bin/time; do
+  command -v "$tool" >/dev/null && continue
+  echo "bench/run.sh needs $tool (scripts/install-deps installs it)" >&2
+  exit 1
+done
+[ -x "$molven" ] || { echo "no molven binary at $molven" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/molven-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# --- boards ---------------------------------------------------------------------------------
+
+# Writes molven.cfg in $1 for doors 1..$2, with counter files d1.cnt, d2.cnt, ...
+writeConfiguration() {
+  { printf 'Bench Board\r\ndoors.avt\r\ndoors.txt\r\n%d\r\n' "$2"
+    for ((door = 1; door <= $2; door++)); do printf 'Door %d,d%d.cnt\r\n' "$door" "$door"; done
+  } > "$1/molven.cfg"
+}
+
+# $1 lines '1' CR LF.
+ones() { head -n "$1" < <(yes $'1\r'); }
+
+# A one-door board whose counter file holds $2 lines of '1'.
+makeBigBoard() {
+  mkdir -p "$1"
+  writeConfiguration "$1" 1
+  ones "$2" > "$1/d1.cnt"
+}
+
+# The typical board: 20 doors whose files hold the last run's sum and a few dozen new uses.
+makeTypicalBoard() {
+  mkdir -p "$1"
+  writeConfiguration "$1" 20
+  for ((door = 1; door <= 20; door++)); do
+    { printf '%d\r\n' $((door * 137)); ones $((door * 3)); } > "$1/d$door.cnt"
+  done
+}
+
+# 255 doors, each counter file 4096 bytes: 1364 lines '1' and one '10'.
+makeWideBoard() {
+  mkdir -p "$1"
+  writeConfiguration "$1" 255
+  { ones 1364; printf '10\r\n'; } > "$work/wide.cnt"
+  for ((door = 1; door <= 255; door++)); do cp "$work/wide.cnt" "$1/d$door.cnt"; done
+}
+
+# Makes $2 a fresh copy of the master board $1, with its bytes on disk.
+restore() {
+  rm -rf "$2"
+  cp -r "$1" "$2"
+  sync "$2"/* "$2"
+}
+
+# --- measuring ------------------------------------------------------------------------------
+
+# The wall time of one command run in directory $1, output discarded, in microseconds.
+wallMicros() {
+  local dir=$1 start end
+  shift
+  start=$EPOCHREALTIME
+  (cd "$dir" && "$@" >/dev/null 2>&1)
+  end=$EPOCHREALTIME
+  echo $((${end/./} - ${start/./}))
+}
+
+# The median of the numbers given.
+median() {
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# Milliseconds, from microseconds, with one decimal.
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+
+# $1 / $2 with two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# "meets" when `$1 $2 $3` holds (e.g. 1.31 <= 1.5), else "MISSES".
+verdict() {
+  awk -v a="$1" -v op="$2" -v b="$3" \
+    'BEGIN { ok = op == "<=" ? a <= b : a >= b; print ok ? "meets" : "MISSES" }'
+}
+
+# Runs contestant $1 once (a function name) and appends its time to the array named $1_times.
+runOnce() {
+  local -n times=$1_times
+  times+=("$("$1")")
+}
+
+# Runs the contestants given, $rounds times each, rotating their order from round to round.
+alternate() {
+  local round i n=$#
+  local contestants=("$@")
+  for ((round = 0; round < rounds; round++)); do
+    for ((i = 0; i < n; i++)); do runOnce "${contestants[(round + i) % n]}"; done
+  done
+}
+
+report() { printf '  %-34s %10s ms\n' "$1" "$2"; }
+figure() { printf '  %-34s %10s\n' "$1" "$2"; }
+target() {
+  printf '  %-34s %10s    target %s %s: %s\n' "$1" "$2" "$3" "$4" "$(verdict "$2" "$3" "$4")"
+}
+
+board=  # the master board that boardMolven and boardBaseline run on, each on a fresh copy
+boardMolven() { restore "$board" "$work/run" && wallMicros "$work/run" "$molven"; }
+boardBaseline() { restore "$board" "$work/run" && wallMicros "$work/run" "$baseline"; }
+
+# Times molven and the baseline on the master board $1, alternating, and prints their medians;
+# sets baselineRatio to the baseline's median over molven's.
+versusBaseline() {
+  board=$1
+  boardMolven_times=() boardBaseline_times=()
+  alternate boardMolven boardBaseline
+  local molvenMedian baselineMedian
+  molvenMedian=$(median "${boardMolven_times[@]}")
+  baselineMedian=$(median "${boardBaseline_times[@]}")
+  report "molven" "$(ms "$molvenMedian")"
+  report "bench/baseline.sh (sh + mawk)" "$(ms "$baselineMedian")"
+  baselineRatio=$(ratio "$baselineMedian" "$molvenMedian")
+}
+
+# --- the cases ------------------------------------------------------------------------------
+
+case "$(ldd "$molven" 2>&1 || true)" in
+  *"not a dynamic executable"*) linkage=statically ;;
+  *) linkage=dynamically ;;
+esac
+echo "molven: $molven ($linkage linked)"
+echo "rounds: $rounds, medians of wall time"
+
+makeBigBoard "$work/big" 10000000
+bigMolven() { restore "$work/big" "$work/run" && wallMicros "$work/run" "$molven"; }
+bigDd() { wallMicros "$work" dd if="$work/big/d1.cnt" of=/dev/null bs=512; }
+bigMawk() { wallMicros "$work" mawk '{s+=$1} END {print s}' "$work/big/d1.cnt"; }
+bigMolven_times=() bigDd_times=() bigMawk_times=()
+alternate bigMolven bigDd bigMawk
+bigM=$(median "${bigMolven_times[@]}")
+bigD=$(median "${bigDd_times[@]}")
+bigA=$(median "${bigMawk_times[@]}")
+echo
+echo "30 MB counter file (10 million lines '1' CR LF)"
+report "molven" "$(ms "$bigM")"
+report "dd if=FILE of=/dev/null bs=512" "$(ms "$bigD")"
+report "mawk '{s+=\$1} END {print s}'" "$(ms "$bigA")"
+target "molven / dd" "$(ratio "$bigM" "$bigD")" "<=" 1.5
+target "mawk / molven" "$(ratio "$bigA" "$bigM")" ">=" 8
+
+echo
+echo "typical board (20 doors, small counter files, both bulletins; writes made durable)"
+makeTypicalBoard "$work/typical"
+versusBaseline "$work/typical"
+target "baseline / molven" "$baselineRatio" ">=" 3
+
+echo
+echo "255 doors of 4 KB each"
+makeWideBoard "$work/wide"
+versusBaseline "$work/wide"
+figure "baseline / molven" "$baselineRatio"
+
+# Peak resident memory of molven in KiB, run on the board in $1 (which it consumes).
+peakKiB() {
+  (cd "$1" && /usr/bin/time -f '%M' -o "$work/rss" "$molven" >/dev/null)
+  cat "$work/rss"
+}
+rm -rf "$work/typical" "$work/wide" "$work/run"
+small=$(peakKiB "$work/big")
+rm -rf "$work/big"
+makeBigBoard "$work/huge" 100000000
+large=$(peakKiB "$work/huge")
+echo
+echo "molven's peak resident memory"
+printf '  %-34s %10s KiB\n' "30 MB counter file" "$small" "300 MB counter file" "$large"
+larger=$(awk -v a="$small" -v b="$large" 'BEGIN { printf "%.2f", (a > b ? a : b) / 1024 }')
+target "larger of the two, MiB" "$larger" "<=" 4
+figure "growth from 30 MB to 300 MB, KiB" "$((large - small))"
