@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/board.h"
@@ -28,28 +29,47 @@ struct FileCalls {
 
 /// The file a replacement ("DIR/.NAME.molven-XXXXXX") replaces; any other path as it is.
 std::string replacedFile(const std::string& path) {
-  static const std::regex replacement(R"((.*)/\.(.*)\.molven-[^/]*)");
-  std::smatch match;
-  return std::regex_match(path, match, replacement) ? match[1].str() + "/" + match[2].str() : path;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t mark = path.rfind(".molven-");
+  if (slash == std::string::npos || mark == std::string::npos || mark < slash ||
+      path.compare(slash + 1, 1, ".") != 0) {
+    return path;
+  }
+  return path.substr(0, slash + 1) + path.substr(slash + 2, mark - slash - 2);
 }
 
-/// The calls of a trace written by `strace -f -y`, by file.
+/// The text of `line` between `open` and the next `close` after it, or nothing.
+std::optional<std::string> between(const std::string& line, std::string_view open,
+                                   std::string_view close) {
+  const std::size_t start = line.find(open);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = line.find(close, start + open.size());
+  if (end == std::string::npos) return std::nullopt;
+  return line.substr(start + open.size(), end - start - open.size());
+}
+
+/// The calls of a trace written by `strace -f -y`, by file: lines such as
+/// `123 read(3</board/c1.cnt>, "1\r\n", 512) = 3` and `123 rename("/board/.x", "/board/x") = 0`.
 std::map<std::string, FileCalls> callsByFile(const std::string& trace) {
-  static const std::regex onDescriptor(
-      R"(^\d+\s+(read|write|fsync)\(\d+<([^>]*)>.*\)\s+=\s+(-?\d+))");
-  static const std::regex rename(R"re(^\d+\s+rename\("[^"]*", "([^"]*)"\)\s+=\s+0)re");
   std::map<std::string, FileCalls> calls;
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (std::regex_search(line, match, onDescriptor)) {
-      FileCalls& file = calls[replacedFile(match[2].str())];
-      if (match[1] == "read") ++file.reads;
-      if (match[1] == "write") file.writeSizes.push_back(std::stol(match[3].str()));
-      if (match[1] == "fsync") ++file.fsyncs;
-    } else if (std::regex_search(line, match, rename)) {
-      ++calls[match[1].str()].renames;
+    const std::size_t name = line.find_first_not_of("0123456789 ");
+    const std::size_t result = line.rfind(" = ");
+    if (name == std::string::npos || result == std::string::npos) continue;
+    const std::string call = line.substr(name, line.find('(', name) - name);
+    if (call == "rename") {
+      if (const auto target = between(line, "\", \"", "\")"); target && line.ends_with(" = 0")) {
+        ++calls[*target].renames;
+      }
+      continue;
     }
+    const std::optional<std::string> path = between(line, "<", ">");
+    if (!path) continue;
+    FileCalls& file = calls[replacedFile(*path)];
+    if (call == "read") ++file.reads;
+    if (call == "write") file.writeSizes.push_back(std::stol(line.substr(result + 3)));
+    if (call == "fsync") ++file.fsyncs;
   }
   return calls;
 }
