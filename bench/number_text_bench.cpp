@@ -16,6 +16,7 @@ void BM_DisplayForm(benchmark::State& state) {
     benchmark::DoNotOptimize(input);
     benchmark::DoNotOptimize(displayForm(input));
   }
+  state.SetLabel(recordForm(value));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DisplayForm)->DenseRange(0, std::size(kCounts) - 1);
@@ -27,6 +28,7 @@ void BM_RecordForm(benchmark::State& state) {
     benchmark::DoNotOptimize(input);
     benchmark::DoNotOptimize(recordForm(input));
   }
+  state.SetLabel(recordForm(value));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RecordForm)->DenseRange(0, std::size(kCounts) - 1);
