@@ -34,7 +34,7 @@ void BM_CountValue(benchmark::State& state) {
   state.SetLabel(std::string(text));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CountValue)->DenseRange(0, 4);
+BENCHMARK(BM_CountValue)->DenseRange(0, std::size(kTexts) - 1);
 
 }  // namespace
 }  // namespace molven
