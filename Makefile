@@ -1,10 +1,31 @@
 # molven: the two commands of the README, and what they stand on.
-#   make demo   builds molven and runs it on a scratch copy of examples/board
-#   make check  builds both binaries and runs the whole test suite
+#   make demo       builds molven and runs it on a scratch copy of examples/board
+#   make check      builds both binaries and runs the whole test suite: plain, then again built with
+#                   AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz of each
+#                   fuzz target (its checked-in corpus first)
+#   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs; `make -j4 fuzz-long` runs them at once
 BUILD ?= build
+SANITIZED_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CXX ?= clang++-16
+FUZZ_RUNS ?= 10000000
+FUZZ_TARGETS = fields numeric_value number_text run
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build check demo clean
+# Any sanitizer report aborts the process: a run then ends with SIGABRT, which no test expects.
+# Runs under strace find the sanitized build's own strace first, which turns off only the leak
+# check (LeakSanitizer cannot work under ptrace).
+SANITIZER_ENV = \
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+  PATH=$(abspath $(SANITIZED_BUILD))/untraced-leaks:$$PATH
+# Two kinds of run take from the sanitizer run-time what it needs itself, so they run in the plain
+# build only: the sweep that fails every system call in turn also fails the run-time's own (it
+# probes memory by writing to a pipe), and a run left no free descriptor leaves it none for that
+# pipe either.
+SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*'
+
+.PHONY: all deps build build-sanitized build-fuzzers check demo fuzz-long clean
 
 all: build
 
@@ -15,14 +36,35 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-check: build
+build-sanitized: deps
+	cmake -S . -B $(SANITIZED_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_SANITIZE=ON
+	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
+
+build-fuzzers: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	  -DMOLVEN_FUZZ=ON -DMOLVEN_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+check: build build-sanitized build-fuzzers
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) $(SANITIZED_SKIPS) ctest --test-dir $(SANITIZED_BUILD) --output-on-failure \
+	  -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 
 demo: build
 	@scripts/demo $(BUILD)
 
+# What a long fuzz finds goes to $(FUZZ_BUILD)/tests/fuzz/corpus/<target>; an input that breaks a
+# property to $(FUZZ_BUILD)/tests/fuzz/artifacts/.
+fuzz-long: $(FUZZ_TARGETS:%=fuzz-long-%)
+
+fuzz-long-%: build-fuzzers
+	$(SANITIZER_ENV) $(FUZZ_BUILD)/tests/fuzz/fuzz_$* -runs=$(FUZZ_RUNS) -timeout=10 \
+	  -create_missing_dirs=1 -artifact_prefix=$(FUZZ_BUILD)/tests/fuzz/artifacts/ \
+	  -print_final_stats=1 $(FUZZ_BUILD)/tests/fuzz/corpus/$* tests/fuzz/corpus/$*
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD)
 
 # make bench: the microbenchmarks of bench/ (Google Benchmark), then the whole-run comparison of
 # bench/run.sh against dd, mawk and bench/baseline.sh, on the static molven of the same build.

@@ -1,0 +1,130 @@
+// The field reader over arbitrary bytes. The input is three bytes that choose how the file is read
+// (which reads are text fields and which number fields, which come after an end-of-file test,
+// the channel's buffer length, a disk file or a device), then the file itself. It is read field
+// after field until the end-of-file test is true or a read fails.
+//
+// Properties: every successful read takes at least one byte, so there are no more of them than
+// bytes; the host is asked for each buffer of bytes once; a text is at most 32,766 bytes and holds
+// no 0x00; a Count is finite; a read fails only with 5, 6, 13 or 62; once the end is met, the
+// end-of-file test stays true and every read fails with 62; and a disk file gives the same fields
+// whatever the buffer length. Reading past a buffer is for AddressSanitizer to catch.
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "support/fake_host.h"
+#include "textio/field_reader.h"
+
+namespace molven::fuzz {
+namespace {
+
+constexpr std::int16_t kChannel = 1;
+
+/// How the file is read, from the input's first bytes.
+struct Plan {
+  std::uint8_t numberFields = 0;  ///< bit i % 8: read i is a number field, else a text field
+  std::uint8_t endTests = 0;      ///< bit i % 8: read i comes after an end-of-file test
+  std::int16_t bufferLength = 1;
+  bool device = false;
+
+  static constexpr std::size_t kSize = 3;
+  explicit Plan(const std::uint8_t* bytes)
+      : numberFields(bytes[0]),
+        endTests(bytes[1]),
+        bufferLength(static_cast<std::int16_t>(1 + (bytes[2] & 0x7F) * 4)),
+        device((bytes[2] & 0x80) != 0) {}
+};
+
+/// What reading a file gave: each end-of-file test and field in turn, and the failure that ended
+/// it (0 when the end-of-file test ended it).
+struct Reading {
+  std::vector<Text> steps;
+  int failure = 0;
+  friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+/// Reads field `index` of the plan; returns false when its end-of-file test was true.
+bool readField(ChannelTable& channels, const Plan& plan, std::size_t index, Reading& reading) {
+  const unsigned bit = 1u << (index % 8);
+  if ((plan.endTests & bit) != 0) {
+    const bool ended = atEndOfFile(channels, kChannel);
+    reading.steps.push_back(ended ? "end" : "more");
+    if (ended) return false;
+  }
+  if ((plan.numberFields & bit) != 0) {
+    const Count count = readNumberField(channels, kChannel);
+    check(std::isfinite(count), "a number field is finite");
+    reading.steps.push_back(std::to_string(std::bit_cast<std::uint32_t>(count)));
+  } else {
+    Text text = readTextField(channels, kChannel);
+    check(text.size() <= kMaxFieldLength, "a text field is at most 32,766 bytes");
+    check(text.find('\0') == Text::npos, "a text field holds no 0x00");
+    reading.steps.push_back(std::move(text));
+  }
+  return true;
+}
+
+/// Once the end is met, it stays.
+void checkEnded(ChannelTable& channels) {
+  check(atEndOfFile(channels, kChannel), "the end-of-file test stays true at the end");
+  for (const bool number : {false, true}) {
+    const auto read = outcomeOf([&] {
+      return number ? static_cast<double>(readNumberField(channels, kChannel))
+                    : static_cast<double>(readTextField(channels, kChannel).size());
+    });
+    check(read.failure == 62, "a read at the end fails with 62");
+  }
+}
+
+/// Reads `file` as the plan says, with a buffer of `bufferLength` bytes.
+Reading readFile(const Plan& plan, std::int16_t bufferLength, const std::string& file) {
+  testing::FakeHost host;
+  (plan.device ? host.devices : host.files)["/board/f"] = file;
+  const std::size_t bufferBytes = plan.device ? 1 : static_cast<std::size_t>(bufferLength);
+  std::size_t hostReads = 0;
+  host.fault = [&](const std::string& operation, const std::string&) {
+    if (operation == "read") {
+      check(++hostReads <= file.size() / bufferBytes + 2, "each buffer of bytes is read once");
+    }
+    return host::Refusal::None;
+  };
+  ChannelTable channels(host);
+  channels.openChannel("f", kChannel, bufferLength, OpenMode::Input);
+
+  Reading reading;
+  const auto readAll = [&] {
+    for (std::size_t reads = 0;; ++reads) {
+      check(reads <= file.size(), "every read takes at least one byte");
+      if (!readField(channels, plan, reads, reading)) return true;
+    }
+  };
+  reading.failure = outcomeOf(readAll).failure;
+  const int failure = reading.failure;
+  check(failure == 0 || failure == 5 || failure == 6 || failure == 13 || failure == 62,
+        "a field read fails only with 5, 6, 13 or 62");
+  if (failure == 0 || failure == 62) checkEnded(channels);
+  return reading;
+}
+
+void checkFile(const Plan& plan, const std::string& file) {
+  const Reading reading = readFile(plan, plan.bufferLength, file);
+  if (plan.device) return;  // a device is read a byte at a time whatever its buffer length
+  const std::int16_t other = plan.bufferLength == 1 ? kDefaultBufferLength : 1;
+  check(readFile(plan, other, file) == reading, "the buffer length changes no field");
+}
+
+}  // namespace
+}  // namespace molven::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using molven::fuzz::Plan;
+  if (size < Plan::kSize) return 0;
+  molven::fuzz::checkFile(Plan(data), std::string(reinterpret_cast<const char*>(data) + Plan::kSize,
+                                                  size - Plan::kSize));
+  return 0;
+}

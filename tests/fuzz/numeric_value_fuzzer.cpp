@@ -1,0 +1,60 @@
+// numericValue and countValue over arbitrary bytes: each gives a finite value or fails with 6
+// "Overflow" or 13 "Type mismatch"; bytes past the 255th change nothing; and a Count is exactly
+// the numeric value rounded to single, or 6 beyond the single range.
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/check.h"
+#include "textio/numeric_value.h"
+
+namespace molven::fuzz {
+namespace {
+
+/// The smallest magnitude that rounds to an infinite single.
+constexpr double kSingleOverflow = 0x1.ffffffp+127;
+
+/// How many bytes of a text take part in its value.
+constexpr std::size_t kExaminedLength = 255;
+
+bool isValueFailure(int failure) { return failure == 6 || failure == 13; }
+
+template <class Value>
+bool sameOutcome(const Outcome<Value>& a, const Outcome<Value>& b) {
+  return a.failure == b.failure && std::bit_cast<std::uint64_t>(static_cast<double>(a.value)) ==
+                                       std::bit_cast<std::uint64_t>(static_cast<double>(b.value));
+}
+
+void checkText(std::string_view text) {
+  const auto value = outcomeOf([&] { return numericValue(text); });
+  const auto count = outcomeOf([&] { return countValue(text); });
+  check(value.failure == 0 ? std::isfinite(value.value) : isValueFailure(value.failure),
+        "numericValue gives a finite double or fails with 6 or 13");
+  check(count.failure == 0 ? std::isfinite(count.value) : isValueFailure(count.failure),
+        "countValue gives a finite Count or fails with 6 or 13");
+
+  if (text.size() > kExaminedLength) {
+    const auto head = outcomeOf([&] { return numericValue(text.substr(0, kExaminedLength)); });
+    check(sameOutcome(value, head), "bytes past the 255th change nothing");
+  }
+
+  if (value.failure != 0) {
+    check(count.failure == value.failure, "countValue fails as numericValue does");
+  } else if (std::fabs(value.value) >= kSingleOverflow) {
+    check(count.failure == 6, "a value beyond the single range fails with 6 as a Count");
+  } else {
+    const Outcome<Count> rounded{static_cast<Count>(value.value), 0};
+    check(sameOutcome(count, rounded), "a Count is the numeric value rounded to single");
+  }
+}
+
+}  // namespace
+}  // namespace molven::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  molven::fuzz::checkText({reinterpret_cast<const char*>(data), size});
+  return 0;
+}
