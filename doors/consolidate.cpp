@@ -12,13 +12,10 @@ void consolidateCounters(Run& run, Configuration& configuration, DoorTable& door
     DoorEntry entry = doors.entry(door);
     run.channels.openChannel(entry.path, channel, -1, OpenMode::Input);
     Count sum = 0;
-    while (!atEndOfFile(run.channels, channel)) {
-      lastRead = readNumberField(run.channels, channel);
-      sum = storeCount(static_cast<double>(sum) + lastRead);
-    }
+    addNumberFields(run.channels, channel, sum, lastRead);
     entry.count = sum;
     run.writer.writeNumber(lastRead, ItemEnding::LineEnd);
-    configuration.grandTotal = storeCount(static_cast<double>(sum) + configuration.grandTotal);
+    configuration.grandTotal = storeCount(sum + configuration.grandTotal);
     run.channels.closeChannel(channel);
 
     run.channels.openChannel(entry.path, channel, -1, OpenMode::Output);

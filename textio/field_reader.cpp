@@ -177,6 +177,17 @@ Count readAnyNumberField(ChannelTable& channels, Channel& channel, const Where& 
   return countValue(field.examined(), where);
 }
 
+void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
+                     const Where& where) {
+  Channel& open = channels.channelForEndTest(channel, where);
+  for (;;) {
+    addBufferedPlainCounts(open, sum, last, where);
+    if (channels.peekByte(open, where) == kEndOfData) return;
+    last = readAnyNumberField(channels, open, where);
+    sum = storeCount(sum + last, where);
+  }
+}
+
 Text BuiltInList::readListItem(const Where& where) {
   if (cursor_ == kUnset) rewindList();
   if (cursor_ > text_.size()) raiseRunFailure(4, where);

@@ -43,6 +43,13 @@ inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
   return channels.peekByte(channels.channelForEndTest(channel, where), where) == kEndOfData;
 }
 
+/// Reads every number field of an input channel up to the end of its data, as a loop of
+/// `atEndOfFile` and `readNumberField` would: each field is added to `sum` in one single-precision
+/// addition (6 when the sum leaves the Count range) and kept in `last`. The usual counter lines
+/// are summed straight from the channel's buffer.
+void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
+                     const Where& where = Where::current());
+
 /// The ColourList: seven quoted one-byte items, 0x89 0x8F 0x8C 0x8D 0x8B 0x8A 0x8E.
 inline constexpr std::string_view kColourList =
     " \"\x89\",\"\x8F\",\"\x8C\",\"\x8D\",\"\x8B\",\"\x8A\",\"\x8E\"";

@@ -9,33 +9,54 @@
 
 #include "textio/channels.h"
 #include "textio/text.h"
+#include "textio/text_helpers.h"
 
 namespace molven {
 
-/// One to nine digits ended by CR LF or by a comma, all of them already in the channel's buffer:
-/// takes the field with its delimiter, sets `count` to its Count (such a whole number is exact
-/// until its one rounding to single, as on the general path) and gives true. Takes nothing and
-/// gives false otherwise: a sign, a space, a tenth digit, a lone CR or LF, a 0x1A, or a field that
-/// runs to the end of the buffer, where the general path refills.
-inline bool takeBufferedPlainCount(Channel& channel, Count& count) {
+/// The length of the usual counter line at the start of `bytes` -- one to nine digits ended by
+/// CR LF or by a comma, all of it within `bytes` -- with its value in `whole`; 0 when `bytes` does
+/// not start with one: a sign, a space, a tenth digit, a lone CR or LF, a 0x1A, or a field that
+/// runs to the end of `bytes`, where the general path refills.
+inline std::size_t plainCountLength(std::span<const std::uint8_t> bytes, std::uint32_t& whole) {
   constexpr std::size_t kMaxDigits = 9;
-  const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
-  std::uint32_t whole = 0;  // wraps harmlessly on a longer run of digits, which is not taken
+  whole = 0;
   std::size_t at = 0;
   for (std::uint32_t digit; at < bytes.size() && (digit = bytes[at] - std::uint32_t{'0'}) <= 9;
        ++at) {
-    whole = whole * 10 + digit;
+    whole = whole * 10 + digit;  // wraps harmlessly on a longer run of digits, which is not taken
   }
-  if (at - 1 >= kMaxDigits) return false;  // no digit (at - 1 wraps), or too many
-  if (at + 1 < bytes.size() && bytes[at] == '\r' && bytes[at + 1] == '\n') {
-    ChannelTable::takeBufferedBytes(channel, at + 2);
-  } else if (at < bytes.size() && bytes[at] == ',') {
-    ChannelTable::takeBufferedBytes(channel, at + 1);
-  } else {
-    return false;
-  }
+  if (at - 1 >= kMaxDigits) return 0;  // no digit (at - 1 wraps), or too many
+  if (at + 1 < bytes.size() && bytes[at] == '\r' && bytes[at + 1] == '\n') return at + 2;
+  if (at < bytes.size() && bytes[at] == ',') return at + 1;
+  return 0;
+}
+
+/// Takes the usual counter line at the channel's read position with its delimiter, sets `count`
+/// to its Count (such a whole number is exact until its one rounding to single, as on the general
+/// path) and gives true; takes nothing and gives false when the next field is not one.
+inline bool takeBufferedPlainCount(Channel& channel, Count& count) {
+  std::uint32_t whole = 0;
+  const std::size_t length = plainCountLength(ChannelTable::bufferedBytes(channel), whole);
+  if (length == 0) return false;
+  ChannelTable::takeBufferedBytes(channel, length);
   count = static_cast<Count>(whole);
   return true;
+}
+
+/// Takes every usual counter line in a row from the channel's buffer, adding each to `sum` in
+/// one single-precision addition (6 when the sum leaves the Count range) and keeping the last in
+/// `last`; stops at the first field that is not one, or at the end of the buffer.
+inline void addBufferedPlainCounts(Channel& channel, Count& sum, Count& last, const Where& where) {
+  const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
+  std::size_t taken = 0;
+  for (std::uint32_t whole = 0;;) {
+    const std::size_t length = plainCountLength(bytes.subspan(taken), whole);
+    if (length == 0) break;
+    taken += length;
+    last = static_cast<Count>(whole);
+    sum = storeCount(sum + last, where);
+  }
+  ChannelTable::takeBufferedBytes(channel, taken);
 }
 
 }  // namespace molven
