@@ -50,8 +50,14 @@ inline void addBufferedPlainCounts(Channel& channel, Count& sum, Count& last, co
   const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
   std::size_t taken = 0;
   for (std::uint32_t whole = 0;;) {
-    const std::size_t length = plainCountLength(bytes.subspan(taken), whole);
-    if (length == 0) break;
+    const std::uint8_t* const at = bytes.data() + taken;
+    std::size_t length = 3;
+    if (bytes.size() - taken >= 3 && at[1] == '\r' && at[2] == '\n' &&
+        (whole = at[0] - std::uint32_t{'0'}) <= 9) {
+      // one digit and CR LF: the line every use of a door adds
+    } else if ((length = plainCountLength(bytes.subspan(taken), whole)) == 0) {
+      break;
+    }
     taken += length;
     last = static_cast<Count>(whole);
     sum = storeCount(sum + last, where);

@@ -110,6 +110,38 @@ Fields readNumbers(const std::string& bytes, std::int16_t bufferLength) {
   return fields;
 }
 
+// What summing a file's number fields in one go gave.
+struct Sum {
+  Count sum = 0;
+  Count last = 0;
+  int failure = 0;
+  bool operator==(const Sum&) const = default;
+};
+
+// Sums every number field of `bytes` through a buffer of `bufferLength` with addNumberFields.
+Sum sumNumbers(const std::string& bytes, std::int16_t bufferLength) {
+  FakeHost host;
+  host.files["/board/c.cnt"] = bytes;
+  ChannelTable channels{host};
+  channels.openChannel("c.cnt", 1, bufferLength, OpenMode::Input);
+  Sum sum;
+  sum.failure = failureOf([&] { addNumberFields(channels, 1, sum.sum, sum.last); });
+  return sum;
+}
+
+// The sum the fields read one by one give, each added in one single-precision addition.
+Sum sumOf(const Fields& fields) {
+  Sum sum;
+  sum.failure = failureOf([&] {
+    for (const Count count : fields.counts) {
+      sum.last = count;
+      sum.sum = storeCount(sum.sum + count);
+    }
+  });
+  if (sum.failure == 0) sum.failure = fields.failure;
+  return sum;
+}
+
 // With a buffer of one byte no field lies whole in the buffer, so every field takes the general
 // path: that reading is the reference for buffers that put field after field in the fast path,
 // and refill boundaries at every place in a field, its CR LF or the byte after it.
@@ -120,6 +152,8 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
       std::string("1\r\n2\r\n\x1A" "3\r\n", 9),    // a 0x1A where the next field would start
       "1\r\n2\r\n   ",                             // a last line of spaces: failure 62
       "1E39\r\n",                                  // overflow: failure 6
+      "1\r\n1\r\n1\r\n2\r\n9\r\n",                     // one digit and CR LF, line after line
+      "3E38\r\n3E38\r\n",                            // a sum beyond the Count range: failure 6
   };
   // Counter files made of what they hold in practice and what breaks the usual line.
   const std::vector<std::string> pieces = {"1",  "7",  "42", "123456789", "1234567890", "\r\n",
@@ -140,6 +174,7 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     const Fields reference = readNumbers(bytes, 1);
     for (const std::int16_t bufferLength : std::initializer_list<std::int16_t>{2, 3, 5, 7, 512}) {
       EXPECT_EQ(readNumbers(bytes, bufferLength), reference) << "buffer " << bufferLength;
+      EXPECT_EQ(sumNumbers(bytes, bufferLength), sumOf(reference)) << "buffer " << bufferLength;
     }
   }
 }
