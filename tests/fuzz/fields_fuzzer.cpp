@@ -23,6 +23,7 @@
 namespace molven::fuzz {
 namespace {
 
+/// The channel the file is read on.
 constexpr std::int16_t kChannel = 1;
 
 /// How the file is read, from the input's first bytes.
@@ -111,6 +112,7 @@ Reading readFile(const Plan& plan, std::int16_t bufferLength, const std::string&
   return reading;
 }
 
+/// Reads `file` as the plan says, and on a disk file again with another buffer length.
 void checkFile(const Plan& plan, const std::string& file) {
   const Reading reading = readFile(plan, plan.bufferLength, file);
   if (plan.device) return;  // a device is read a byte at a time whatever its buffer length

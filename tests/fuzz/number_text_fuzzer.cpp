@@ -21,6 +21,7 @@ namespace {
 /// Significant digits, digits before the point and places after it of the number text.
 constexpr int kDigits = 7;
 
+/// An ASCII digit.
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// The layout of the digits of a number text, without its sign position.
@@ -55,6 +56,7 @@ bool parseLayout(std::string_view body, Layout& layout) {
   return points <= 1 && !layout.mantissa.empty() && layout.mantissa != ".";
 }
 
+/// Checks the number text `body` of `value` without its sign position.
 void checkLayout(std::string_view body, Count value) {
   Layout layout;
   check(parseLayout(body, layout), "the number text is digits, a point and an exponent");
@@ -93,6 +95,7 @@ void checkLayout(std::string_view body, Count value) {
   }
 }
 
+/// Checks the display form and the record form of a finite `value`.
 void checkForms(Count value) {
   const Text text = numberText(value);
   const Text display = displayForm(value);

@@ -20,14 +20,17 @@ constexpr double kSingleOverflow = 0x1.ffffffp+127;
 /// How many bytes of a text take part in its value.
 constexpr std::size_t kExaminedLength = 255;
 
+/// The failures a text's value may end with.
 bool isValueFailure(int failure) { return failure == 6 || failure == 13; }
 
+/// The same failure, or the same value bit for bit (so the sign of a zero counts).
 template <class Value>
 bool sameOutcome(const Outcome<Value>& a, const Outcome<Value>& b) {
   return a.failure == b.failure && std::bit_cast<std::uint64_t>(static_cast<double>(a.value)) ==
                                        std::bit_cast<std::uint64_t>(static_cast<double>(b.value));
 }
 
+/// Checks every property on `text`.
 void checkText(std::string_view text) {
   const auto value = outcomeOf([&] { return numericValue(text); });
   const auto count = outcomeOf([&] { return countValue(text); });

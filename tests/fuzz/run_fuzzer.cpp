@@ -1,7 +1,9 @@
 // A whole run on an in-memory board. The input's first two bytes choose a host operation to
-// refuse: its number in the run (0 for none) and the refusal. The rest is split at each pair of
-// 0x1A bytes (nothing after a 0x1A is ever read, so no file loses anything by it): molven.cfg,
-// then the counter files c1, c2 and c3 of the board's directory; further parts are dropped.
+// refuse: its number in the run (0 for none) and the refusal; the third the console: 0 for
+// redirected standard input and output, else a terminal of that many columns. The rest is split
+// at each pair of 0x1A bytes (nothing after a 0x1A is ever read, so no file loses anything by
+// it): molven.cfg, then the counter files c1, c2 and c3 of the board's directory; further parts
+// are dropped.
 //
 // Properties: the run ends normally or with a RunFailure, which is then reported as the program's
 // entry does; afterwards no file is left open and no replacement is left beside its target; and
@@ -101,9 +103,23 @@ void refuseOne(testing::FakeHost& host, std::uint8_t refused, std::uint8_t kind)
   };
 }
 
-void runBoard(std::uint8_t refused, std::uint8_t kind, std::string_view input) {
+/// What the input's first bytes choose.
+struct Setting {
+  std::uint8_t refused = 0;  ///< the number of the host operation refused, 0 for none
+  std::uint8_t refusal = 0;  ///< picks the refusal
+  std::uint8_t terminalWidth = 0;  ///< 0: redirected; else a terminal of that many columns
+
+  static constexpr std::size_t kSize = 3;
+  explicit Setting(const std::uint8_t* bytes)
+      : refused(bytes[0]), refusal(bytes[1]), terminalWidth(bytes[2]) {}
+};
+
+/// Runs molven on the board that `input` holds, as `setting` says, and checks what it left.
+void runBoard(const Setting& setting, std::string_view input) {
   WatchingHost host;
-  refuseOne(host, refused, kind);
+  refuseOne(host, setting.refused, setting.refusal);
+  host.stdinTerminal = host.stdoutTerminal = setting.terminalWidth != 0;
+  host.width = setting.terminalWidth;
   for (const char* file : kFiles) {
     const std::size_t end = std::min(input.find(kSeparator), input.size());
     host.files[file] = std::string(input.substr(0, end));
@@ -129,7 +145,9 @@ void runBoard(std::uint8_t refused, std::uint8_t kind, std::string_view input) {
 }  // namespace molven::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  molven::fuzz::runBoard(data[0], data[1], {reinterpret_cast<const char*>(data) + 2, size - 2});
+  using molven::fuzz::Setting;
+  if (size < Setting::kSize) return 0;
+  molven::fuzz::runBoard(Setting(data), {reinterpret_cast<const char*>(data) + Setting::kSize,
+                                         size - Setting::kSize});
   return 0;
 }
