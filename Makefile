@@ -3,7 +3,8 @@
 #   make check      builds both binaries and runs the whole test suite: plain, then again built with
 #                   AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz of each
 #                   fuzz target (its checked-in corpus first)
-#   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs; `make -j4 fuzz-long` runs them at once
+#   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs in FUZZ_JOBS processes;
+#                   `make -j4 fuzz-long FUZZ_JOBS=4` runs the four targets at once
 BUILD ?= build
 SANITIZED_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -54,14 +55,23 @@ check: build build-sanitized build-fuzzers
 demo: build
 	@scripts/demo $(BUILD)
 
-# What a long fuzz finds goes to $(FUZZ_BUILD)/tests/fuzz/corpus/<target>; an input that breaks a
-# property to $(FUZZ_BUILD)/tests/fuzz/artifacts/.
+# A long fuzz runs FUZZ_JOBS processes a target, FUZZ_RUNS inputs in all, each logging to
+# $(FUZZ_BUILD)/tests/fuzz/long/<target>/fuzz-<job>.log. What they find goes to
+# $(FUZZ_BUILD)/tests/fuzz/corpus/<target>; an input that breaks a property to
+# $(FUZZ_BUILD)/tests/fuzz/artifacts/.
+FUZZ_JOBS ?= 1
+FUZZ_DIR = $(abspath $(FUZZ_BUILD))/tests/fuzz
+
 fuzz-long: $(FUZZ_TARGETS:%=fuzz-long-%)
 
 fuzz-long-%: build-fuzzers
-	$(SANITIZER_ENV) $(FUZZ_BUILD)/tests/fuzz/fuzz_$* -runs=$(FUZZ_RUNS) -timeout=10 \
-	  -create_missing_dirs=1 -artifact_prefix=$(FUZZ_BUILD)/tests/fuzz/artifacts/ \
-	  -print_final_stats=1 $(FUZZ_BUILD)/tests/fuzz/corpus/$* tests/fuzz/corpus/$*
+	mkdir -p $(FUZZ_DIR)/long/$*
+	cd $(FUZZ_DIR)/long/$* && $(SANITIZER_ENV) $(FUZZ_DIR)/fuzz_$* -jobs=$(FUZZ_JOBS) \
+	  -workers=$(FUZZ_JOBS) -runs=$$(( ($(FUZZ_RUNS) + $(FUZZ_JOBS) - 1) / $(FUZZ_JOBS) )) \
+	  -timeout=10 -create_missing_dirs=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/ \
+	  -print_final_stats=1 $(FUZZ_DIR)/corpus/$* $(CURDIR)/tests/fuzz/corpus/$*
+	@grep -h 'stat::number_of_executed_units' $(FUZZ_DIR)/long/$*/fuzz-*.log | \
+	  awk '{ runs += $$2 } END { print "$*: " runs " inputs" }'
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD)

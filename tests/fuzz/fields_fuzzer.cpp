@@ -6,8 +6,10 @@
 // Properties: every successful read takes at least one byte, so there are no more of them than
 // bytes; the host is asked for each buffer of bytes once; a text is at most 32,766 bytes and holds
 // no 0x00; a Count is finite; a read fails only with 5, 6, 13 or 62; once the end is met, the
-// end-of-file test stays true and every read fails with 62; and a disk file gives the same fields
-// whatever the buffer length. Reading past a buffer is for AddressSanitizer to catch.
+// end-of-file test stays true and every read fails with 62; a disk file gives the same fields
+// whatever the buffer length; and summing all its number fields in one go gives the sum and the
+// last field that reading them one by one gives. Reading past a buffer is for AddressSanitizer
+// to catch.
 
 #include <bit>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "fuzz/check.h"
 #include "support/fake_host.h"
 #include "textio/field_reader.h"
+#include "textio/text_helpers.h"
 
 namespace molven::fuzz {
 namespace {
@@ -82,38 +85,78 @@ void checkEnded(ChannelTable& channels) {
   }
 }
 
+/// The file of a plan, open on kChannel of an in-memory host.
+struct OpenFile {
+  testing::FakeHost host;
+  ChannelTable channels{host};
+
+  OpenFile(const Plan& plan, std::int16_t bufferLength, const std::string& file) {
+    (plan.device ? host.devices : host.files)["/board/f"] = file;
+    channels.openChannel("f", kChannel, bufferLength, OpenMode::Input);
+  }
+};
+
 /// Reads `file` as the plan says, with a buffer of `bufferLength` bytes.
 Reading readFile(const Plan& plan, std::int16_t bufferLength, const std::string& file) {
-  testing::FakeHost host;
-  (plan.device ? host.devices : host.files)["/board/f"] = file;
+  OpenFile open(plan, bufferLength, file);
   const std::size_t bufferBytes = plan.device ? 1 : static_cast<std::size_t>(bufferLength);
   std::size_t hostReads = 0;
-  host.fault = [&](const std::string& operation, const std::string&) {
+  open.host.fault = [&](const std::string& operation, const std::string&) {
     if (operation == "read") {
       check(++hostReads <= file.size() / bufferBytes + 2, "each buffer of bytes is read once");
     }
     return host::Refusal::None;
   };
-  ChannelTable channels(host);
-  channels.openChannel("f", kChannel, bufferLength, OpenMode::Input);
 
   Reading reading;
   const auto readAll = [&] {
     for (std::size_t reads = 0;; ++reads) {
       check(reads <= file.size(), "every read takes at least one byte");
-      if (!readField(channels, plan, reads, reading)) return true;
+      if (!readField(open.channels, plan, reads, reading)) return true;
     }
   };
   reading.failure = outcomeOf(readAll).failure;
   const int failure = reading.failure;
   check(failure == 0 || failure == 5 || failure == 6 || failure == 13 || failure == 62,
         "a field read fails only with 5, 6, 13 or 62");
-  if (failure == 0 || failure == 62) checkEnded(channels);
+  if (failure == 0 || failure == 62) checkEnded(open.channels);
   return reading;
 }
 
-/// Reads `file` as the plan says, and on a disk file again with another buffer length.
+/// What summing a file's number fields gave: the sum and the last field, bit for bit, or the
+/// failure that ended it.
+struct Sum {
+  std::uint32_t sum = 0;
+  std::uint32_t last = 0;
+  int failure = 0;
+  friend bool operator==(const Sum&, const Sum&) = default;
+};
+
+/// Sums the number fields of `file` with `addNumberFields`, or with `readNumberField` one by one.
+Sum sumFile(const Plan& plan, const std::string& file, bool inOneGo) {
+  OpenFile open(plan, plan.bufferLength, file);
+  Count sum = 0;
+  Count last = 0;
+  const auto add = [&] {
+    if (inOneGo) {
+      addNumberFields(open.channels, kChannel, sum, last);
+    } else {
+      while (!atEndOfFile(open.channels, kChannel)) {
+        last = readNumberField(open.channels, kChannel);
+        sum = storeCount(static_cast<double>(sum) + last);
+      }
+    }
+    return true;
+  };
+  const int failure = outcomeOf(add).failure;
+  if (failure != 0) return {0, 0, failure};
+  return {std::bit_cast<std::uint32_t>(sum), std::bit_cast<std::uint32_t>(last), 0};
+}
+
+/// Reads `file` as the plan says, on a disk file again with another buffer length, and sums it.
 void checkFile(const Plan& plan, const std::string& file) {
+  check(sumFile(plan, file, true) == sumFile(plan, file, false),
+        "a file summed in one go gives what its fields read one by one give");
   const Reading reading = readFile(plan, plan.bufferLength, file);
   if (plan.device) return;  // a device is read a byte at a time whatever its buffer length
   const std::int16_t other = plan.bufferLength == 1 ? kDefaultBufferLength : 1;
