@@ -217,8 +217,10 @@ TEST(BoardTerminal, TypesAtOnceWhenNoPromptIsAwaited) {
 // The binary under test: a board without molven.cfg fails, and at a terminal waits for a key.
 TEST(BoardTerminal, TypesTheKeyOnlyOnceTheProgramWaitsForIt) {
   Board board;
+  // The typed-ahead keys must not end the wait (the harness fails a run that ends before "z" is
+  // typed). Whether their echo shows depends on when the terminal processed them: the run's
+  // discarding of waiting keys may come first on a loaded machine, so the echo is not asserted.
   const RunResult result = board.runInTerminal("z", "Hit any key to return to system", {}, "early");
-  EXPECT_NE(result.out.find("early"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find('z'), std::string::npos) << result.out;
   EXPECT_TRUE(withoutAddress(result.out)
                   .ends_with("File not found in module QX7      at address ####:####\r\n"
