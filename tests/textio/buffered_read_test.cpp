@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "support/channel_bytes.h"
 #include "support/failure_of.h"
 #include "support/fake_host.h"
 #include "textio/field_reader.h"
@@ -25,14 +26,7 @@ class BufferedReadTest : public ::testing::Test {
     return channels.channelForReading(1);
   }
   // Every byte left on channel 1.
-  std::string rest() {
-    Channel& channel = channels.channelForReading(1);
-    std::string bytes;
-    for (int b; (b = channels.readByte(channel, Where::current())) != kEndOfData;) {
-      bytes += static_cast<char>(b);
-    }
-    return bytes;
-  }
+  std::string rest() { return testing::bytesLeft(channels, 1); }
 
   FakeHost host;
   ChannelTable channels{host};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/channel_bytes.h"
 #include "support/failure_of.h"
 #include "support/fake_host.h"
 
@@ -22,14 +23,7 @@ class ChannelsTest : public ::testing::Test {
     channels.closeChannel(3);
   }
   // Every byte of an input channel up to the end of its data.
-  Text readAll(std::int16_t number) {
-    Channel& channel = channels.channelForReading(number);
-    Text bytes;
-    for (int b; (b = channels.readByte(channel, Where::current())) != kEndOfData;) {
-      bytes += static_cast<char>(b);
-    }
-    return bytes;
-  }
+  Text readAll(std::int16_t number) { return testing::bytesLeft(channels, number); }
 
   FakeHost host;
   ChannelTable channels{host};
