@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "support/channel_bytes.h"
@@ -91,14 +92,21 @@ struct Fields {
   bool operator==(const Fields&) const = default;
 };
 
-// Reads every number field of `bytes` through a buffer of `bufferLength`.
-Fields readNumbers(const std::string& bytes, std::int16_t bufferLength) {
+// Runs `read` on channel 1, open on a file of `bytes` with `bufferLength`; gives the failure
+// number it ended with, or 0.
+int readFile(const std::string& bytes, std::int16_t bufferLength,
+             const std::function<void(ChannelTable&)>& read) {
   FakeHost host;
   host.files["/board/c.cnt"] = bytes;
   ChannelTable channels{host};
   channels.openChannel("c.cnt", 1, bufferLength, OpenMode::Input);
+  return failureOf([&] { read(channels); });
+}
+
+// Reads every number field of `bytes` through a buffer of `bufferLength`.
+Fields readNumbers(const std::string& bytes, std::int16_t bufferLength) {
   Fields fields;
-  fields.failure = failureOf([&] {
+  fields.failure = readFile(bytes, bufferLength, [&](ChannelTable& channels) {
     while (!atEndOfFile(channels, 1)) fields.counts.push_back(readNumberField(channels, 1));
   });
   return fields;
@@ -114,12 +122,10 @@ struct Sum {
 
 // Sums every number field of `bytes` through a buffer of `bufferLength` with addNumberFields.
 Sum sumNumbers(const std::string& bytes, std::int16_t bufferLength) {
-  FakeHost host;
-  host.files["/board/c.cnt"] = bytes;
-  ChannelTable channels{host};
-  channels.openChannel("c.cnt", 1, bufferLength, OpenMode::Input);
   Sum sum;
-  sum.failure = failureOf([&] { addNumberFields(channels, 1, sum.sum, sum.last); });
+  sum.failure = readFile(bytes, bufferLength, [&](ChannelTable& channels) {
+    addNumberFields(channels, 1, sum.sum, sum.last);
+  });
   return sum;
 }
 
