@@ -18,6 +18,13 @@ std::string usualCounterFile() {
   return bytes;
 }
 
+// A counter file of uses that differ from line to line, so that no two lines in a row repeat.
+std::string changingCounterFile() {
+  std::string bytes = "48213\r\n";
+  for (int use = 0; use < 50000; ++use) bytes += "1\r\n2\r\n";
+  return bytes;
+}
+
 // A counter file whose fields all take the general path: signs, fractions, spaces and commas.
 std::string mixedCounterFile() {
   std::string bytes;
@@ -44,6 +51,33 @@ void readCounterFile(benchmark::State& state, const std::string& bytes) {
   state.SetItemsProcessed(fields);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
+
+// Sums every number field of `bytes` in one go, as the consolidation does, per iteration.
+void sumCounterFile(benchmark::State& state, const std::string& bytes, std::int64_t fieldsInFile) {
+  testing::FakeHost host;
+  host.files["/board/c.cnt"] = bytes;
+  ChannelTable channels{host};
+  for (auto _ : state) {
+    channels.openChannel("c.cnt", 1, -1, OpenMode::Input);
+    Count sum = 0;
+    Count last = 0;
+    addNumberFields(channels, 1, sum, last);
+    benchmark::DoNotOptimize(sum);
+    channels.closeChannel(1);
+  }
+  state.SetItemsProcessed(state.iterations() * fieldsInFile);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_AddNumberFields_UsualCounterFile(benchmark::State& state) {
+  sumCounterFile(state, usualCounterFile(), 100001);
+}
+BENCHMARK(BM_AddNumberFields_UsualCounterFile);
+
+void BM_AddNumberFields_ChangingCounterFile(benchmark::State& state) {
+  sumCounterFile(state, changingCounterFile(), 100001);
+}
+BENCHMARK(BM_AddNumberFields_ChangingCounterFile);
 
 void BM_ReadNumberFields_UsualCounterFile(benchmark::State& state) {
   readCounterFile(state, usualCounterFile());

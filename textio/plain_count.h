@@ -3,7 +3,10 @@
 // path for number fields. It takes a field only when the general rules would give the same Count
 // and consume the same bytes; every other field is left, untouched, to the general path.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 
@@ -43,26 +46,66 @@ inline bool takeBufferedPlainCount(Channel& channel, Count& count) {
   return true;
 }
 
-/// Takes every usual counter line in a row from the channel's buffer, adding each to `sum` in
-/// one single-precision addition (6 when the sum leaves the Count range) and keeping the last in
-/// `last`; stops at the first field that is not one, or at the end of the buffer.
+/// The number of lines after the three-byte line at `line` that repeat it byte for byte, all of
+/// them before `end`: compared eight bytes at a time, as the line with the one three bytes on.
+inline std::size_t repeatsOfLine(const std::uint8_t* line, const std::uint8_t* end) {
+  const std::uint8_t* at = line;
+  for (std::uint64_t word, next; end - (at + 3) >= 8; at += 8) {
+    std::memcpy(&word, at, 8);
+    std::memcpy(&next, at + 3, 8);
+    if (word != next) break;
+  }
+  while (at + 3 < end && at[0] == at[3]) ++at;
+  return static_cast<std::size_t>(at - line) / 3;
+}
+
+/// How much can still be added, in whole numbers, to `sum` with every addition exact: while the
+/// sum and what is added are whole numbers within 2^24, single precision holds each partial sum
+/// exactly, so adding them up as integers gives the same sum as adding them one at a time. -1
+/// when `sum` is not a whole number within 2^24.
+inline std::int64_t exactHeadroom(Count sum) {
+  constexpr Count kExact = 0x1p24f;
+  if (!(std::fabs(sum) <= kExact) || sum != std::trunc(sum)) return -1;
+  return static_cast<std::int64_t>(std::min(kExact - sum, kExact));
+}
+
+/// Takes every usual counter line in a row from the channel's buffer, adding each to `sum` as one
+/// single-precision addition would (6 when the sum leaves the Count range) and keeping the last
+/// in `last`; stops at the first field that is not one, or at the end of the buffer. Whole
+/// numbers are added up as integers while that is exact, and a run of the same one-digit line is
+/// added in one step.
 inline void addBufferedPlainCounts(Channel& channel, Count& sum, Count& last, const Where& where) {
   const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
-  std::size_t taken = 0;
+  const std::uint8_t* const end = bytes.data() + bytes.size();
+  const std::uint8_t* at = bytes.data();
+  std::int64_t headroom = exactHeadroom(sum);
+  std::int64_t added = 0;  // to `sum`, exactly
   for (std::uint32_t whole = 0;;) {
-    const std::uint8_t* const at = bytes.data() + taken;
+    std::size_t lines = 1;
     std::size_t length = 3;
-    if (bytes.size() - taken >= 3 && at[1] == '\r' && at[2] == '\n' &&
+    if (end - at >= 3 && at[1] == '\r' && at[2] == '\n' &&
         (whole = at[0] - std::uint32_t{'0'}) <= 9) {
-      // one digit and CR LF: the line every use of a door adds
-    } else if ((length = plainCountLength(bytes.subspan(taken), whole)) == 0) {
+      // one digit and CR LF: the line every use of a door adds, often many times over
+      if (end - at >= 6 && at[3] == at[0]) lines += repeatsOfLine(at, end);
+      length *= lines;
+    } else if ((length = plainCountLength({at, end}, whole)) == 0) {
       break;
     }
-    taken += length;
+    at += length;
     last = static_cast<Count>(whole);
-    sum = storeCount(sum + last, where);
+    if (const std::int64_t amount = std::int64_t{whole} * static_cast<std::int64_t>(lines);
+        amount <= headroom) {
+      headroom -= amount;
+      added += amount;
+      continue;
+    }
+    sum = static_cast<Count>(sum + static_cast<double>(added));
+    added = 0;
+    for (; lines > 0; --lines) sum = storeCount(sum + last, where);
+    headroom = exactHeadroom(sum);
   }
-  ChannelTable::takeBufferedBytes(channel, taken);
+  sum = static_cast<Count>(sum + static_cast<double>(added));
+  ChannelTable::takeBufferedBytes(channel, static_cast<std::size_t>(at - bytes.data()));
 }
 
 }  // namespace molven

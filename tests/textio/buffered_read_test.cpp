@@ -155,6 +155,22 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
       "1\r\n1\r\n1\r\n2\r\n9\r\n",                     // one digit and CR LF, line after line
       "3E38\r\n3E38\r\n",                            // a sum beyond the Count range: failure 6
   };
+  // Whole numbers, and runs of the same line, are added in one step while that is exact: after a
+  // sum that is not a whole number (beyond 2^23 its half is lost), across 2^24 (beyond which
+  // adding 1 no longer changes a single), after a count that rounds to 2^24, after a negative sum
+  // (from which a count beyond 2^24 still rounds first), and across refills.
+  const auto lines = [](const std::string& line, int times) {
+    std::string bytes;
+    for (int n = 0; n < times; ++n) bytes += line;
+    return bytes;
+  };
+  for (const std::string first : {".5\r\n", "8388607.5\r\n", "16777200\r\n", "16777217\r\n",
+                                   "-16777216\r\n", "-3\r\n", "0\r\n"}) {
+    files.push_back(first + lines("1\r\n", 40));
+    files.push_back(first + lines("9\r\n", 20) + lines("1\r\n2\r\n", 10));
+  }
+  files.push_back("-16777216\r\n16777217\r\n1\r\n");
+  files.push_back(lines("1\r\n", 200) + "2\r\n" + lines("1\r\n", 200));
   // Counter files made of what they hold in practice and what breaks the usual line.
   const std::vector<std::string> pieces = {"1",  "7",  "42", "123456789", "1234567890", "\r\n",
                                            "\r", "\n", ",",  " ",         "-",          ".5",
