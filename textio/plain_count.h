@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "textio/channels.h"
@@ -47,7 +47,8 @@ inline bool takeBufferedPlainCount(Channel& channel, Count& count) {
 }
 
 /// The number of lines after the three-byte line at `line` that repeat it byte for byte, all of
-/// them before `end`: compared eight bytes at a time, as the line with the one three bytes on.
+/// them before `end`: the bytes from `line` on are compared, eight at a time, with the bytes three
+/// further on.
 inline std::size_t repeatsOfLine(const std::uint8_t* line, const std::uint8_t* end) {
   const std::uint8_t* at = line;
   for (std::uint64_t word, next; end - (at + 3) >= 8; at += 8) {
