@@ -1,14 +1,59 @@
-// molven: consolidates a board's door counter files and writes its two usage bulletins. It takes
-// no arguments; it reads molven.cfg from the current directory.
+// molven: consolidates a board's door counter files and writes its two usage bulletins. Without
+// arguments it runs the board in the current directory; see helpText() for the options.
 
+#include <cstdio>
 #include <new>
 
+#include "app/command_line.h"
 #include "app/molven.h"
 #include "host/host.h"
 
-int main() {
-  using namespace molven;
-  host::Host& host = host::posixHost();
+namespace {
+
+using namespace molven;
+
+// Writes `text` to `stream` at once; false when it could not all be written.
+bool writeOut(const std::string& text, std::FILE* stream) {
+  return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+}
+
+// --help and --version: the text on standard output, 0 once it is all there, else 1.
+int answer(const std::string& text) {
+  if (writeOut(text, stdout)) return 0;
+  writeOut("molven: cannot write to standard output\n", stderr);
+  return 1;
+}
+
+int misuse(const std::string& problem) {
+  writeOut("molven: " + problem + "\n" + usageText(), stderr);
+  return kCommandLineStatus;
+}
+
+// Why a -C directory cannot be entered.
+const char* reasonFor(host::Refusal refusal) {
+  switch (refusal) {
+    case host::Refusal::NotFound: return "no such directory";
+    case host::Refusal::PathNotFound: return "not a directory, or a directory on its path is missing";
+    case host::Refusal::AccessDenied: return "permission denied";
+    default: return "the system refused it";
+  }
+}
+
+// Enters each -C directory in turn; false, with the reason on standard error, at one that cannot
+// be entered.
+bool enterDirectories(host::Host& host, const CommandLine& line) {
+  for (const std::string& directory : line.directories) {
+    const host::Refusal refusal = host.changeDirectory(directory);
+    if (refusal == host::Refusal::None) continue;
+    writeOut("molven: cannot enter directory '" + directory + "': " + reasonFor(refusal) + "\n",
+             stderr);
+    return false;
+  }
+  return true;
+}
+
+// A run of the board in the current directory: its exit status.
+int runBoard(host::Host& host) {
   try {
     Run run(host);
     try {
@@ -24,4 +69,19 @@ int main() {
     host.writeConsole(reinterpret_cast<const std::uint8_t*>(report.data()), report.size());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine line = parseCommandLine(argc, argv);
+  switch (line.action) {
+    case Action::Help: return answer(helpText());
+    case Action::Version: return answer(versionText());
+    case Action::Misuse: return misuse(line.problem);
+    case Action::Run: break;
+  }
+  host::Host& host = host::posixHost();
+  if (!enterDirectories(host, line)) return kCommandLineStatus;
+  return runBoard(host);
 }

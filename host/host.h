@@ -95,6 +95,8 @@ class Host {
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
   /// The absolute path of the current directory.
   virtual std::string currentDirectory() = 0;
+  /// Makes `path` (absolute, or relative to the current directory) the current directory.
+  virtual Refusal changeDirectory(const std::string& path) = 0;
 
   /// Whether standard input or standard output is a terminal.
   virtual bool isTerminal(Stream stream) = 0;

@@ -196,6 +196,10 @@ class PosixHost final : public Host {
     return ::getcwd(directory, sizeof directory) ? std::string(directory) : std::string("/");
   }
 
+  Refusal changeDirectory(const std::string& path) override {
+    return ::chdir(path.c_str()) == 0 ? Refusal::None : refusalOf(errno, path);
+  }
+
   bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
 
   int terminalWidth() override {

@@ -118,9 +118,11 @@ struct Identity {
 class Launch {
  public:
   Launch(const std::string& directory, const RunOptions& options)
-      : directory_(directory), fileSizeLimit_(options.fileSizeLimit) {
+      : directory_(options.directory.empty() ? directory : directory + "/" + options.directory),
+        fileSizeLimit_(options.fileSizeLimit) {
     words_ = options.wrapper;
     words_.push_back(binary());
+    words_.insert(words_.end(), options.args.begin(), options.args.end());
     for (char** entry = environ; *entry; ++entry) {
       const std::string_view text(*entry);
       if (!options.env.contains(std::string(text.substr(0, text.find('='))))) {

@@ -2,8 +2,8 @@
 // End-to-end harness: a scratch board directory of real files, and runs of the molven binary under
 // test (named by MOLVEN_BINARY) in it, with pipes or a pseudo-terminal for its console.
 //
-// Contracts shared by every run: the binary gets no arguments, its current directory is the
-// board, and the environment is the test's own plus any extras. A run that outlives its timeout is
+// Contracts shared by every run: the binary gets no arguments and its current directory is the
+// board unless the options say otherwise, and the environment is the test's own plus any extras. A run that outlives its timeout is
 // killed with its whole process group and fails the test. Errors of the harness itself (a pipe, a
 // fork or an exec that cannot be made, a file that cannot be written or read) throw, which ends
 // the test with the reason.
@@ -40,6 +40,10 @@ struct RunOptions {
   /// A command put before the binary, e.g. {"strace", "-f", "-o", "/dev/null", "--inject=..."};
   /// its first word is looked up in PATH.
   std::vector<std::string> wrapper{};
+  /// The arguments after the binary's name.
+  std::vector<std::string> args{};
+  /// The run's current directory, relative to the board (the board itself when empty).
+  std::string directory{};
   /// How long the run may take before it is killed and the test fails.
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
 };

@@ -111,6 +111,11 @@ class FakeHost : public host::Host {
     return host::FileIdentity{1, static_cast<std::uint64_t>(std::distance(files.begin(), it))};
   }
   std::string currentDirectory() override { return cwd; }
+  host::Refusal changeDirectory(const std::string& path) override {
+    if (auto r = check("changeDirectory", path); r != host::Refusal::None) return r;
+    cwd = path.starts_with('/') ? path : cwd + "/" + path;
+    return host::Refusal::None;
+  }
   bool isTerminal(host::Stream stream) override {
     return stream == host::Stream::Input ? stdinTerminal : stdoutTerminal;
   }

@@ -1,0 +1,120 @@
+// The command line, on the real binary: what each option does, and that a command line molven
+// cannot carry out touches nothing.
+
+#include <gtest/gtest.h>
+
+#include "e2e/board.h"
+
+namespace molven::e2e {
+namespace {
+
+const std::string kUsage =
+    "Usage: molven [-C DIR]\nTry 'molven --help' for more information.\n";
+
+// A board a run would change: one door with two uses.
+void writeBoard(const Board& board, const std::string& where = "") {
+  board.write(where + "molven.cfg",
+              crlf({"Main Board", "doors.avt", "doors.txt", "1", "Door One,one.cnt"}));
+  board.write(where + "one.cnt", "1\r\n1\r\n");
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--help"}, "Usage: molven [-C DIR]\n"},
+      {{"-h"}, "Usage: molven [-C DIR]\n"},
+      {{"--he"}, "Usage: molven [-C DIR]\n"},
+      {{"-C", "nowhere", "--help"}, "Usage: molven [-C DIR]\n"},
+      {{"--version"}, "molven " MOLVEN_VERSION "\n"},
+  };
+  for (const auto& [args, start] : cases) {
+    Board board;
+    writeBoard(board);
+    const auto before = board.snapshot();
+    const RunResult result = board.run({.args = args});
+    EXPECT_EQ(result.status, 0) << args[0];
+    EXPECT_EQ(result.out.substr(0, start.size()), start) << args[0] << ": " << result.out;
+    EXPECT_EQ(result.err, "") << args[0];
+    EXPECT_EQ(board.snapshot(), before) << args[0];
+  }
+  Board board;
+  EXPECT_EQ(board.run({.args = {"--version"}}).out, "molven " MOLVEN_VERSION "\n");
+}
+
+TEST(CommandLine, AMisuseNamesTheProblemOnStandardErrorAndTouchesNothing) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"/srv/bbs2"}, "unexpected argument '/srv/bbs2'"},
+      {{"--", "-h"}, "unexpected argument '-h'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-hx"}, "invalid option -- 'x'"},
+      {{"--bogus=1"}, "unrecognized option '--bogus'"},
+      {{"-C"}, "option requires an argument -- 'C'"},
+      {{"--directory"}, "option '--directory' requires an argument"},
+      {{"--help=me"}, "option '--help' doesn't allow an argument"},
+  };
+  for (const auto& [args, problem] : cases) {
+    Board board;
+    writeBoard(board);
+    const auto before = board.snapshot();
+    const RunResult result = board.run({.args = args});
+    EXPECT_EQ(result.status, 2) << problem;
+    EXPECT_EQ(result.out, "") << problem;
+    EXPECT_EQ(result.err, "molven: " + problem + "\n" + kUsage);
+    EXPECT_EQ(board.snapshot(), before) << problem;
+  }
+}
+
+// -C runs the board in DIR exactly as a run started there: the same console, the same files.
+TEST(CommandLine, DirectoryRunsTheBoardThereAsARunStartedThere) {
+  Board here;
+  writeBoard(here, "board/");
+  std::string date;
+  const RunResult started = here.runDated(date, {.directory = "board"});
+  ASSERT_EQ(started.status, 0) << started.out;
+
+  const std::vector<std::vector<std::string>> forms = {
+      {"-C", "board"}, {"--directory=board"}, {"-Cboard"}, {"--dir", "board"},
+      {"-C", "board/..", "-C", "board"}};
+  for (const auto& args : forms) {
+    Board board;
+    writeBoard(board, "board/");
+    std::string dateUsed;
+    const RunResult result = board.runDated(dateUsed, {.args = args});
+    EXPECT_EQ(result.status, 0) << args[0] << ": " << result.out << result.err;
+    EXPECT_EQ(result.out, started.out) << args[0];
+    EXPECT_EQ(result.err, "") << args[0];
+    EXPECT_EQ(board.snapshot(), here.snapshot()) << args[0];
+  }
+}
+
+TEST(CommandLine, ADirectoryThatCannotBeEnteredTouchesNothing) {
+  struct Case {
+    std::string directory;
+    std::string reason;
+    bool asUser;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "no such directory", false},
+      {"", "no such directory", false},
+      {"one.cnt", "not a directory, or a directory on its path is missing", false},
+      {"missing/board", "not a directory, or a directory on its path is missing", false},
+      {"locked", "permission denied", true},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    writeBoard(board);
+    writeBoard(board, "locked/");
+    board.handOver();
+    const auto before = board.snapshot();
+    board.setMode("locked", 0);
+    const RunResult result = board.run({.asUser = c.asUser, .args = {"-C", c.directory}});
+    board.setMode("locked", 0755);
+    if (::testing::Test::IsSkipped()) return;
+    EXPECT_EQ(result.status, 2) << c.directory;
+    EXPECT_EQ(result.out, "") << c.directory;
+    EXPECT_EQ(result.err, "molven: cannot enter directory '" + c.directory + "': " + c.reason + "\n");
+    EXPECT_EQ(board.snapshot(), before) << c.directory;
+  }
+}
+
+}  // namespace
+}  // namespace molven::e2e
