@@ -62,7 +62,7 @@ int runBoard(host::Host& host) {
     } catch (const RunFailure& failure) {
       return reportRunFailure(run, failure);
     } catch (const std::bad_alloc&) {
-      return reportRunFailure(run, RunFailure(14, Place{}));
+      return reportRunFailure(run, RunFailure(Failure::OutOfStringSpace, Place{}));
     }
   } catch (const std::bad_alloc&) {
     const Text report = startupFailureReport("Out of memory");

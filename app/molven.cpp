@@ -1,6 +1,7 @@
 #include "app/molven.h"
 
 #include "doors/avatar_bulletin.h"
+#include "doors/channel_plan.h"
 #include "doors/consolidate.h"
 #include "doors/plain_bulletin.h"
 #include "textio/field_reader.h"
@@ -10,7 +11,7 @@
 namespace molven {
 
 void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors) {
-  constexpr std::int16_t kChannel = 1;
+  constexpr std::int16_t kChannel = ChannelPlan::kConfiguration;
   ChannelTable& channels = run.channels;
   channels.openChannel(kConfigurationFile, kChannel, -1, OpenMode::Input);
   configuration.boardName = readTextField(channels, kChannel);
@@ -28,7 +29,7 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
   for (int entry = 1; !atEndOfFile(channels, kChannel); ++entry) {
     Text name = readTextField(channels, kChannel);
     Text path = readTextField(channels, kChannel);
-    if (entry > upperBound) raiseRunFailure(9, Where::current());
+    if (entry > upperBound) raiseRunFailure(Failure::SubscriptOutOfRange, Where::current());
     doors.names[static_cast<std::size_t>(entry)] = std::move(name);
     doors.paths[static_cast<std::size_t>(entry)] = std::move(path);
   }

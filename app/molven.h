@@ -9,7 +9,7 @@ namespace molven {
 /// The configuration file, in the current directory.
 inline constexpr const char* kConfigurationFile = "molven.cfg";
 
-/// Reads molven.cfg on channel 1: the board name, the two bulletin paths and the door count
+/// Reads molven.cfg on its channel: the board name, the two bulletin paths and the door count
 /// text, then (door name, counter path) pairs up to the end of the file. Sizes the door table to
 /// entries 0 to M (the door count rounded to a whole number) and fills entries 1, 2, ... A pair
 /// read completely beyond entry M fails with 9, before any counter file is touched.

@@ -1,11 +1,12 @@
 #include "doors/avatar_bulletin.h"
 
 #include "doors/banner.h"
+#include "doors/channel_plan.h"
 
 namespace molven {
 namespace {
 
-constexpr std::int16_t kChannel = 4;
+constexpr std::int16_t kChannel = ChannelPlan::kAvatarBulletin;
 
 // AVATAR codes.
 constexpr std::int16_t kClearScreen = 0x0C;

@@ -1,5 +1,6 @@
 #include "doors/consolidate.h"
 
+#include "doors/channel_plan.h"
 #include "textio/field_reader.h"
 
 namespace molven {
@@ -8,7 +9,7 @@ void consolidateCounters(Run& run, Configuration& configuration, DoorTable& door
   Count lastRead = 0;  // carried from door to door: an empty file shows the previous door's
   const int doorCount = doorsToHandle(configuration);
   for (int door = 1; door <= doorCount; ++door) {
-    const auto channel = static_cast<std::int16_t>(door);
+    const std::int16_t channel = ChannelPlan::counterOf(door);
     DoorEntry entry = doors.entry(door);
     run.channels.openChannel(entry.path, channel, -1, OpenMode::Input);
     Count sum = 0;

@@ -1,11 +1,12 @@
 #include "doors/plain_bulletin.h"
 
 #include "doors/banner.h"
+#include "doors/channel_plan.h"
 
 namespace molven {
 namespace {
 
-constexpr std::int16_t kChannel = 3;
+constexpr std::int16_t kChannel = ChannelPlan::kPlainBulletin;
 constexpr std::int16_t kBufferLength = 255;
 
 }  // namespace

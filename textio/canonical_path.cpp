@@ -48,11 +48,11 @@ void forEachComponent(std::string_view path, Separator separator, Apply apply) {
 void applyComponent(Text& result, std::string_view component, const Where& where) {
   if (component.empty() || component == ".") return;
   if (component == "..") {
-    if (result.empty()) raiseRunFailure(64, where);
+    if (result.empty()) raiseRunFailure(Failure::BadFileName, where);
     result.resize(result.rfind('/'));
     return;
   }
-  if (breaksDotRules(component)) raiseRunFailure(64, where);
+  if (breaksDotRules(component)) raiseRunFailure(Failure::BadFileName, where);
   result += '/';
   result += component;
 }
@@ -69,15 +69,15 @@ Text directoryPrefix(std::string_view currentDirectory) {
 }  // namespace
 
 Text canonicalPath(std::string_view path, std::string_view currentDirectory, const Where& where) {
-  if (startsWithDrive(path)) raiseRunFailure(68, where);
-  if (std::any_of(path.begin(), path.end(), isForbidden)) raiseRunFailure(64, where);
+  if (startsWithDrive(path)) raiseRunFailure(Failure::DeviceUnavailable, where);
+  if (std::any_of(path.begin(), path.end(), isForbidden)) raiseRunFailure(Failure::BadFileName, where);
 
   const bool absolute = !path.empty() && isSeparator(path.front());
   Text result = absolute ? Text() : directoryPrefix(currentDirectory);
   forEachComponent(path, isSeparator,
                    [&](std::string_view component) { applyComponent(result, component, where); });
   if (result.empty()) result.push_back('/');
-  if (result.size() > kMaxCanonicalLength) raiseRunFailure(64, where);
+  if (result.size() > kMaxCanonicalLength) raiseRunFailure(Failure::BadFileName, where);
   return result;
 }
 

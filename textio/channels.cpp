@@ -6,36 +6,16 @@
 #include <string_view>
 
 #include "textio/canonical_path.h"
+#include "textio/refusal_failure.h"
 
 namespace molven {
 namespace {
 
 using host::Refusal;
 
-// What a host refusal means at each step that can meet one.
-enum class Step { OpenInput, OpenOutput, Create, Transfer };
-
-int failureFor(Refusal refusal, Step step) {
-  switch (refusal) {
-    case Refusal::PathNotFound: return step == Step::Transfer ? 75 : 76;
-    case Refusal::AccessDenied: return 75;
-    case Refusal::WriteProtected:
-    case Refusal::SharingViolation: return 70;
-    case Refusal::DeviceError: return 57;
-    case Refusal::DeviceUnavailable: return 68;
-    case Refusal::DiskFull:
-      if (step == Step::Transfer) return 61;
-      break;
-    case Refusal::NotFound:
-      if (step == Step::OpenInput || step == Step::Create) return 53;
-      break;
-    default: break;
-  }
-  switch (step) {
-    case Step::OpenInput: return 53;
-    case Step::Transfer: return 75;
-    default: return 67;
-  }
+// A refused transfer: on a device always a device I/O error, on a disk file the refusal's.
+Failure transferFailure(Refusal refusal, bool isDevice) {
+  return isDevice ? Failure::DeviceIOError : failureFor(refusal, HostStep::Transfer);
 }
 
 // The host name of one of the device names ("SCRN:", ...), or nothing when `path` is a file
@@ -49,7 +29,7 @@ std::optional<std::string_view> deviceName(const Text& path, const Where& where)
   if (name == "SCRN" || name == "CONS") return "/dev/stdout";
   if (name == "KYBD") return "/dev/stdin";
   for (const char* absent : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
-    if (name == absent) raiseRunFailure(68, where);
+    if (name == absent) raiseRunFailure(Failure::DeviceUnavailable, where);
   }
   return std::nullopt;
 }
@@ -64,13 +44,13 @@ ChannelTable::~ChannelTable() {
 
 void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                                OpenMode mode, const Where& where) {
-  if (path.empty()) raiseRunFailure(52, where);
+  if (path.empty()) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   const auto device = deviceName(path, where);
   Text name = device ? Text(*device) : canonicalPath(path, host_.currentDirectory(), where);
-  if (channel < 1 || channel > 255) raiseRunFailure(52, where);
-  if (channels_[static_cast<std::size_t>(channel)]) raiseRunFailure(55, where);
+  if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+  if (channels_[static_cast<std::size_t>(channel)]) raiseRunFailure(Failure::FileAlreadyOpen, where);
   if (bufferLength == -1) bufferLength = kDefaultBufferLength;
-  if (bufferLength < 1) raiseRunFailure(5, where);
+  if (bufferLength < 1) raiseRunFailure(Failure::IllegalFunctionCall, where);
 
   auto opened = std::make_unique<Channel>();
   opened->number = static_cast<std::uint8_t>(channel);
@@ -83,7 +63,7 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
       if (!other || other->isDevice) continue;
       const bool same = opened->identity && other->identity ? *opened->identity == *other->identity
                                                             : opened->canonicalName == other->canonicalName;
-      if (same) raiseRunFailure(55, where);
+      if (same) raiseRunFailure(Failure::FileAlreadyOpen, where);
     }
   }
   openHost(*opened, mode, where);
@@ -93,7 +73,7 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
     opened->buffer.reset(new std::uint8_t[static_cast<std::size_t>(opened->bufferLength)]);
   } catch (const std::bad_alloc&) {
     host_.close(opened->handle);
-    raiseRunFailure(7, where);
+    raiseRunFailure(Failure::OutOfMemory, where);
   }
   channels_[static_cast<std::size_t>(channel)] = std::move(opened);
   Channel& made = *channels_[static_cast<std::size_t>(channel)];
@@ -109,7 +89,7 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
       made.truncatePending = true;  // the directory takes no new file: write the target in place
     } else {
       release(made.number);  // a refused create: no handle left, no room in the directory, ...
-      raiseRunFailure(failureFor(refusal, Step::Create), where);
+      raiseRunFailure(failureFor(refusal, HostStep::Create), where);
     }
   }
 }
@@ -118,16 +98,16 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where)
   const std::string& name = channel.canonicalName;
   if (mode == OpenMode::Input) {
     const Refusal refusal = host_.openRead(name, channel.handle);
-    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, Step::OpenInput), where);
+    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
     return;
   }
   Refusal refusal = host_.openWrite(name, channel.handle);
   if (refusal == Refusal::NotFound) {
     const Refusal created = host_.create(name);
-    if (created != Refusal::None) raiseRunFailure(failureFor(created, Step::Create), where);
+    if (created != Refusal::None) raiseRunFailure(failureFor(created, HostStep::Create), where);
     refusal = host_.openWrite(name, channel.handle);
   }
-  if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, Step::OpenOutput), where);
+  if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
 }
 
 void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
@@ -142,7 +122,7 @@ void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   }
   const bool isDevice = open->isDevice;
   channels_[open->number].reset();
-  if (refusal != Refusal::None) raiseRunFailure(isDevice ? 57 : failureFor(refusal, Step::Transfer), where);
+  if (refusal != Refusal::None) raiseRunFailure(transferFailure(refusal, isDevice), where);
 }
 
 void ChannelTable::closeAllChannels(const Where& where) {
@@ -159,8 +139,8 @@ std::vector<int> ChannelTable::openNumbers() const {
 
 Channel& ChannelTable::channelForWriting(std::int16_t number, const Where& where) {
   Channel* channel = find(number);
-  if (!channel) raiseRunFailure(52, where);
-  if (channel->mode == OpenMode::Input) raiseRunFailure(54, where);
+  if (!channel) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+  if (channel->mode == OpenMode::Input) raiseRunFailure(Failure::BadFileMode, where);
   return *channel;
 }
 
@@ -192,9 +172,8 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
 
 void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWrite,
                                 const Where& where) {
-  const int failure = channel.isDevice ? 57
-                      : shortWrite     ? 61
-                                       : failureFor(refusal, Step::Transfer);
+  const Failure failure = shortWrite && !channel.isDevice ? Failure::DiskFull
+                                                         : transferFailure(refusal, channel.isDevice);
   release(channel.number);
   raiseRunFailure(failure, where);
 }

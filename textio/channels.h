@@ -71,8 +71,8 @@ class ChannelTable {
   /// The channel to read from: 52 when not open or out of range, 62 when open for output.
   Channel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
     Channel* open = find(channel);
-    if (!open) raiseRunFailure(52, where);
-    if (open->mode == OpenMode::Output) raiseRunFailure(62, where);
+    if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+    if (open->mode == OpenMode::Output) raiseRunFailure(Failure::InputPastEndOfFile, where);
     return *open;
   }
   /// The channel to write to: 52 when not open or out of range, 54 when open for input.
@@ -80,8 +80,8 @@ class ChannelTable {
   /// The channel of an end-of-file test: 52 when not open, 54 when open for output.
   Channel& channelForEndTest(std::int16_t channel, const Where& where = Where::current()) {
     Channel* open = find(channel);
-    if (!open) raiseRunFailure(52, where);
-    if (open->mode == OpenMode::Output) raiseRunFailure(54, where);
+    if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+    if (open->mode == OpenMode::Output) raiseRunFailure(Failure::BadFileMode, where);
     return *open;
   }
 

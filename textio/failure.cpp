@@ -8,33 +8,33 @@
 namespace molven {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 26> kFailureMessageTable{{
-    {4, "Out of DATA"},
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {9, "Subscript out of range"},
-    {13, "Type mismatch"},
-    {14, "Out of string space"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {255, "Unprintable error"},
+constexpr std::array<std::pair<Failure, std::string_view>, 26> kFailureMessageTable{{
+    {Failure::OutOfData, "Out of DATA"},
+    {Failure::IllegalFunctionCall, "Illegal function call"},
+    {Failure::Overflow, "Overflow"},
+    {Failure::OutOfMemory, "Out of memory"},
+    {Failure::SubscriptOutOfRange, "Subscript out of range"},
+    {Failure::TypeMismatch, "Type mismatch"},
+    {Failure::OutOfStringSpace, "Out of string space"},
+    {Failure::DeviceTimeout, "Device timeout"},
+    {Failure::DeviceFault, "Device fault"},
+    {Failure::OutOfPaper, "Out of paper"},
+    {Failure::BadFileNameOrNumber, "Bad file name or number"},
+    {Failure::FileNotFound, "File not found"},
+    {Failure::BadFileMode, "Bad file mode"},
+    {Failure::FileAlreadyOpen, "File already open"},
+    {Failure::DeviceIOError, "Device I/O error"},
+    {Failure::DiskFull, "Disk full"},
+    {Failure::InputPastEndOfFile, "Input past end of file"},
+    {Failure::BadFileName, "Bad file name"},
+    {Failure::TooManyFiles, "Too many files"},
+    {Failure::DeviceUnavailable, "Device unavailable"},
+    {Failure::PermissionDenied, "Permission denied"},
+    {Failure::DiskNotReady, "Disk not ready"},
+    {Failure::DiskMediaError, "Disk-media error"},
+    {Failure::PathFileAccessError, "Path/File access error"},
+    {Failure::PathNotFound, "Path not found"},
+    {Failure::Unprintable, "Unprintable error"},
 }};
 
 constexpr std::string_view kModuleField = "QX7     ";
@@ -59,15 +59,17 @@ Place Place::of(const Where& where) {
 
 const char* RunFailure::what() const noexcept { return "molven run failure"; }
 
-void raiseRunFailure(int number, const Where& where) { raiseRunFailure(number, Place::of(where)); }
+void raiseRunFailure(Failure failure, const Where& where) {
+  raiseRunFailure(failure, Place::of(where));
+}
 
-void raiseRunFailure(int number, Place place) { throw RunFailure(number, place); }
+void raiseRunFailure(Failure failure, Place place) { throw RunFailure(failure, place); }
 
 Text failureText(int number) {
   for (const auto& [entry, text] : kFailureMessageTable) {
-    if (entry == number) return Text(text);
+    if (static_cast<int>(entry) == number) return Text(text);
   }
-  return failureText(255);
+  return failureText(Failure::Unprintable);
 }
 
 Text failureReport(const RunFailure& failure) {

@@ -73,7 +73,7 @@ enum class Ending {
 /// Adds a byte to the raw field; a field never grows past kMaxFieldLength bytes.
 template <class Field>
 void store(Field& field, int byte, const Where& where) {
-  if (field.length() == kMaxFieldLength) raiseRunFailure(5, where);
+  if (field.length() == kMaxFieldLength) raiseRunFailure(Failure::IllegalFunctionCall, where);
   field.append(static_cast<char>(byte));
 }
 
@@ -132,7 +132,7 @@ template <class Field>
 void collectField(Source& source, Field& field) {
   int byte = source.take();
   while (byte == ' ') byte = source.take();
-  if (byte == kEndOfData) raiseRunFailure(62, source.where);
+  if (byte == kEndOfData) raiseRunFailure(Failure::InputPastEndOfFile, source.where);
   finishRead<Field>(source, collectBytes(source, field, byte));
 }
 
@@ -166,7 +166,7 @@ Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& wh
     collectField(source, field);
     return textOf(field.raw);
   } catch (const std::bad_alloc&) {
-    raiseRunFailure(14, where);
+    raiseRunFailure(Failure::OutOfStringSpace, where);
   }
 }
 
@@ -190,7 +190,7 @@ void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, C
 
 Text BuiltInList::readListItem(const Where& where) {
   if (cursor_ == kUnset) rewindList();
-  if (cursor_ > text_.size()) raiseRunFailure(4, where);
+  if (cursor_ > text_.size()) raiseRunFailure(Failure::OutOfData, where);
   const std::string_view rest = text_.substr(cursor_);
   const std::size_t length = itemLength(rest);
   cursor_ += length + 1;  // past its comma; past the end of the text after the last item

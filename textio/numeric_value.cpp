@@ -12,9 +12,6 @@
 namespace molven {
 namespace {
 
-constexpr int kOverflow = 6;
-constexpr int kTypeMismatch = 13;
-
 /// Bytes past this many are never looked at.
 constexpr std::size_t kExaminedLength = 255;
 /// Mantissa digits that take part in the value.
@@ -77,7 +74,7 @@ double scaledDigits(const char* digits, int count, int power, const Where& where
   end = std::to_chars(end, buffer + sizeof buffer - 1, power).ptr;
   *end = '\0';
   const double value = std::strtod(buffer, nullptr);
-  if (std::isinf(value)) raiseRunFailure(kOverflow, where);
+  if (std::isinf(value)) raiseRunFailure(Failure::Overflow, where);
   return value;
 }
 
@@ -187,7 +184,7 @@ void checkType(char type, const ReadNumber& number, const Where& where) {
     return;
   }
   if (!number.whole || number.value < low || number.value > high) {
-    raiseRunFailure(kTypeMismatch, where);
+    raiseRunFailure(Failure::TypeMismatch, where);
   }
 }
 
@@ -227,7 +224,7 @@ NumericValue numericValue(std::string_view text, const Where& where) {
 Count countValue(std::string_view raw, const Where& where) {
   if (const std::optional<Count> count = plainWholeCount(raw)) return *count;
   const double value = numericValue(raw, where);
-  if (std::fabs(value) >= kSingleOverflow) raiseRunFailure(kOverflow, where);
+  if (std::fabs(value) >= kSingleOverflow) raiseRunFailure(Failure::Overflow, where);
   return static_cast<Count>(value);
 }
 

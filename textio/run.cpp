@@ -34,7 +34,7 @@ int reportRunFailure(Run& run, const RunFailure& failure) {
       run.channels.closeAllChannels();
       break;
     } catch (const RunFailure& closing) {
-      writeToConsole(run.host, failureReport(RunFailure(closing.number(), failure.place())));
+      writeToConsole(run.host, failureReport(RunFailure(closing.failure(), failure.place())));
     }
   }
   if (run.inputIsTerminal && run.outputIsTerminal) {

@@ -14,19 +14,19 @@ Text makeText(Make make, const Where& where) {
   try {
     return make();
   } catch (const std::bad_alloc&) {
-    raiseRunFailure(14, where);
+    raiseRunFailure(Failure::OutOfStringSpace, where);
   }
 }
 
 }  // namespace
 
 Text spaceRun(std::int16_t count, const Where& where) {
-  if (count < 0) raiseRunFailure(5, where);
+  if (count < 0) raiseRunFailure(Failure::IllegalFunctionCall, where);
   return makeText([count] { return Text(static_cast<std::size_t>(count), ' '); }, where);
 }
 
 Text joinTexts(std::string_view first, std::string_view second, const Where& where) {
-  if (first.size() + second.size() > kMaxTextLength) raiseRunFailure(5, where);
+  if (first.size() + second.size() > kMaxTextLength) raiseRunFailure(Failure::IllegalFunctionCall, where);
   return makeText(
       [first, second] {
         Text joined;
@@ -39,7 +39,7 @@ Text joinTexts(std::string_view first, std::string_view second, const Where& whe
 }
 
 Text charText(std::int16_t code, const Where& where) {
-  if (code < 0 || code > 255) raiseRunFailure(5, where);
+  if (code < 0 || code > 255) raiseRunFailure(Failure::IllegalFunctionCall, where);
   return makeText([code] { return Text(1, static_cast<char>(code)); }, where);
 }
 
@@ -48,7 +48,7 @@ std::int16_t textLength(std::string_view text) { return static_cast<std::int16_t
 std::int16_t toInt16(double value, const Where& where) {
   // The run keeps the default rounding mode, to nearest with halves to even.
   const double rounded = std::nearbyint(value);
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) raiseRunFailure(6, where);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) raiseRunFailure(Failure::Overflow, where);
   return static_cast<std::int16_t>(rounded);
 }
 

@@ -40,7 +40,7 @@ inline Count storeCount(double value, const Where& where = Where::current()) {
   // The smallest magnitude that no longer rounds to a finite single: halfway between the largest
   // single and the next power of two, which rounds to the even side, infinity.
   constexpr double kCountOverflow = 0x1.ffffffp127;
-  if (!(std::fabs(value) < kCountOverflow)) raiseRunFailure(6, where);
+  if (!(std::fabs(value) < kCountOverflow)) raiseRunFailure(Failure::Overflow, where);
   return static_cast<Count>(value);
 }
 

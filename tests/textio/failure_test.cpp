@@ -27,7 +27,7 @@ TEST(FailureText, EveryNumberHasItsFixedText) {
 }
 
 TEST(FailureReport, HasTheFixedForm) {
-  EXPECT_EQ(failureReport(RunFailure(53, Place{0x1A2B, 0x00C4})),
+  EXPECT_EQ(failureReport(RunFailure(Failure::FileNotFound, Place{0x1A2B, 0x00C4})),
             "\r\nFile not found in module QX7      at address 1A2B:00C4\r\n");
   EXPECT_EQ(startupFailureReport("Out of memory"), "\r\nOut of memory\r\n");
 }
@@ -50,7 +50,7 @@ TEST_F(FailureExitTest, ReportsClosesEveryChannelAndExitsWithTheNumber) {
   run.writer.selectChannel(3);
   run.writer.writeText("kept", ItemEnding::LineEnd);
   run.writer.selectChannel(3);  // a statement in progress is dropped
-  const int status = reportRunFailure(run, RunFailure(5, Place{1, 2}));
+  const int status = reportRunFailure(run, RunFailure(Failure::IllegalFunctionCall, Place{1, 2}));
   EXPECT_EQ(status, 5);
   EXPECT_EQ(host.console, "\r\nIllegal function call in module QX7      at address 0001:0002\r\n");
   EXPECT_EQ(host.files.at("/board/plain.txt"), "kept\r\n");
@@ -70,7 +70,7 @@ TEST_F(FailureExitTest, AFailureWhileClosingIsReportedAgainAndTheClosingGoesOn) 
     return operation == "write" && path.find("a.txt") != std::string::npos ? host::Refusal::DiskFull
                                                                            : host::Refusal::None;
   };
-  EXPECT_EQ(reportRunFailure(run, RunFailure(6, Place{0xABCD, 0x0010})), 6);
+  EXPECT_EQ(reportRunFailure(run, RunFailure(Failure::Overflow, Place{0xABCD, 0x0010})), 6);
   EXPECT_EQ(host.console,
             "\r\nOverflow in module QX7      at address ABCD:0010\r\n"
             "\r\nDisk full in module QX7      at address ABCD:0010\r\n");
@@ -87,7 +87,7 @@ TEST_F(FailureExitTest, PromptsOnlyWhenInputAndOutputAreBothTerminals) {
     host.stdinTerminal = input;
     host.stdoutTerminal = output;
     molven::Run run(host);
-    reportRunFailure(run, RunFailure(53, Place{0, 0}));
+    reportRunFailure(run, RunFailure(Failure::FileNotFound, Place{0, 0}));
     const Text report = "\r\nFile not found in module QX7      at address 0000:0000\r\n";
     if (input && output) {
       EXPECT_EQ(host.console, report + "\r\nHit any key to return to system\r\n");
