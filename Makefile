@@ -1,5 +1,6 @@
 # molven: the two commands of the README, and what they stand on.
-#   make demo       builds molven and runs it on a scratch copy of examples/board
+#   make demo       builds molven and molven-view alone and runs them on a scratch copy of
+#                   examples/board; it needs only the compiler, CMake and what molven links
 #   make check      builds both binaries and runs the whole test suite: plain, then again built with
 #                   AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz of each
 #                   fuzz target (its checked-in corpus first)
@@ -26,22 +27,30 @@ SANITIZER_ENV = \
 # pipe either.
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*'
 
-.PHONY: all deps build build-sanitized build-fuzzers check demo fuzz-long clean
+.PHONY: all deps-build deps-check deps-bench build build-programs build-sanitized build-fuzzers \
+  check demo fuzz-long clean
 
 all: build
 
-deps:
-	@scripts/install-deps
+# What each target needs installed, and no more (scripts/install-deps names the packages).
+deps-build deps-check deps-bench: deps-%:
+	@scripts/install-deps $*
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The build make check tests: the programs and every test.
+build: deps-check
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-sanitized: deps
+# The programs alone, as the install builds them.
+build-programs: deps-build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target molven molven-view
+
+build-sanitized: deps-check
 	cmake -S . -B $(SANITIZED_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_SANITIZE=ON
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
 
-build-fuzzers: deps
+build-fuzzers: deps-check
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 	  -DMOLVEN_FUZZ=ON -DMOLVEN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
@@ -52,7 +61,7 @@ check: build build-sanitized build-fuzzers
 	  -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+demo: build-programs
 	@scripts/demo $(BUILD)
 
 # A long fuzz runs FUZZ_JOBS processes a target, FUZZ_RUNS inputs in all, each logging to
@@ -80,7 +89,7 @@ clean:
 # bench/run.sh against dd, mawk and bench/baseline.sh, on the static molven of the same build.
 BENCH_BUILD ?= $(BUILD)-bench
 .PHONY: bench
-bench: deps
+bench: deps-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_BENCHMARKS=ON \
 	  -DMOLVEN_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target molven molven_bench

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The install recipe on a machine without the test libraries: `cmake -S . -B build && cmake
+# --build build && cmake --install build` with GoogleTest and Google Benchmark out of CMake's
+# sight builds the programs, leaves the tests out and installs a molven that runs.
+#   install_recipe_test.sh SOURCE_DIR VERSION
+set -euo pipefail
+source=$1 version=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+blind=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+if ! cmake -S "$source" -B "$scratch/build" "${blind[@]}" >"$scratch/log" 2>&1 ||
+   ! cmake --build "$scratch/build" -j "$(nproc)" >>"$scratch/log" 2>&1 ||
+   ! cmake --install "$scratch/build" --prefix "$scratch/usr" >>"$scratch/log" 2>&1; then
+  cat "$scratch/log" >&2
+  echo "FAIL: the install recipe does not build without the test libraries" >&2
+  exit 1
+fi
+grep -q "GoogleTest not found" "$scratch/log" || { echo "FAIL: no word that the tests are left out" >&2; exit 1; }
+if ls "$scratch/build/tests" 2>/dev/null | grep -q _tests; then
+  echo "FAIL: test programs were built" >&2
+  exit 1
+fi
+said=$("$scratch/usr/bin/molven" --version)
+[ "$said" = "molven $version" ] || { echo "FAIL: the installed molven says '$said'" >&2; exit 1; }
+echo "install recipe: built and installed without GoogleTest; $said"
