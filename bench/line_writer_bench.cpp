@@ -24,7 +24,7 @@ void BM_WriteBulletinDoorLine(benchmark::State& state) {
   ChannelTable channels{host};
   LineWriter writer{channels, host};
   channels.openChannel("doors.txt", 3, 255, OpenMode::Output);
-  const Text name = "Legend of the Red Dragon";
+  const Text name = "Lanterns of the Old Mire";
   const Text line = spaceRun(banner::kDoorIndent) + name + banner::doorNamePad(name);
   const Count count = 48213;
   for (auto _ : state) {

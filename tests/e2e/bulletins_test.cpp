@@ -71,11 +71,11 @@ TEST(Bulletins, TheTypicalRunByteForByte) {
 
 TEST(Bulletins, TheWorkedLineAndTotal) {
   Board board;
-  fill(board, {"Chess Club", "Other"}, {42, 81});
+  fill(board, {"Reed Tiles", "Other"}, {42, 81});
   std::string date;
   ASSERT_EQ(board.runDated(date).status, 0);
   const std::string plain = board.read("doors.txt");
-  const std::string line = sp(18) + "Chess Club" + sp(17) + " 42 \r\n";
+  const std::string line = sp(18) + "Reed Tiles" + sp(17) + " 42 \r\n";
   const auto at = plain.find(line);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(line.find('4') + 1, 47u) << "the count's first digit stands in column 47";
@@ -176,11 +176,11 @@ TEST(Bulletins, TheSamePathForBothLeavesTheCompletePlainBulletin) {
 
 TEST(Bulletins, ConsoleEchoZones) {
   Board board;
-  fill(board, {"Chess Club", "Fourteen bytes"}, {42, 1});
+  fill(board, {"Reed Tiles", "Fourteen bytes"}, {42, 1});
   const RunResult result = board.run();
   ASSERT_EQ(result.status, 0);
-  const std::string echo = result.out.substr(result.out.find("Chess Club"));
-  EXPECT_EQ(echo, crlf({"Chess Club" + sp(4) + " 42 ", "Fourteen bytes" + sp(14) + " 1 "}));
+  const std::string echo = result.out.substr(result.out.find("Reed Tiles"));
+  EXPECT_EQ(echo, crlf({"Reed Tiles" + sp(4) + " 42 ", "Fourteen bytes" + sp(14) + " 1 "}));
   EXPECT_EQ(echo.find(" 42"), 14u) << "sign position at column 14";
 }
 

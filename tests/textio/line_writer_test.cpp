@@ -147,8 +147,8 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
     Text console;
   };
   const std::vector<Case> cases = {
-      {"zone after a name", 0, {text("Chess Club", kZone), number(42, kLine)},
-       "Chess Club" + Text(4, ' ') + " 42 \r\n"},
+      {"zone after a name", 0, {text("Reed Tiles", kZone), number(42, kLine)},
+       "Reed Tiles" + Text(4, ' ') + " 42 \r\n"},
       {"zone start advances a whole zone", 0, {text(name14, kZone), number(42, kLine)},
        name14 + Text(14, ' ') + " 42 \r\n"},
       {"empty name", 0, {text("", kZone), number(42, kLine)}, Text(14, ' ') + " 42 \r\n"},
@@ -164,9 +164,9 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
        Text(70, 'x') + "\r\n 1.234568E+07 \r\n"},
       {"long item at column 0 runs on", 0, {text(Text(100, 'x'), kLine)}, Text(100, 'x') + "\r\n"},
       {"open line continued", 0,
-       {text("Chess Club", kZone), EndStatement{}, text("Total", kNone), EndStatement{},
+       {text("Reed Tiles", kZone), EndStatement{}, text("Total", kNone), EndStatement{},
         number(42, kLine)},
-       "Chess Club    Total 42 \r\n"},
+       "Reed Tiles    Total 42 \r\n"},
       {"CR and LF become CR LF, NUL dropped", 0, {text(controls, kLine)}, "a\r\nb\r\ncd\r\n"},
       {"LF inside text ends the line", 0,
        {text(Text(40, 'x') + "\n" + Text(66, 'y'), kNone), number(12345678, kLine)},
@@ -178,8 +178,8 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
        Text(75, 'x') + "12345678\r\n"},
       {"terminal width for zones", 40, {text(Text(20, 'n'), kZone), number(42, kLine)},
        Text(20, 'n') + "\r\n 42 \r\n"},
-      {"terminal zone that fits", 40, {text("Chess Club", kZone), number(42, kLine)},
-       "Chess Club     42 \r\n"},
+      {"terminal zone that fits", 40, {text("Reed Tiles", kZone), number(42, kLine)},
+       "Reed Tiles     42 \r\n"},
       {"terminal zone filling the line exactly", 42,
        {text(Text(20, 'n'), kZone), number(42, kLine)},
        Text(20, 'n') + Text(8, ' ') + " 42 \r\n"},
