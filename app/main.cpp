@@ -74,6 +74,7 @@ int runBoard(host::Host& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::Host& host = host::posixHost();  // first: it sets up the process's standard descriptors
   const CommandLine line = parseCommandLine(argc, argv);
   switch (line.action) {
     case Action::Help: return answer(helpText());
@@ -81,7 +82,6 @@ int main(int argc, char** argv) {
     case Action::Misuse: return misuse(line.problem);
     case Action::Run: break;
   }
-  host::Host& host = host::posixHost();
   if (!enterDirectories(host, line)) return kCommandLineStatus;
   return runBoard(host);
 }

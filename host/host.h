@@ -85,16 +85,19 @@ class Host {
   /// `target`), with the target's permission bits.
   virtual Refusal createReplacement(Handle target, const std::string& path,
                                     Replacement& replacement) = 0;
-  /// Makes the replacement's bytes durable, closes it and renames it over its target. It is
-  /// closed whatever the outcome; on a refusal it is removed and the target stays as it was.
+  /// Makes the replacement's bytes durable, closes it, renames it over its target and makes the
+  /// rename durable. It is closed whatever the outcome; on a refusal before the rename it is
+  /// removed and the target stays as it was. A refused sync of the directory comes after the
+  /// rename: the target then holds the new bytes, which a crash of the system may still undo.
   virtual Refusal commitReplacement(const Replacement& replacement) = 0;
   /// Closes and removes the replacement; its target stays as it was.
   virtual void discardReplacement(const Replacement& replacement) = 0;
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
-  /// The absolute path of the current directory.
-  virtual std::string currentDirectory() = 0;
+  /// The absolute path of the current directory; refused when it has been removed or cannot be
+  /// named.
+  virtual Refusal currentDirectory(std::string& directory) = 0;
   /// Makes `path` (absolute, or relative to the current directory) the current directory.
   virtual Refusal changeDirectory(const std::string& path) = 0;
 

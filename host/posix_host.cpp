@@ -75,6 +75,16 @@ Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
 class PosixHost final : public Host {
  public:
   PosixHost() {
+    // A standard descriptor closed at start would be taken by the first file opened, which would
+    // then receive the console's bytes: each closed one is opened on /dev/null.
+    for (int standard = 0; standard <= 2; ++standard) {
+      if (::fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+      const int opened = ::open("/dev/null", standard == 0 ? O_RDONLY : O_WRONLY);
+      if (opened > standard) {
+        ::dup2(opened, standard);
+        ::close(opened);
+      }
+    }
     // A write past the file-size limit or to a closed pipe is a refusal to report, not a reason
     // to die without a word.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -173,10 +183,11 @@ class PosixHost final : public Host {
     const int directory = ::open(directoryOf(replacement.targetPath).c_str(),
                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
-      ::fsync(directory);
+      // EINVAL: a file system that has nothing to sync for a directory.
+      if (::fsync(directory) != 0 && errno != EINVAL) refusal = refusalOf(errno, "");
       ::close(directory);
     }
-    return Refusal::None;
+    return refusal;
   }
 
   void discardReplacement(const Replacement& replacement) override {
@@ -191,9 +202,13 @@ class PosixHost final : public Host {
                         static_cast<std::uint64_t>(status.st_ino)};
   }
 
-  std::string currentDirectory() override {
-    char directory[PATH_MAX];
-    return ::getcwd(directory, sizeof directory) ? std::string(directory) : std::string("/");
+  Refusal currentDirectory(std::string& directory) override {
+    char name[PATH_MAX];
+    if (::getcwd(name, sizeof name)) {
+      directory = name;
+      return Refusal::None;
+    }
+    return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno, "");
   }
 
   Refusal changeDirectory(const std::string& path) override {

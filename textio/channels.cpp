@@ -46,7 +46,7 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
                                OpenMode mode, const Where& where) {
   if (path.empty()) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   const auto device = deviceName(path, where);
-  Text name = device ? Text(*device) : canonicalPath(path, host_.currentDirectory(), where);
+  Text name = device ? Text(*device) : canonicalName(path, mode, where);
   if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   if (channels_[static_cast<std::size_t>(channel)]) raiseRunFailure(Failure::FileAlreadyOpen, where);
   if (bufferLength == -1) bufferLength = kDefaultBufferLength;
@@ -92,6 +92,17 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
       raiseRunFailure(failureFor(refusal, HostStep::Create), where);
     }
   }
+}
+
+Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& where) {
+  std::string directory;
+  const Refusal refusal = host_.currentDirectory(directory);
+  if (refusal != Refusal::None) {
+    raiseRunFailure(failureFor(refusal, mode == OpenMode::Input ? HostStep::OpenInput
+                                                                 : HostStep::OpenOutput),
+                    where);
+  }
+  return canonicalPath(path, directory, where);
 }
 
 void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {

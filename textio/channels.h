@@ -139,6 +139,9 @@ class ChannelTable {
   std::vector<int> openNumbers() const;
 
  private:
+  /// The canonical name of file path `path` in the current directory; a current directory that
+  /// cannot be named fails as its refusal maps for an open in `mode`.
+  Text canonicalName(const Text& path, OpenMode mode, const Where& where);
   bool refill(Channel& channel, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
                                  const Where& where);

@@ -173,6 +173,14 @@ void injectAt(Scene& scene, const std::string& call, std::string_view needle, bo
   scene.options.wrapper = injecting(call + ":" + fault + ":when=" + std::to_string(number));
 }
 
+/// The run's `nth` call of `call` (from 0, as the uninterrupted run made them) gets `fault`.
+void injectAtNth(Scene& scene, const std::string& call, std::size_t nth, const std::string& fault) {
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const std::vector<int> numbers = uninterrupted().calls->numbers(call);
+  ASSERT_GT(numbers.size(), nth) << "the uninterrupted run made too few calls of " << call;
+  scene.options.wrapper = injecting(call + ":" + fault + ":when=" + std::to_string(numbers[nth]));
+}
+
 /// Files that end as the uninterrupted run left them, each whole or its first lines.
 using Rewritten = std::map<std::string, std::size_t>;
 /// The whole file, in a Rewritten.
@@ -303,6 +311,9 @@ std::vector<Row> rows() {
        "Device I/O error", 57, 2, doorsUpTo(1)},
       {"Counter_RenameError", ioError("rename", doorTwoReplacement),
        "Device I/O error", 57, 2, doorsUpTo(1)},
+      // The second sync of the run is the directory's, after door 1's replacement is renamed.
+      {"Counter_DirectorySyncError", [](Scene& s) { injectAtNth(s, "fsync", 1, "error=EIO"); },
+       "Device I/O error", 57, 1, doorsUpTo(1)},
       // Writing the plain bulletin: every counter file is rewritten.
       {"Plain_EmptyPath", edit("doors.txt", "\"\""),
        "Bad file name or number", 52, 3, doorsUpTo(3)},

@@ -110,7 +110,11 @@ class FakeHost : public host::Host {
     if (it == files.end()) return std::nullopt;
     return host::FileIdentity{1, static_cast<std::uint64_t>(std::distance(files.begin(), it))};
   }
-  std::string currentDirectory() override { return cwd; }
+  host::Refusal currentDirectory(std::string& directory) override {
+    if (auto r = check("currentDirectory", ""); r != host::Refusal::None) return r;
+    directory = cwd;
+    return host::Refusal::None;
+  }
   host::Refusal changeDirectory(const std::string& path) override {
     if (auto r = check("changeDirectory", path); r != host::Refusal::None) return r;
     cwd = path.starts_with('/') ? path : cwd + "/" + path;

@@ -92,6 +92,10 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
       {"createReplacement", Refusal::DiskFull, OpenMode::Output, 67},
       {"createReplacement", Refusal::NoFreeHandle, OpenMode::Output, 67},
       {"createReplacement", Refusal::DeviceError, OpenMode::Output, 57},
+      // A current directory that was removed or cannot be named: no file is looked for.
+      {"currentDirectory", Refusal::PathNotFound, OpenMode::Input, 76},
+      {"currentDirectory", Refusal::PathNotFound, OpenMode::Output, 76},
+      {"currentDirectory", Refusal::AccessDenied, OpenMode::Input, 75},
   };
   for (const Case& c : cases) {
     const bool creating = std::string(c.operation) == "create";
