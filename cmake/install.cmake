@@ -1,17 +1,30 @@
-# What `cmake --install` puts under the prefix: the self-contained molven, the viewer, their man
-# pages, the systemd units, and the README with the example board as the documentation.
+# What `cmake --install` puts under the prefix: molven (the shared-runtime build, or with
+# MOLVEN_INSTALL_STATIC the self-contained one), the viewer, their man pages, the systemd units,
+# and the README with the example board as the documentation.
 
 include(GNUInstallDirs)
 
-option(MOLVEN_INSTALL_SHARED "Also install the shared-runtime build, as molven-shared" OFF)
+option(MOLVEN_INSTALL_STATIC
+       "Install the self-contained build as molven, for a machine without its shared libraries" OFF)
 
-install(TARGETS molven molven-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(MOLVEN_INSTALL_SHARED)
-  install(TARGETS molven-shared RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(MOLVEN_INSTALL_STATIC)
+  install(TARGETS molven molven-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  install(PROGRAMS $<TARGET_FILE:molven-shared> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME molven)
+  install(TARGETS molven-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/molven.1 ${PROJECT_SOURCE_DIR}/view/molven-view.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man pages, with the version in their title line.
+foreach(page docs/molven.1 view/molven-view.1)
+  get_filename_component(name ${page} NAME)
+  get_filename_component(program ${page} NAME_WE)
+  file(READ ${PROJECT_SOURCE_DIR}/${page} text)
+  string(REGEX REPLACE "(\n?\\.TH [^\n]*\"${program}) [0-9.]+\"" "\\1 ${PROJECT_VERSION}\""
+         text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/man/${name} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  install(FILES ${PROJECT_BINARY_DIR}/man/${name} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's picture, where its link finds it.

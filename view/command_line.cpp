@@ -59,6 +59,6 @@ std::string_view usageText() {
          "Colour is also off when NO_COLOR is set or standard output is not a terminal.\n";
 }
 
-std::string_view versionText() { return "molven-view 1.0.0\n"; }
+std::string_view versionText() { return "molven-view " MOLVEN_VERSION "\n"; }
 
 }  // namespace molven::view

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package as a sysop gets it: built by CPack from the build tree, unpacked into a
-# scratch root with dpkg -x, and its programs run from there on a copy of the example board it
-# ships.
-#   package_test.sh BUILD_DIR VERSION SOURCE_DIR
+# The Debian package as a sysop gets it: built from a clean copy of the source with
+# dpkg-buildpackage, checked with lintian, unpacked into a scratch root with dpkg -x, and its
+# programs run from there on a copy of the example board it ships.
+#   package_test.sh SOURCE_DIR VERSION
 set -euo pipefail
-build=$1 version=$2 source=$3
+source=$1 version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -13,23 +13,40 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log" >&2
-  exit 1
-fi
-deb=$scratch/out/molven_${version}_$(dpkg --print-architecture).deb
-if [ ! -f "$deb" ]; then
-  fail "no $(basename "$deb") among: $(ls "$scratch/out")"
-  exit 1
+# The source as a checkout holds it (no build trees), where dpkg-buildpackage may write.
+tree=$scratch/molven-$version
+mkdir "$tree"
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$source" ls-files -z --cached --others --exclude-standard |
+    tar -C "$source" --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -C "$tree" -xf -
+else
+  cp -r "$source/." "$tree" && rm -rf "$tree"/build*
 fi
 
-# The control fields; the dependencies come from dpkg-shlibdeps (molven-view links dynamically).
+start=$SECONDS
+if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+     >"$scratch/build.log" 2>&1; then
+  tail -40 "$scratch/build.log" >&2
+  echo "FAIL: dpkg-buildpackage" >&2
+  exit 1
+fi
+built=$((SECONDS - start))
+arch=$(dpkg --print-architecture)
+deb=$scratch/molven_${version}_$arch.deb
+changes=$scratch/molven_${version}_$arch.changes
+[ -f "$deb" ] || { fail "no $(basename "$deb") among: $(ls "$scratch")"; exit 1; }
+
+# Every lintian tag is shown; an error or a warning fails the test.
+start=$SECONDS
+lintian_status=0
+lintian --allow-root --fail-on error,warning --display-info "$changes" >"$scratch/lintian" 2>&1 || lintian_status=$?
+echo "lintian ($((SECONDS - start)) s), exit $lintian_status:"
+if [ -s "$scratch/lintian" ]; then sed 's/^/  /' "$scratch/lintian"; else echo "  (no tags)"; fi
+[ "$lintian_status" -eq 0 ] || fail "lintian found errors or warnings"
+
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = molven ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[[ "$(field Section)" =~ ^(misc|utils)$ ]] || fail "Section: $(field Section)"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
 for library in libc6 libstdc++6; do
   [[ ", $(field Depends)" == *", $library (>= "* ]] || fail "Depends lacks $library: $(field Depends)"
 done
@@ -37,19 +54,39 @@ done
 root=$scratch/root
 dpkg -x "$deb" "$root"
 doc=$root/usr/share/doc/molven
-for file in usr/bin/molven usr/bin/molven-view usr/share/man/man1/molven.1 \
-            usr/share/man/man1/molven-view.1 usr/share/doc/molven/README.md \
-            usr/share/doc/molven/docs/avatar-bulletin.png; do
+for file in usr/bin/molven usr/bin/molven-view usr/share/man/man1/molven.1.gz \
+            usr/share/man/man1/molven-view.1.gz usr/share/doc/molven/copyright \
+            usr/share/doc/molven/changelog.gz usr/share/doc/molven/README.md.gz \
+            usr/share/doc/molven/docs/avatar-bulletin.png lib/systemd/system/molven@.service \
+            lib/systemd/system/molven@.timer; do
   [ -f "$root/$file" ] || fail "missing /$file"
 done
-[ ! -e "$root/usr/bin/molven-shared" ] || fail "molven-shared installed without being asked for"
-# The self-contained build is the one installed as molven.
-if ldd "$root/usr/bin/molven" >/dev/null 2>&1; then fail "/usr/bin/molven is dynamically linked"; fi
+[ ! -e "$root/usr/bin/molven-shared" ] || fail "molven-shared installed beside molven"
 diff -r "$source/examples/board" "$doc/examples/board" >&2 || fail "the example board differs"
-for page in "$root"/usr/share/man/man1/*.1; do
-  warnings=$(groff -man -ww -Tutf8 "$page" 2>&1 >/dev/null)
+grep -qx 'ExecStart=/usr/bin/molven' "$root/lib/systemd/system/molven@.service" ||
+  fail "the service does not start /usr/bin/molven"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(zcat "$page" | groff -man -ww -Tutf8 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page") warns: $warnings"
+  title=$(zcat "$page" | sed -n 1p)
+  [[ "$title" == *" $version\""* ]] || fail "$(basename "$page") does not carry $version: $title"
 done
+
+# Both programs take their run-time support from the shared libraries, built with Debian's
+# hardening: position independent, read-only relocations bound at start, a stack protector.
+for program in molven molven-view; do
+  binary=$root/usr/bin/$program
+  # Each tool's whole output is read first: grep -q may stop reading early.
+  libraries=$(ldd "$binary") header=$(LC_ALL=C readelf -h "$binary")
+  segments=$(LC_ALL=C readelf -lW "$binary") dynamic=$(LC_ALL=C readelf -dW "$binary")
+  symbols=$(LC_ALL=C readelf -sW --dyn-syms "$binary")
+  grep -q 'libstdc++' <<<"$libraries" || fail "$program is not the shared-runtime build"
+  grep -q 'Type: *DYN' <<<"$header" || fail "$program is not position independent"
+  grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO"
+  grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || fail "$program is not bound at start"
+  grep -q __stack_chk_fail <<<"$symbols" || fail "$program has no stack protector"
+done
+[ "$("$root/usr/bin/molven" --version)" = "molven $version" ] || fail "molven --version"
 
 # A run of the unpacked molven on a scratch copy of the board it ships: each counter file is
 # rewritten as its sum and CR LF, and the plain bulletin's total is the sum of them all.
@@ -63,7 +100,7 @@ for counter in "$board"/counters/*; do
   total=$((total + expected[$counter]))
 done
 status=0
-(cd "$board" && "$root/usr/bin/molven" </dev/null >"$scratch/console") || status=$?
+"$root/usr/bin/molven" -C "$board" </dev/null >"$scratch/console" || status=$?
 [ "$status" -eq 0 ] || fail "molven exited $status: $(cat -v "$scratch/console")"
 for counter in "${!expected[@]}"; do
   printf '%s\r\n' "${expected[$counter]}" | cmp -s - "$counter" ||
@@ -83,4 +120,5 @@ sed 's/\r$//' "$board/doors.txt" | iconv -f CP437 -t UTF-8 | cmp -s - "$scratch/
   fail "molven-view showed the plain bulletin as: $(cat -v "$scratch/view")"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "package $(basename "$deb"): installed files, a run on the example board and the viewer are right"
+echo "package $(basename "$deb"): built in $built s; lintian clean; installed files, hardening," \
+     "a run on the example board and the viewer are right"

@@ -16,8 +16,9 @@ if ! cmake -S "$source" -B "$scratch/build" "${blind[@]}" >"$scratch/log" 2>&1 |
   exit 1
 fi
 grep -q "GoogleTest not found" "$scratch/log" || { echo "FAIL: no word that the tests are left out" >&2; exit 1; }
-if ls "$scratch/build/tests" 2>/dev/null | grep -q _tests; then
-  echo "FAIL: test programs were built" >&2
+tests_built=$(find "$scratch/build" -name '*_tests' -type f)
+if [ -n "$tests_built" ]; then
+  echo "FAIL: test programs were built: $tests_built" >&2
   exit 1
 fi
 said=$("$scratch/usr/bin/molven" --version)

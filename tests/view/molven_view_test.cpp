@@ -159,7 +159,7 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
   const auto usage = StartsWith("Usage: molven-view [--no-color] FILE\n");
   const Case cases[] = {
       {"help", {"--help"}, 0, usage, IsEmpty()},
-      {"version", {"--version"}, 0, Eq("molven-view 1.0.0\n"), IsEmpty()},
+      {"version", {"--version"}, 0, Eq("molven-view " MOLVEN_VERSION "\n"), IsEmpty()},
       {"bulletin through a pipe", {bulletin_}, 0, Eq(kBulletinText), IsEmpty()},
       {"--no-color", {"--no-color", bulletin_}, 0, Eq(kBulletinText), IsEmpty()},
       {"longer than a block", {longBulletin}, 0, Eq(std::string(65534, 'x') + "█\n"), IsEmpty()},
