@@ -17,21 +17,19 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
   configuration.boardName = readTextField(channels, kChannel);
   configuration.avatarBulletinPath = readTextField(channels, kChannel);
   configuration.plainBulletinPath = readTextField(channels, kChannel);
-  configuration.doorCountText = readTextField(channels, kChannel);
+  const Text doorCountText = readTextField(channels, kChannel);
 
-  const NumericValue doorCount = numericValue(configuration.doorCountText);
+  const NumericValue doorCount = numericValue(doorCountText);
   const std::int16_t upperBound = toInt16(doorCount);
-  sizeTable(doors.names, upperBound);
-  sizeTable(doors.counts, upperBound);
-  sizeTable(doors.paths, upperBound);
+  sizeTable(doors.entries, upperBound);
   configuration.doorCount = storeCount(doorCount);
 
-  for (int entry = 1; !atEndOfFile(channels, kChannel); ++entry) {
+  for (int door = 1; !atEndOfFile(channels, kChannel); ++door) {
     Text name = readTextField(channels, kChannel);
     Text path = readTextField(channels, kChannel);
-    if (entry > upperBound) raiseRunFailure(Failure::SubscriptOutOfRange, Where::current());
-    doors.names[static_cast<std::size_t>(entry)] = std::move(name);
-    doors.paths[static_cast<std::size_t>(entry)] = std::move(path);
+    if (door > upperBound) raiseRunFailure(Failure::SubscriptOutOfRange, Where::current());
+    doors.entry(door).name = std::move(name);
+    doors.entry(door).path = std::move(path);
   }
   channels.closeChannel(kChannel);
 }
@@ -39,7 +37,6 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
 void runMolven(Run& run) {
   Configuration configuration;
   DoorTable doors;
-  resetRunState(run);
   readConfiguration(run, configuration, doors);
   consolidateCounters(run, configuration, doors);
   writePlainBulletin(run, configuration, doors);

@@ -2,10 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "doors/banner.h"
+#include "doors/listing.h"
 #include "support/fake_host.h"
 #include "textio/line_writer.h"
 #include "textio/number_text.h"
+#include "textio/text_helpers.h"
 
 namespace molven {
 namespace {
@@ -25,12 +26,10 @@ void BM_WriteBulletinDoorLine(benchmark::State& state) {
   LineWriter writer{channels, host};
   channels.openChannel("doors.txt", 3, 255, OpenMode::Output);
   const Text name = "Lanterns of the Old Mire";
-  const Text line = spaceRun(banner::kDoorIndent) + name + banner::doorNamePad(name);
+  const Text line = spaceRun(kRowIndent) + name + doorNamePad(name);
   const Count count = 48213;
   for (auto _ : state) {
-    writer.selectChannel(3);
-    writer.writeText(line, ItemEnding::None);
-    writer.writeNumber(count, ItemEnding::LineEnd);
+    writer.channel(3).text(line).number(count, ItemEnding::LineEnd);
   }
   channels.closeChannel(3);
   state.SetItemsProcessed(state.iterations());

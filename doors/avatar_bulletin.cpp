@@ -2,6 +2,9 @@
 
 #include "doors/banner.h"
 #include "doors/channel_plan.h"
+#include "doors/listing.h"
+#include "textio/field_reader.h"
+#include "textio/text_helpers.h"
 
 namespace molven {
 namespace {
@@ -15,61 +18,75 @@ constexpr std::int16_t kSetAttribute = 0x01;
 constexpr std::int16_t kBlink = 0x02;
 constexpr std::int16_t kAttributeEscape = 0x10;
 
+/// The colours the rows take in turn: seven quoted one-byte items, read as a built-in list.
+constexpr std::string_view kColourCycle =
+    " \"\x89\",\"\x8F\",\"\x8C\",\"\x8D\",\"\x8B\",\"\x8A\",\"\x8E\"";
+/// Rows in one turn of the cycle.
+constexpr int kColoursInCycle = 7;
+
+/// The listing in AVATAR colours.
+class AvatarListing final : public ListingRenderer {
+ public:
+  explicit AvatarListing(LineWriter& writer)
+      : writer_(writer),
+        prefix_(joinTexts(joinTexts(charText(kCommand), charText(kSetAttribute)),
+                          charText(kAttributeEscape))),
+        colours_(kColourCycle) {}
+
+  void heading(const Text& boardName) override {
+    using namespace banner;
+    line({charText(kClearScreen)});
+    line({spaceRun(kTitleIndent), colour(0x8E), kTitle, colour(0x86), kBeta, "   ", colour(0x89),
+          "@", colour(0x8B), kHomeBoard});
+    line({spaceRun(kCreditIndent), colour(0x82), "By", colour(0x8D), " ", kAuthor, "(",
+          colour(0x8C), kAuthorNodeAddress, colour(0x8D), ")"});
+    line({""});
+    line({""});
+    line({""});
+    line({colour(0x8E), kHeading, colour(0x89), " Doors"});
+    line({colour(0x8E), kUsedAsOf, colour(0x8B), writer_.dateText(), colour(0x8E), kAt,
+          colour(0x8D), boardName});
+    line({""});
+    line({""});
+    line({spaceRun(kCounterIndent), colour(0x8C), kCounterTitle});
+    line({spaceRun(kCounterIndent), colour(0x8A), kTildes});
+    line({""});
+  }
+  void row(const ListingRow& row) override {
+    const Text item = colours_.readListItem();
+    if (row.door % kColoursInCycle == 0) colours_.rewindList();  // the next row starts the cycle
+    const Text indent = joinTexts(joinTexts(spaceRun(kRowIndent), prefix_), item);
+    writer_.channel(kChannel)
+        .text(joinTexts(indent, joinTexts(row.name, row.pad)))
+        .number(row.count, ItemEnding::LineEnd);
+  }
+  void rule() override { line({joinTexts(spaceRun(kRowIndent), colour(0x83)), kRule, ""}); }
+  void total(Count grandTotal) override {
+    writer_.channel(kChannel)
+        .text(joinTexts(colour(0x8F), banner::kTotalText))
+        .text(joinTexts(colour(0x8C), joinTexts(charText(kCommand), charText(kBlink))))
+        .number(grandTotal)
+        .text(joinTexts(colour(0x8F), joinTexts(" ", banner::kTimes)), ItemEnding::LineEnd);
+  }
+
+ private:
+  /// The colour prefix and one attribute byte.
+  Text colour(std::int16_t attribute) const { return joinTexts(prefix_, charText(attribute)); }
+  void line(std::initializer_list<std::string_view> items, const Where& where = Where::current()) {
+    writer_.channel(kChannel, where).line(items, where);
+  }
+
+  LineWriter& writer_;
+  const Text prefix_;
+  BuiltInList colours_;
+};
+
 }  // namespace
 
 void writeAvatarBulletin(Run& run, const Configuration& configuration, const DoorTable& doors) {
-  using namespace banner;
-  LineWriter& writer = run.writer;
-  const LinesTo line{writer, kChannel};
-
   run.channels.openChannel(configuration.avatarBulletinPath, kChannel, -1, OpenMode::Output);
-  const Text prefix =
-      joinTexts(joinTexts(charText(kCommand), charText(kSetAttribute)), charText(kAttributeEscape));
-  // The colour prefix and one attribute byte.
-  auto colour = [&prefix](std::int16_t attribute) { return joinTexts(prefix, charText(attribute)); };
-
-  line({charText(kClearScreen)});
-  line({spaceRun(kTitleIndent), colour(0x8E), kTitle, colour(0x86), kBeta, "   ", colour(0x89),
-        "@", colour(0x8B), kHomeBoard});
-  line({spaceRun(kCreditIndent), colour(0x82), "By", colour(0x8D), " ", kAuthor, "(",
-        colour(0x8C), kAuthorNodeAddress, colour(0x8D), ")"});
-  line({""});
-  line({""});
-  line({""});
-  line({colour(0x8E), kHeading, colour(0x89), " Doors"});
-  line({colour(0x8E), kUsedAsOf, colour(0x8B), writer.dateText(), colour(0x8E), kAt,
-        colour(0x8D), configuration.boardName});
-  line({""});
-  line({""});
-  line({spaceRun(kCounterIndent), colour(0x8C), kCounterTitle});
-  line({spaceRun(kCounterIndent), colour(0x8A), kTildes});
-  line({""});
-
-  for (int door = 1; door <= doorsToHandle(configuration); ++door) {
-    const Text item = run.colourList.readListItem();
-    if (wholePart(static_cast<Count>(door) / 7.0f) == static_cast<Count>(door) / 7.0f) {
-      run.colourList.rewindList();
-    }
-    const Text& name = doors.names[static_cast<std::size_t>(door)];
-    const Text pad = doorNamePad(name);
-    writer.selectChannel(kChannel);
-    writer.writeText(joinTexts(joinTexts(joinTexts(spaceRun(kDoorIndent), prefix), item),
-                               joinTexts(name, pad)),
-                     ItemEnding::None);
-    writer.writeNumber(doors.counts[static_cast<std::size_t>(door)], ItemEnding::LineEnd);
-  }
-
-  writer.selectChannel(kChannel);
-  writer.writeText(joinTexts(spaceRun(kDoorIndent), colour(0x83)), ItemEnding::None);
-  for (int i = 0; i < kRuleLength; ++i) writer.writeText("-", ItemEnding::None);
-  writer.writeText("", ItemEnding::LineEnd);
-
-  writer.selectChannel(kChannel);
-  writer.writeText(joinTexts(colour(0x8F), kTotalText), ItemEnding::None);
-  writer.writeText(joinTexts(colour(0x8C), joinTexts(charText(kCommand), charText(kBlink))),
-                   ItemEnding::None);
-  writer.writeNumber(configuration.grandTotal, ItemEnding::None);
-  writer.writeText(joinTexts(colour(0x8F), " times!"), ItemEnding::LineEnd);
+  AvatarListing avatar(run.writer);
+  renderListing(configuration, doors, avatar);
   run.channels.closeChannel(kChannel);
 }
 

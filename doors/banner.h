@@ -1,14 +1,8 @@
 #pragma once
-// The texts both bulletins share: the banner, the credit, the headings, and the pad that lines
-// up the counts after the door names.
+// The texts both bulletins' headings and totals are made of.
 
+#include <cstdint>
 #include <string_view>
-
-#include <initializer_list>
-
-#include "textio/line_writer.h"
-#include "textio/text.h"
-#include "textio/text_helpers.h"
 
 namespace molven::banner {
 
@@ -26,35 +20,9 @@ inline constexpr std::string_view kCounterTitle = "DOOR USAGE COUNTER";
 inline constexpr std::string_view kTildes = "~~~~~~~~~~~~~~~~~~";
 inline constexpr std::string_view kTotalText = "            Doors have been used a total of ";
 inline constexpr std::string_view kTimes = "times!";
-/// Spaces before the title, the credit, the counter title and the door lines.
+/// Spaces before the title, the credit and the counter title.
 inline constexpr std::int16_t kTitleIndent = 22;
 inline constexpr std::int16_t kCreditIndent = 20;
 inline constexpr std::int16_t kCounterIndent = 24;
-inline constexpr std::int16_t kDoorIndent = 18;
-/// The hyphens of the rule under the door lines.
-inline constexpr int kRuleLength = 29;
-
-/// The spaces after a door name that bring it to 27 bytes; a longer name fails with 5.
-inline Text doorNamePad(std::string_view name, const Where& where = Where::current()) {
-  const std::int16_t spare = static_cast<std::int16_t>(21 - textLength(name));
-  return spaceRun(toInt16(static_cast<Count>(spare) + 6, where), where);
-}
-
-/// Writes whole lines to a bulletin's channel: each call is one statement of the items in order,
-/// the last one ending the line.
-struct LinesTo {
-  LineWriter& writer;
-  std::int16_t channel;
-
-  void operator()(std::initializer_list<std::string_view> items,
-                  const Where& where = Where::current()) const {
-    writer.selectChannel(channel, where);
-    const std::string_view* last = items.end() - 1;
-    for (const std::string_view* item = items.begin(); item != last; ++item) {
-      writer.writeText(*item, ItemEnding::None, where);
-    }
-    writer.writeText(*last, ItemEnding::LineEnd, where);
-  }
-};
 
 }  // namespace molven::banner

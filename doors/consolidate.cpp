@@ -10,19 +10,17 @@ void consolidateCounters(Run& run, Configuration& configuration, DoorTable& door
   const int doorCount = doorsToHandle(configuration);
   for (int door = 1; door <= doorCount; ++door) {
     const std::int16_t channel = ChannelPlan::counterOf(door);
-    DoorEntry entry = doors.entry(door);
+    DoorEntry& entry = doors.entry(door);
     run.channels.openChannel(entry.path, channel, -1, OpenMode::Input);
     Count sum = 0;
     addNumberFields(run.channels, channel, sum, lastRead);
     entry.count = sum;
-    run.writer.writeNumber(lastRead, ItemEnding::LineEnd);
+    run.writer.console().number(lastRead, ItemEnding::LineEnd);  // the echo of the last number read
     configuration.grandTotal = storeCount(sum + configuration.grandTotal);
     run.channels.closeChannel(channel);
 
     run.channels.openChannel(entry.path, channel, -1, OpenMode::Output);
-    run.writer.selectChannel(channel);
-    run.writer.useRecordForm();
-    run.writer.writeNumber(sum, ItemEnding::LineEnd);
+    run.writer.channel(channel).inRecordForm().number(sum, ItemEnding::LineEnd);
     run.channels.closeChannel(channel);
   }
 }

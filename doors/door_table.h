@@ -2,10 +2,11 @@
 // The run's own data: the configuration and the door table. They live for the whole run; the
 // phases read and update them in place.
 
+#include <cstddef>
 #include <vector>
 
+#include "textio/number_helpers.h"
 #include "textio/text.h"
-#include "textio/text_helpers.h"
 
 namespace molven {
 
@@ -14,28 +15,23 @@ struct Configuration {
   Text boardName;
   Text avatarBulletinPath;
   Text plainBulletinPath;
-  Text doorCountText;
   Count doorCount = 0;  ///< N: the door count text's numeric value, as a Count
   Count grandTotal = 0;
 };
 
 /// One door: its name, its counter file's path and its count.
 struct DoorEntry {
-  const Text& name;
-  const Text& path;
-  Count& count;
+  Text name;
+  Text path;
+  Count count = 0;
 };
 
-/// Entries 0 to M, held as three columns; entry 0 is never used.
+/// Entries 0 to M, one per door; entry 0 is never used.
 struct DoorTable {
-  std::vector<Text> names;
-  std::vector<Count> counts;
-  std::vector<Text> paths;
+  std::vector<DoorEntry> entries;
 
-  DoorEntry entry(int door) {
-    const auto i = static_cast<std::size_t>(door);
-    return DoorEntry{names[i], paths[i], counts[i]};
-  }
+  const DoorEntry& entry(int door) const { return entries[static_cast<std::size_t>(door)]; }
+  DoorEntry& entry(int door) { return entries[static_cast<std::size_t>(door)]; }
 };
 
 /// How many doors every phase handles: doors 1 to the whole part of N, none when N is below 1.

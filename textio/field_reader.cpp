@@ -189,7 +189,6 @@ void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, C
 }
 
 Text BuiltInList::readListItem(const Where& where) {
-  if (cursor_ == kUnset) rewindList();
   if (cursor_ > text_.size()) raiseRunFailure(Failure::OutOfData, where);
   const std::string_view rest = text_.substr(cursor_);
   const std::size_t length = itemLength(rest);

@@ -50,12 +50,8 @@ inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
                      const Where& where = Where::current());
 
-/// The ColourList: seven quoted one-byte items, 0x89 0x8F 0x8C 0x8D 0x8B 0x8A 0x8E.
-inline constexpr std::string_view kColourList =
-    " \"\x89\",\"\x8F\",\"\x8C\",\"\x8D\",\"\x8B\",\"\x8A\",\"\x8E\"";
-
 /// A built-in list of items, read in turn: comma-separated, quoted or unquoted (the text-field
-/// rules). The cursor is unset until the first read or rewind.
+/// rules), from the first.
 class BuiltInList {
  public:
   explicit BuiltInList(std::string_view text) : text_(text) {}
@@ -64,13 +60,10 @@ class BuiltInList {
   Text readListItem(const Where& where = Where::current());
   /// Puts the cursor at the first item.
   void rewindList() { cursor_ = 0; }
-  /// Makes the cursor unset again, as at the start of a run.
-  void unset() { cursor_ = kUnset; }
 
  private:
-  static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
   std::string_view text_;
-  std::size_t cursor_ = kUnset;  ///< index of the next item; past the end after the last
+  std::size_t cursor_ = 0;  ///< index of the next item; past the end after the last
 };
 
 }  // namespace molven

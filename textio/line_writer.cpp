@@ -138,22 +138,32 @@ LineWriter::LineWriter(ChannelTable& channels, host::Host& host)
 
 LineWriter::~LineWriter() = default;
 
-void LineWriter::selectChannel(std::int16_t channel, const Where& where) {
+Statement& Statement::text(std::string_view text, ItemEnding ending, const Where& where) {
+  writer_->writeItem(text, ending, where);
+  return *this;
+}
+
+Statement& Statement::number(Count value, ItemEnding ending, const Where& where) {
+  writer_->writeItem(writer_->recordForm_ ? recordForm(value) : displayForm(value), ending, where);
+  return *this;
+}
+
+Statement& Statement::inRecordForm() {
+  writer_->recordForm_ = true;
+  return *this;
+}
+
+void Statement::line(std::initializer_list<std::string_view> items, const Where& where) {
+  const std::string_view* last = items.end() - 1;
+  for (const std::string_view* item = items.begin(); item != last; ++item) text(*item, ItemEnding::None, where);
+  text(*last, ItemEnding::LineEnd, where);
+}
+
+Statement LineWriter::channel(std::int16_t channel, const Where& where) {
   channel_->select(channel, where);
   target_ = channel_.get();
+  return Statement(*this);
 }
-
-void LineWriter::useRecordForm() { recordForm_ = true; }
-
-void LineWriter::writeText(std::string_view text, ItemEnding ending, const Where& where) {
-  writeItem(text, ending, where);
-}
-
-void LineWriter::writeNumber(Count value, ItemEnding ending, const Where& where) {
-  writeItem(recordForm_ ? recordForm(value) : displayForm(value), ending, where);
-}
-
-void LineWriter::endStatement(const Where& where) { finishStatement(where); }
 
 void LineWriter::abandonStatement() {
   target_ = console_.get();

@@ -1,8 +1,10 @@
 #pragma once
 // Every byte the run writes goes through the one LineWriter, in statements. A statement sends
-// items to one target, the console or one output channel, and gives each item an ending; it
-// ends with an item ending in `LineEnd`, or with `endStatement`, which puts the target back to
-// the console and the number form back to display form. It does not end the line.
+// items to one target, the console or one output channel, and gives each item an ending; the
+// item ending in `LineEnd` ends it, which puts the writer back on the console and the number
+// form back to display form. The target is named where the statement is made:
+// `writer.channel(3).text(name).number(count, ItemEnding::LineEnd)` writes a line to channel 3,
+// `writer.console()...` echoes one on the console.
 //
 // On a channel a line end is CR LF and nothing is inserted, whatever the line's length. On the
 // console the fit rule and 14-column print zones apply to a line of the terminal's width (80 when
@@ -10,6 +12,7 @@
 // is not written, at a terminal as on redirected standard output.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +29,30 @@ enum class ItemEnding {
   LineEnd,   ///< end the line and the statement
 };
 
+class LineWriter;
+
+/// One statement, made by `LineWriter::console` or `LineWriter::channel`: its items go to the
+/// target it was made for until one ends the line. A statement is one line; the next line is a
+/// new statement.
+class Statement {
+ public:
+  /// Writes a text item, then its ending.
+  Statement& text(std::string_view text, ItemEnding ending = ItemEnding::None,
+                  const Where& where = Where::current());
+  /// Writes a number item in the statement's form, then its ending.
+  Statement& number(Count value, ItemEnding ending = ItemEnding::None,
+                    const Where& where = Where::current());
+  /// Number items after this are written in record form.
+  Statement& inRecordForm();
+  /// Writes `items` as one line: each with no ending, the last one ending the line.
+  void line(std::initializer_list<std::string_view> items, const Where& where = Where::current());
+
+ private:
+  friend class LineWriter;
+  explicit Statement(LineWriter& writer) : writer_(&writer) {}
+  LineWriter* writer_;
+};
+
 class LineWriter {
  public:
   /// Asks the host once whether standard output is a terminal, and its width.
@@ -34,17 +61,11 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
   ~LineWriter();
 
-  /// Makes an output channel the target of the rest of the statement: 52 when it is not open
-  /// or out of range, 54 when open for input.
-  void selectChannel(std::int16_t channel, const Where& where = Where::current());
-  /// Number items of the rest of the statement are written in record form.
-  void useRecordForm();
-  /// Writes a text item, then its ending.
-  void writeText(std::string_view text, ItemEnding ending, const Where& where = Where::current());
-  /// Writes a number item in the statement's form, then its ending.
-  void writeNumber(Count value, ItemEnding ending, const Where& where = Where::current());
-  /// Ends a statement whose last item did not end the line; a device channel is flushed.
-  void endStatement(const Where& where = Where::current());
+  /// A statement to the console, where the writer is between statements.
+  Statement console() { return Statement(*this); }
+  /// A statement to output channel `channel`: 52 when it is not open or out of range, 54 when
+  /// open for input.
+  Statement channel(std::int16_t channel, const Where& where = Where::current());
   /// Drops the statement in progress without writing anything: the failure path's first step.
   void abandonStatement();
 
@@ -55,13 +76,14 @@ class LineWriter {
   class Target;
 
  private:
+  friend class Statement;
   class ConsoleTarget;
   class ChannelTarget;
 
   /// Writes an item's bytes to the target, fitted first in display form, then its ending.
   void writeItem(std::string_view bytes, ItemEnding ending, const Where& where);
   /// Puts the target back to the console and the form to display form, then ends the statement
-  /// on the old target.
+  /// on the old target (a device channel is flushed).
   void finishStatement(const Where& where);
 
   host::Host& host_;

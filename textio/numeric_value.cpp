@@ -19,8 +19,6 @@ constexpr int kSignificantDigits = 18;
 /// An exponent this large overflows or underflows whatever the mantissa; capping it there keeps
 /// every sum of exponents well inside an int.
 constexpr int kExponentCap = 100000;
-/// The smallest magnitude that rounds to an infinite single: FLT_MAX plus half its last place.
-constexpr double kSingleOverflow = 0x1.ffffffp+127;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -224,7 +222,7 @@ NumericValue numericValue(std::string_view text, const Where& where) {
 Count countValue(std::string_view raw, const Where& where) {
   if (const std::optional<Count> count = plainWholeCount(raw)) return *count;
   const double value = numericValue(raw, where);
-  if (std::fabs(value) >= kSingleOverflow) raiseRunFailure(Failure::Overflow, where);
+  if (std::fabs(value) >= kCountOverflow) raiseRunFailure(Failure::Overflow, where);
   return static_cast<Count>(value);
 }
 

@@ -12,7 +12,7 @@
 
 #include "textio/channels.h"
 #include "textio/text.h"
-#include "textio/text_helpers.h"
+#include "textio/number_helpers.h"
 
 namespace molven {
 

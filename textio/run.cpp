@@ -15,14 +15,8 @@ Run::Run(host::Host& runHost)
     : host(runHost),
       channels(runHost),
       writer(channels, runHost),
-      colourList(kColourList),
       inputIsTerminal(runHost.isTerminal(host::Stream::Input)),
       outputIsTerminal(runHost.isTerminal(host::Stream::Output)) {}
-
-void resetRunState(Run& run, const Where& where) {
-  run.channels.closeAllChannels(where);
-  run.colourList.unset();
-}
 
 void endRun(Run& run, const Where& where) { run.channels.closeAllChannels(where); }
 

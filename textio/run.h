@@ -10,8 +10,8 @@
 
 namespace molven {
 
-/// Everything a run owns below the program's data: the host it runs on, its channels, its one
-/// LineWriter and the built-in ColourList. Making one is the start of the run: it notes whether
+/// Everything a run owns below the program's data: the host it runs on, its channels and its one
+/// LineWriter. Making one is the start of the run: no channel is open yet, and it notes whether
 /// standard input and output are terminals.
 struct Run {
   explicit Run(host::Host& runHost);
@@ -19,13 +19,9 @@ struct Run {
   host::Host& host;
   ChannelTable channels;
   LineWriter writer;
-  BuiltInList colourList;
   bool inputIsTerminal;
   bool outputIsTerminal;
 };
-
-/// The program's first step: closes every channel and unsets the built-in list's cursor.
-void resetRunState(Run& run, const Where& where = Where::current());
 
 /// The normal end: closes every channel (the plain bulletin's is still open); a failure here is
 /// raised like any other. Writes nothing to the console.

@@ -1,6 +1,5 @@
 #include "textio/text_helpers.h"
 
-#include <cmath>
 #include <new>
 
 #include "textio/failure.h"
@@ -44,19 +43,5 @@ Text charText(std::int16_t code, const Where& where) {
 }
 
 std::int16_t textLength(std::string_view text) { return static_cast<std::int16_t>(text.size()); }
-
-std::int16_t toInt16(double value, const Where& where) {
-  // The run keeps the default rounding mode, to nearest with halves to even.
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) raiseRunFailure(Failure::Overflow, where);
-  return static_cast<std::int16_t>(rounded);
-}
-
-double wholePart(double value) { return std::floor(value); }
-
-Comparison compareCounts(double counter, double limit) {
-  if (counter < limit) return Comparison::Less;
-  return counter == limit ? Comparison::Equal : Comparison::Greater;
-}
 
 }  // namespace molven

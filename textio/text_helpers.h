@@ -1,8 +1,6 @@
 #pragma once
-// The small text and number helpers the bulletins build their lines with. Each limit ends the
-// run with a numbered failure.
+// Building texts: each limit ends the run with failure 5 "Illegal function call".
 
-#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -22,26 +20,5 @@ Text charText(std::int16_t code, const Where& where = Where::current());
 
 /// The number of bytes of a text.
 std::int16_t textLength(std::string_view text);
-
-/// The nearest whole number, halves to the even one; outside -32768..32767, infinite or NaN fails
-/// with 6.
-std::int16_t toInt16(double value, const Where& where = Where::current());
-
-/// The largest whole number not greater than `value`.
-double wholePart(double value);
-
-/// How a loop counter compares with its limit, exactly.
-enum class Comparison { Less, Equal, Greater };
-Comparison compareCounts(double counter, double limit);
-
-/// A Count result as stored: beyond the single range fails with 6. Inline: each addition of a
-/// counter file's loop goes through it.
-inline Count storeCount(double value, const Where& where = Where::current()) {
-  // The smallest magnitude that no longer rounds to a finite single: halfway between the largest
-  // single and the next power of two, which rounds to the even side, infinity.
-  constexpr double kCountOverflow = 0x1.ffffffp127;
-  if (!(std::fabs(value) < kCountOverflow)) raiseRunFailure(Failure::Overflow, where);
-  return static_cast<Count>(value);
-}
 
 }  // namespace molven

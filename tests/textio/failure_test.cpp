@@ -47,9 +47,8 @@ class FailureExitTest : public ::testing::Test {
 TEST_F(FailureExitTest, ReportsClosesEveryChannelAndExitsWithTheNumber) {
   molven::Run run(host);
   run.channels.openChannel("plain.txt", 3, 255, OpenMode::Output);
-  run.writer.selectChannel(3);
-  run.writer.writeText("kept", ItemEnding::LineEnd);
-  run.writer.selectChannel(3);  // a statement in progress is dropped
+  run.writer.channel(3).text("kept", ItemEnding::LineEnd);
+  run.writer.channel(3);  // a statement in progress is dropped
   const int status = reportRunFailure(run, RunFailure(Failure::IllegalFunctionCall, Place{1, 2}));
   EXPECT_EQ(status, 5);
   EXPECT_EQ(host.console, "\r\nIllegal function call in module QX7      at address 0001:0002\r\n");
@@ -63,8 +62,7 @@ TEST_F(FailureExitTest, AFailureWhileClosingIsReportedAgainAndTheClosingGoesOn) 
   run.channels.openChannel("a.txt", 3, -1, OpenMode::Output);
   run.channels.openChannel("b.txt", 4, -1, OpenMode::Output);
   for (std::int16_t channel : std::initializer_list<std::int16_t>{3, 4}) {
-    run.writer.selectChannel(channel);
-    run.writer.writeText("x", ItemEnding::LineEnd);
+    run.writer.channel(channel).text("x", ItemEnding::LineEnd);
   }
   host.fault = [](const std::string& operation, const std::string& path) {
     return operation == "write" && path.find("a.txt") != std::string::npos ? host::Refusal::DiskFull

@@ -175,16 +175,14 @@ TEST(FieldReaderTest, ChannelsThatCannotBeReadFailWithTheCallersPlace) {
   }
 }
 
-TEST(FieldReaderTest, TheColourListGivesItsSevenBytesInTurn) {
+TEST(FieldReaderTest, AListOfQuotedBytesGivesThemInTurn) {
   const Text colours = "\x89\x8F\x8C\x8D\x8B\x8A\x8E";
-  BuiltInList list(kColourList);
+  BuiltInList list(" \"\x89\",\"\x8F\",\"\x8C\",\"\x8D\",\"\x8B\",\"\x8A\",\"\x8E\"");
   for (const char colour : colours) EXPECT_EQ(list.readListItem(), Text(1, colour));
   EXPECT_EQ(failureOf([&] { list.readListItem(); }), 4);
   list.rewindList();
   EXPECT_EQ(list.readListItem(), "\x89");
   EXPECT_EQ(list.readListItem(), "\x8F");
-  list.unset();
-  EXPECT_EQ(list.readListItem(), "\x89") << "an unset cursor starts at the first item";
 }
 
 TEST(FieldReaderTest, ListItemsFollowTheTextFieldRules) {

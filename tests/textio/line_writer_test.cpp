@@ -3,27 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
+#include "support/failure_of.h"
 #include "support/fake_host.h"
 
 namespace molven {
 namespace {
 
 using testing::FakeHost;
+using testing::failureOf;
 
 // One step of a sequence of statements.
 struct Item {
   std::variant<Text, Count> value;
   ItemEnding ending;
 };
-struct EndStatement {};
+// A statement to a channel; items without one go to a console statement.
 struct Select {
   std::int16_t channel;
 };
 struct RecordForm {};
-using Step = std::variant<Item, EndStatement, Select, RecordForm>;
+using Step = std::variant<Item, Select, RecordForm>;
 
 Item text(Text bytes, ItemEnding ending) { return {std::move(bytes), ending}; }
 Item number(Count value, ItemEnding ending) { return {value, ending}; }
@@ -34,32 +37,24 @@ constexpr ItemEnding kLine = ItemEnding::LineEnd;
 
 // Runs the steps on `writer`.
 void runSteps(LineWriter& writer, const std::vector<Step>& steps) {
+  std::optional<Statement> statement;
   for (const Step& step : steps) {
+    if (const Select* select = std::get_if<Select>(&step)) {
+      statement.emplace(writer.channel(select->channel));
+      continue;
+    }
+    if (!statement) statement.emplace(writer.console());
     if (const Item* item = std::get_if<Item>(&step)) {
       if (const Text* bytes = std::get_if<Text>(&item->value)) {
-        writer.writeText(*bytes, item->ending);
+        statement->text(*bytes, item->ending);
       } else {
-        writer.writeNumber(std::get<Count>(item->value), item->ending);
+        statement->number(std::get<Count>(item->value), item->ending);
       }
-    } else if (const Select* select = std::get_if<Select>(&step)) {
-      writer.selectChannel(select->channel);
-    } else if (std::holds_alternative<RecordForm>(step)) {
-      writer.useRecordForm();
+      if (item->ending == ItemEnding::LineEnd) statement.reset();
     } else {
-      writer.endStatement();
+      statement->inRecordForm();
     }
   }
-}
-
-// The failure number an operation raises, or 0.
-template <class Operation>
-int failureOf(Operation operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
 }
 
 class LineWriterTest : public ::testing::Test {
@@ -108,9 +103,6 @@ TEST_F(LineWriterTest, ChannelGetsItemsUnchangedAndCrLfLineEnds) {
       {"form back to display",
        {Select{3}, RecordForm{}, number(3, kLine), Select{3}, number(3, kLine)},
        "3\r\n 3 \r\n"},
-      {"open line continued",
-       {Select{3}, text("a", kNone), EndStatement{}, Select{3}, text("b", kNone), number(7, kLine)},
-       "ab 7 \r\n"},
   };
   for (const Case& c : cases) {
     host.files.clear();
@@ -120,18 +112,17 @@ TEST_F(LineWriterTest, ChannelGetsItemsUnchangedAndCrLfLineEnds) {
 }
 
 TEST_F(LineWriterTest, StatementEndReturnsToConsole) {
-  EXPECT_EQ(fileAfter({Select{3}, text("x", kLine), text("y", kLine), Select{3}, text("z", kNone),
-                       EndStatement{}, text("w", kLine)}),
-            "x\r\nz");
+  EXPECT_EQ(fileAfter({Select{3}, text("x", kLine), text("y", kLine), Select{3}, text("z", kLine),
+                       text("w", kLine)}),
+            "x\r\nz\r\n");
   EXPECT_EQ(host.console, "y\r\nw\r\n");
 }
 
 TEST_F(LineWriterTest, AbandonedStatementWritesNothingAndResets) {
   channels.openChannel("out.txt", 3, -1, OpenMode::Output);
-  writer().selectChannel(3);
-  writer().useRecordForm();
+  writer().channel(3).inRecordForm();
   writer().abandonStatement();
-  writer().writeNumber(3, kLine);
+  writer().console().number(3, kLine);
   channels.closeChannel(3);
   EXPECT_EQ(host.files["/board/out.txt"], "");
   EXPECT_EQ(host.console, " 3 \r\n");
@@ -163,10 +154,6 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
       {"number at 70 starts a line", 0, {text(Text(70, 'x'), kNone), number(12345678, kLine)},
        Text(70, 'x') + "\r\n 1.234568E+07 \r\n"},
       {"long item at column 0 runs on", 0, {text(Text(100, 'x'), kLine)}, Text(100, 'x') + "\r\n"},
-      {"open line continued", 0,
-       {text("Reed Tiles", kZone), EndStatement{}, text("Total", kNone), EndStatement{},
-        number(42, kLine)},
-       "Reed Tiles    Total 42 \r\n"},
       {"CR and LF become CR LF, NUL dropped", 0, {text(controls, kLine)}, "a\r\nb\r\ncd\r\n"},
       {"LF inside text ends the line", 0,
        {text(Text(40, 'x') + "\n" + Text(66, 'y'), kNone), number(12345678, kLine)},
@@ -201,13 +188,13 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
   }
 }
 
-TEST_F(LineWriterTest, SelectChannelRefusesWhatIsNotOpenForOutput) {
+TEST_F(LineWriterTest, AChannelStatementRefusesWhatIsNotOpenForOutput) {
   host.files["/board/in.txt"] = "1";
   channels.openChannel("in.txt", 2, -1, OpenMode::Input);
   const std::vector<std::pair<std::int16_t, int>> cases = {{0, 52}, {256, 52}, {-1, 52}, {5, 52},
                                                            {2, 54}};
   for (const auto& [channel, failure] : cases) {
-    EXPECT_EQ(failureOf([&] { writer().selectChannel(channel); }), failure) << channel;
+    EXPECT_EQ(failureOf([&] { writer().channel(channel); }), failure) << channel;
   }
 }
 
@@ -215,12 +202,10 @@ TEST_F(LineWriterTest, DeviceIsFlushedAtStatementEndDiskFileIsNot) {
   host.devices["/board/dev"] = "";
   channels.openChannel("dev", 4, -1, OpenMode::Output);
   channels.openChannel("disk.txt", 3, -1, OpenMode::Output);
-  run({Select{4}, text("ab", kNone), EndStatement{}});
-  EXPECT_EQ(host.devices["/board/dev"], "ab");
-  run({Select{4}, text("c", kLine)});
-  EXPECT_EQ(host.devices["/board/dev"], "abc\r\n");
+  run({Select{4}, text("ab", kLine)});
+  EXPECT_EQ(host.devices["/board/dev"], "ab\r\n") << "the last byte too";
   const std::size_t deviceWrites = host.writes.size();
-  run({Select{3}, text("ab", kNone), EndStatement{}, Select{3}, text("c", kLine)});
+  run({Select{3}, text("ab", kNone), text("c", kLine)});
   EXPECT_EQ(host.writes.size(), deviceWrites) << "a disk file waits for its buffer or its close";
 }
 

@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_of.h"
 #include "textio/failure.h"
 
 namespace molven {
 namespace {
 
-/// The failure number `call` raises, or 0 when it returns.
-template <class Call>
-int failureOf(Call call) {
-  try {
-    call();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 /// A text and what it reads as: a value (bit for bit, so the sign of a zero counts), or a failure.
 struct ValueCase {
