@@ -5,8 +5,11 @@
 #   bench/run.sh [MOLVEN_BINARY [ROUNDS]]        defaults: build/molven, 9 rounds
 #
 # Cases, on boards generated in a temporary directory:
-#   - a 30 MB counter file (10 million lines '1' CR LF): molven, against
-#     `dd bs=512` (the floor that 512-byte reads impose) and `mawk '{s+=$1} END {print s}'`;
+#   - 30 MB counter files of four shapes: '1' CR LF (what a DOS door's `ECHO 1>>` writes), '1' LF
+#     (what `echo 1 >> file` writes), whole numbers of 1 to 3 digits that change from line to line
+#     (CR LF), and a mix of fractions and negatives ('1.5', '-1', '0.25', '-2.5', CR LF): molven,
+#     against `dd bs=512` (the floor that 512-byte reads impose) and
+#     `mawk '{s+=$1} END {print s}'`;
 #   - a typical board (20 doors, small counter files, both bulletins), against bench/baseline.sh;
 #   - 255 doors of 4 KB each, against bench/baseline.sh;
 #   - molven's peak resident memory on 30 MB and 300 MB counter files.
@@ -41,11 +44,36 @@ writeConfiguration() {
 # $1 lines '1' CR LF.
 ones() { head -n "$1" < <(yes $'1\r'); }
 
+# $1 bytes of counter lines of shape $2: ones-lf ('1' LF), changing (1 to 3 digits, CR LF) or
+# mix (fractions and negatives, CR LF), the lines in a fixed pseudo-random order.
+shape() {
+  case $2 in
+    ones-lf) head -c "$1" < <(yes 1) ;;
+    changing | mix)
+      awk -v bytes="$1" -v shape="$2" 'BEGIN {
+        split("1.5 -1 0.25 -2.5", mix, " ")
+        srand(13)
+        for (n = 0; n < bytes; n += length(line) + 2) {
+          if (shape == "mix") line = mix[1 + int(rand() * 4)]
+          else line = int(rand() * 10 ^ (1 + int(rand() * 3)))
+          printf "%s\r\n", line
+        }
+      }' ;;
+  esac
+}
+
 # A one-door board whose counter file holds $2 lines of '1'.
 makeBigBoard() {
   mkdir -p "$1"
   writeConfiguration "$1" 1
   ones "$2" > "$1/d1.cnt"
+}
+
+# A one-door board whose counter file holds 30 MB of shape $2.
+makeShapeBoard() {
+  mkdir -p "$1"
+  writeConfiguration "$1" 1
+  shape 30000000 "$2" > "$1/d1.cnt"
 }
 
 # The typical board: 20 doors whose files hold the last run's sum and a few dozen new uses.
@@ -149,22 +177,39 @@ esac
 echo "molven: $molven ($linkage linked)"
 echo "rounds: $rounds, medians of wall time"
 
+# Times molven, dd and mawk on the shape board $1, alternating, and reports the ratios against
+# the goal $3 for molven / dd; $2 describes the file.
+versusFloor() {
+  shapeBoard=$1
+  bigMolven_times=() bigDd_times=() bigMawk_times=()
+  alternate bigMolven bigDd bigMawk
+  local m d a
+  m=$(median "${bigMolven_times[@]}")
+  d=$(median "${bigDd_times[@]}")
+  a=$(median "${bigMawk_times[@]}")
+  echo
+  echo "30 MB counter file: $2"
+  report "molven" "$(ms "$m")"
+  report "dd if=FILE of=/dev/null bs=512" "$(ms "$d")"
+  report "mawk '{s+=\$1} END {print s}'" "$(ms "$a")"
+  target "molven / dd" "$(ratio "$m" "$d")" "<=" "$3"
+  target "mawk / molven" "$(ratio "$a" "$m")" ">=" 8
+}
+shapeBoard=  # the master board of versusFloor's contestants
+bigMolven() { restore "$shapeBoard" "$work/run" && wallMicros "$work/run" "$molven"; }
+bigDd() { wallMicros "$work" dd if="$shapeBoard/d1.cnt" of=/dev/null bs=512; }
+bigMawk() { wallMicros "$work" mawk '{s+=$1} END {print s}' "$shapeBoard/d1.cnt"; }
+
 makeBigBoard "$work/big" 10000000
-bigMolven() { restore "$work/big" "$work/run" && wallMicros "$work/run" "$molven"; }
-bigDd() { wallMicros "$work" dd if="$work/big/d1.cnt" of=/dev/null bs=512; }
-bigMawk() { wallMicros "$work" mawk '{s+=$1} END {print s}' "$work/big/d1.cnt"; }
-bigMolven_times=() bigDd_times=() bigMawk_times=()
-alternate bigMolven bigDd bigMawk
-bigM=$(median "${bigMolven_times[@]}")
-bigD=$(median "${bigDd_times[@]}")
-bigA=$(median "${bigMawk_times[@]}")
-echo
-echo "30 MB counter file (10 million lines '1' CR LF)"
-report "molven" "$(ms "$bigM")"
-report "dd if=FILE of=/dev/null bs=512" "$(ms "$bigD")"
-report "mawk '{s+=\$1} END {print s}'" "$(ms "$bigA")"
-target "molven / dd" "$(ratio "$bigM" "$bigD")" "<=" 1.5
-target "mawk / molven" "$(ratio "$bigA" "$bigM")" ">=" 8
+versusFloor "$work/big" "10 million lines '1' CR LF" 1.3
+for file in "ones-lf:'1' LF" "changing:whole numbers of 1 to 3 digits that change, CR LF" \
+            "mix:'1.5', '-1', '0.25', '-2.5' in turn at random, CR LF"; do
+  makeShapeBoard "$work/shape" "${file%%:*}"
+  goal=1.3
+  [ "${file%%:*}" = mix ] && goal=1.5
+  versusFloor "$work/shape" "${file#*:}" "$goal"
+  rm -rf "$work/shape"
+done
 
 echo
 echo "typical board (20 doors, small counter files, both bulletins; writes made durable)"

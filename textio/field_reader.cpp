@@ -4,7 +4,9 @@
 #include <array>
 #include <new>
 
+#include "textio/counter_line_sum.h"
 #include "textio/numeric_value.h"
+#include "textio/number_helpers.h"
 
 namespace molven {
 namespace {
@@ -156,6 +158,14 @@ std::size_t itemLength(std::string_view rest) {
   return at == std::string_view::npos ? rest.size() : std::min(rest.find(',', at), rest.size());
 }
 
+/// A number field of any form, read byte by byte by the general rules.
+Count readAnyNumberField(ChannelTable& channels, Channel& channel, const Where& where) {
+  Source source{channels, channel, where};
+  NumberField field;
+  collectField(source, field);
+  return countValue(field.examined(), where);
+}
+
 }  // namespace
 
 Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& where) {
@@ -170,18 +180,15 @@ Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& wh
   }
 }
 
-Count readAnyNumberField(ChannelTable& channels, Channel& channel, const Where& where) {
-  Source source{channels, channel, where};
-  NumberField field;
-  collectField(source, field);
-  return countValue(field.examined(), where);
+Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where& where) {
+  return readAnyNumberField(channels, channels.channelForReading(channel, where), where);
 }
 
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
                      const Where& where) {
   Channel& open = channels.channelForEndTest(channel, where);
   for (;;) {
-    addBufferedPlainCounts(open, sum, last, where);
+    addBufferedCounterLines(open, sum, last, where);
     if (channels.peekByte(open, where) == kEndOfData) return;
     last = readAnyNumberField(channels, open, where);
     sum = storeCount(sum + last, where);

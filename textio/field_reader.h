@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "textio/channels.h"
-#include "textio/plain_count.h"
 #include "textio/text.h"
 
 namespace molven {
@@ -24,18 +23,10 @@ inline constexpr std::size_t kMaxFieldLength = 32766;
 Text readTextField(ChannelTable& channels, std::int16_t channel,
                    const Where& where = Where::current());
 
-/// A number field of any form, read byte by byte by the general rules: the path of
-/// `readNumberField` for every field that is not the usual counter line.
-Count readAnyNumberField(ChannelTable& channels, Channel& channel, const Where& where);
-
-/// The next number field of an input channel, as a Count; a field that holds no number is 0.
-/// Inline, like the end-of-file test, so that a counter file's loop costs no call per field.
-inline Count readNumberField(ChannelTable& channels, std::int16_t channel,
-                             const Where& where = Where::current()) {
-  Channel& open = channels.channelForReading(channel, where);
-  Count count;
-  return takeBufferedPlainCount(open, count) ? count : readAnyNumberField(channels, open, where);
-}
+/// The next number field of an input channel, as a Count, read byte by byte by the general rules;
+/// a field that holds no number is 0.
+Count readNumberField(ChannelTable& channels, std::int16_t channel,
+                      const Where& where = Where::current());
 
 /// True when the channel's data has ended; looks one byte ahead and consumes nothing.
 inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
@@ -46,7 +37,7 @@ inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
 /// Reads every number field of an input channel up to the end of its data, as a loop of
 /// `atEndOfFile` and `readNumberField` would: each field is added to `sum` in one single-precision
 /// addition (6 when the sum leaves the Count range) and kept in `last`. The usual counter lines
-/// are summed straight from the channel's buffer.
+/// are summed straight from the channel's buffer, every other field read by the general rules.
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
                      const Where& where = Where::current());
 

@@ -8,7 +8,7 @@
 // no 0x00; a Count is finite; a read fails only with 5, 6, 13 or 62; once the end is met, the
 // end-of-file test stays true and every read fails with 62; a disk file gives the same fields
 // whatever the buffer length; and summing all its number fields in one go gives the sum and the
-// last field that reading them one by one gives. Reading past a buffer is for AddressSanitizer
+// last field that reading them one by one gives, and fails where that fails. Reading past a buffer is for AddressSanitizer
 // to catch.
 
 #include <bit>
@@ -21,7 +21,7 @@
 #include "fuzz/check.h"
 #include "support/fake_host.h"
 #include "textio/field_reader.h"
-#include "textio/text_helpers.h"
+#include "textio/number_helpers.h"
 
 namespace molven::fuzz {
 namespace {
@@ -123,8 +123,8 @@ Reading readFile(const Plan& plan, std::int16_t bufferLength, const std::string&
   return reading;
 }
 
-/// What summing a file's number fields gave: the sum and the last field, bit for bit, or the
-/// failure that ended it.
+/// What summing a file's number fields gave: the sum and the last field, bit for bit, and the
+/// failure that ended it (the sum and the last field then as they were at that field).
 struct Sum {
   std::uint32_t sum = 0;
   std::uint32_t last = 0;
@@ -132,7 +132,8 @@ struct Sum {
   friend bool operator==(const Sum&, const Sum&) = default;
 };
 
-/// Sums the number fields of `file` with `addNumberFields`, or with `readNumberField` one by one.
+/// Sums the number fields of `file` with `addNumberFields`, or with `readNumberField` one by one
+/// (the general rules, byte by byte).
 Sum sumFile(const Plan& plan, const std::string& file, bool inOneGo) {
   OpenFile open(plan, plan.bufferLength, file);
   Count sum = 0;
@@ -149,8 +150,7 @@ Sum sumFile(const Plan& plan, const std::string& file, bool inOneGo) {
     return true;
   };
   const int failure = outcomeOf(add).failure;
-  if (failure != 0) return {0, 0, failure};
-  return {std::bit_cast<std::uint32_t>(sum), std::bit_cast<std::uint32_t>(last), 0};
+  return {std::bit_cast<std::uint32_t>(sum), std::bit_cast<std::uint32_t>(last), failure};
 }
 
 /// Reads `file` as the plan says, on a disk file again with another buffer length, and sums it.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -10,7 +12,9 @@
 #include "support/failure_of.h"
 #include "support/fake_host.h"
 #include "textio/field_reader.h"
-#include "textio/plain_count.h"
+#include "textio/numeric_value.h"
+#include "textio/number_helpers.h"
+#include "textio/counter_line_sum.h"
 
 namespace molven {
 namespace {
@@ -44,44 +48,114 @@ TEST_F(BufferedReadTest, APeekTakesNothingAndA1AIsTheEndForGood) {
   EXPECT_EQ(rest(), "");
 }
 
-// Which fields the fast path takes, with what Count, and what it leaves to the next read.
-TEST_F(BufferedReadTest, TheFastPathTakesOnlyTheUsualCounterLine) {
+// Which fields are counter lines, with what length and Count; the Count is compared bit for bit,
+// so '-0' must be a positive zero.
+TEST(CounterLines, AreTheUsualNumberFieldsWithTheirDelimiter) {
   struct Case {
     std::string bytes;
-    std::int16_t bufferLength;
-    bool taken;
+    std::size_t length;  // 0: not a counter line
     Count count;
-    std::string left;
   };
   const std::vector<Case> cases = {
-      {"1\r\n2\r\n", -1, true, 1, "2\r\n"},
-      {"0042,7", -1, true, 42, "7"},
-      {"999999999\r\n", -1, true, 1e9f, ""},     // nine digits, rounded once to single
-      {"16777217\r\n", -1, true, 16777216, ""},  // halfway between two singles: to the even one
-      {"1234567890\r\n", -1, false, 0, "1234567890\r\n"},  // ten digits
-      {"1\r\n", 2, false, 0, "1\r\n"},           // the LF is beyond the buffer
-      {"12", -1, false, 0, "12"},                // the field runs to the end of the buffer
-      {std::string("12\x1A" "\r\n", 5), -1, false, 0, "12"},
-      {std::string("1\r\x1A", 3), -1, false, 0, "1\r"},
-      {"1\n2", -1, false, 0, "1\n2"},            // a lone LF goes to the general rules
-      {"1\r2", -1, false, 0, "1\r2"},
-      {"1 \r\n", -1, false, 0, "1 \r\n"},
-      {"-1\r\n", -1, false, 0, "-1\r\n"},
-      {" 1\r\n", -1, false, 0, " 1\r\n"},
-      {"\r\n", -1, false, 0, "\r\n"},
-      {"", -1, false, 0, ""},
+      {"1\r\n2\r\n", 3, 1},
+      {"0042,7", 5, 42},
+      {"7\n8", 2, 7},
+      {"999999999\r\n", 11, 1e9f},     // nine digits, rounded once to single
+      {"16777217\r\n", 10, 16777216},  // halfway between two singles: to the even one
+      {"-12\n", 4, -12},
+      {"-0\r\n", 4, 0},
+      {"-0.000\n", 7, 0},
+      {"1.5\r\n", 5, 1.5f},
+      {".25\n", 4, 0.25f},
+      {"-2.5,", 5, -2.5f},
+      {"1.\n", 3, 1},
+      {"0.1\n", 4, 0.1f},
+      {"123456.7\n", 9, 123456.7f},
+      {"9999.999\r\n", 10, 9999.999f},
+      {"1234567.5\r\n", 0, 0},  // eight digits with a point
+      {"1.2345\n", 0, 0},        // four after the point
+      {"1234567890\r\n", 0, 0},  // ten digits
+      {"1\r", 0, 0},             // the LF is beyond the bytes
+      {"12", 0, 0},               // the field runs to the end of the bytes
+      {std::string("12\x1A" "\r\n", 5), 0, 0},
+      {"1\r2", 0, 0},
+      {"1 \r\n", 0, 0},
+      {"1\t\n", 0, 0},
+      {"+1\n", 0, 0},
+      {" 1\n", 0, 0},
+      {"1e2\n", 0, 0},
+      {"1.2.3\n", 0, 0},
+      {"--1\n", 0, 0},
+      {"-\n", 0, 0},
+      {".\n", 0, 0},
+      {"\r\n", 0, 0},
+      {"", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    Channel& channel = open(c.bytes, c.bufferLength);
-    channels.peekByte(channel, Where::current());  // the first refill, as the end-of-file test
-    Count count = -1;
-    EXPECT_EQ(takeBufferedPlainCount(channel, count), c.taken);
-    if (c.taken) {
-      EXPECT_EQ(count, c.count);
+    CounterLine line;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    EXPECT_EQ(counterLineLength({bytes, c.bytes.size()}, line), c.length);
+    if (c.length != 0) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(countOf(line)), std::bit_cast<std::uint32_t>(c.count));
     }
-    EXPECT_EQ(rest(), c.left);
-    channels.closeChannel(1);
+  }
+}
+
+// The text of `digits` with `decimals` digits after its point (none when 0), `sign` before it.
+std::string decimalText(std::uint32_t digits, std::uint32_t decimals, const char* sign) {
+  std::string text = std::to_string(digits);
+  if (decimals > 0) {
+    if (text.size() <= decimals) text.insert(0, decimals + 1 - text.size(), '0');
+    text.insert(text.size() - decimals, ".");
+  }
+  return sign + text;
+}
+
+// Both readings of a counter line's text, the one byte by byte and the one eight bytes at once,
+// give the Count the numeric-value rules give it, bit for bit: for every decimal of up to seven
+// digits with one to three after the point, and for a large random sample of every form, taken
+// or not, with either sign and up to ten digits.
+TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
+  const auto check = [](const std::string& text) {
+    const std::string bytes = "12345678" + text + "\n";  // eight readable bytes before the text
+    const auto* start = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 8;
+    CounterLine line;
+    const std::size_t length = counterLineLength({start, text.size() + 1}, line);
+    CounterLine eightAtOnce;
+    const bool decoded = text.size() <= 8 && decodeCounterText<true>(start + text.size(),
+                                                                       text.size(), eightAtOnce);
+    if (length == 0) {
+      if (decoded) ADD_FAILURE() << text << ": read eight bytes at once, not byte by byte";
+      return;
+    }
+    const auto general = std::bit_cast<std::uint32_t>(countValue(text));
+    if (std::bit_cast<std::uint32_t>(countOf(line)) != general) {
+      ADD_FAILURE() << text << ": " << countOf(line) << ", not " << countValue(text);
+    }
+    if (text.size() <= 8 && (!decoded || eightAtOnce.digits != line.digits ||
+                             eightAtOnce.decimals != line.decimals ||
+                             eightAtOnce.negative != line.negative)) {
+      ADD_FAILURE() << text << ": read otherwise eight bytes at once";
+    }
+  };
+  for (std::uint32_t decimals = 1; decimals <= 3; ++decimals) {
+    for (std::uint32_t digits = 0; digits < 10'000'000; ++digits) {
+      check(decimalText(digits, decimals, ""));
+    }
+  }
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<std::uint32_t> length(1, 10);
+  std::uniform_int_distribution<std::uint32_t> digit(0, 9);
+  for (int sample = 0; sample < 2'000'000; ++sample) {
+    std::uint32_t digits = 0;
+    const std::uint32_t count = std::min(length(random), 9u);
+    for (std::uint32_t n = 0; n < count; ++n) digits = digits * 10 + digit(random);
+    check(decimalText(digits, digit(random) % 5, random() % 2 ? "-" : ""));
+    std::string text = std::to_string(random());  // leading zeros, a point anywhere, a long one
+    text.insert(0, random() % 3, '0');
+    text.insert(random() % (text.size() + 1), random() % 4 ? "." : "");
+    check(text.substr(0, 1 + random() % text.size()));
   }
 }
 
@@ -116,8 +190,12 @@ Fields readNumbers(const std::string& bytes, std::int16_t bufferLength) {
 struct Sum {
   Count sum = 0;
   Count last = 0;
-  int failure = 0;
-  bool operator==(const Sum&) const = default;
+  int failure = 0;  ///< with `sum` and `last` as they were when it ended the sum
+  bool operator==(const Sum& other) const {
+    return std::bit_cast<std::uint32_t>(sum) == std::bit_cast<std::uint32_t>(other.sum) &&
+           std::bit_cast<std::uint32_t>(last) == std::bit_cast<std::uint32_t>(other.last) &&
+           failure == other.failure;
+  }
 };
 
 // Sums every number field of `bytes` through a buffer of `bufferLength` with addNumberFields.
@@ -164,31 +242,43 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     for (int n = 0; n < times; ++n) bytes += line;
     return bytes;
   };
-  for (const std::string first : {".5\r\n", "8388607.5\r\n", "16777200\r\n", "16777217\r\n",
-                                   "-16777216\r\n", "-3\r\n", "0\r\n"}) {
-    files.push_back(first + lines("1\r\n", 40));
-    files.push_back(first + lines("9\r\n", 20) + lines("1\r\n2\r\n", 10));
+  for (const std::string end : {"\r\n", "\n"}) {
+    for (const std::string first : {".5", "8388607.5", "16777200", "16777217", "-16777216", "-3",
+                                     "0"}) {
+      files.push_back(first + end + lines("1" + end, 40));
+      files.push_back(first + end + lines("9" + end, 20) + lines("1" + end + "2" + end, 10));
+      files.push_back(first + end + lines("-1" + end + "1.5" + end + "0.25" + end, 30));
+    }
+    files.push_back(lines("16777" + end, 1010) + lines("-9.5" + end, 30));  // across 2^24 and back
   }
-  files.push_back("-16777216\r\n16777217\r\n1\r\n");
-  files.push_back(lines("1\r\n", 200) + "2\r\n" + lines("1\r\n", 200));
   // Counter files made of what they hold in practice and what breaks the usual line.
-  const std::vector<std::string> pieces = {"1",  "7",  "42", "123456789", "1234567890", "\r\n",
-                                           "\r", "\n", ",",  " ",         "-",          ".5",
-                                           "E2", "\x1A", std::string(1, '\0')};
+  const std::vector<std::string> pieces = {
+      "1",  "7",    "42", "123456789", "1234567890", "\r\n", "\r",    "\n",   ",",        " ",
+      "-",  ".5",   "E2", "\x1A",      std::string(1, '\0'), "-1",   "1.5",  "0.25", "-2.5", ".",
+      "-0", "9.999", "12345678", "1.2345", "+", "e-3"};
+  const std::vector<std::string> lineEnds = {"\r\n", "\n"};
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() + 8);
-  for (int file = 0; file < 300; ++file) {
+  for (int file = 0; file < 400; ++file) {
     std::string bytes;
-    while (bytes.size() < 40) {
+    const std::string& end = lineEnds[file % 2];
+    while (bytes.size() < (file < 200 ? 40u : 400u)) {
       const std::size_t piece = pick(random);
-      bytes += piece < pieces.size() ? pieces[piece] : "1\r\n";  // mostly the usual line
+      // mostly the usual lines: whole numbers of changing lengths, some with a sign or a point
+      if (piece >= pieces.size()) {
+        const auto whole = static_cast<std::uint32_t>(random() % 1000);
+        bytes += (piece % 3 == 0 ? "-" : "") + std::to_string(whole) +
+                 (piece % 4 == 0 ? "." + std::to_string(whole % 100) : "") + end;
+      } else {
+        bytes += pieces[piece];
+      }
     }
     files.push_back(bytes);
   }
   for (const std::string& bytes : files) {
     SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 60)));
     const Fields reference = readNumbers(bytes, 1);
-    for (const std::int16_t bufferLength : std::initializer_list<std::int16_t>{2, 3, 5, 7, 512}) {
+    for (const std::int16_t bufferLength : std::initializer_list<std::int16_t>{2, 3, 5, 7, 67, 100, 512}) {
       EXPECT_EQ(readNumbers(bytes, bufferLength), reference) << "buffer " << bufferLength;
       EXPECT_EQ(sumNumbers(bytes, bufferLength), sumOf(reference)) << "buffer " << bufferLength;
     }

@@ -1,0 +1,273 @@
+#include "textio/counter_line_sum.h"
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "textio/failure.h"
+
+namespace molven {
+namespace {
+
+using counter_text::everyByte;
+using counter_text::kMaxDecimals;
+using counter_text::load64;
+
+constexpr std::uint32_t kMaxDigits = 9;
+constexpr std::uint32_t kMaxPointedDigits = 7;
+constexpr double kPowersOfTen[kMaxDecimals + 1] = {1, 10, 100, 1000};
+
+/// 2^24: every whole number up to it is a single, so whole partial sums within
+/// it are exact.
+constexpr std::int64_t kExactLimit = std::int64_t{1} << 24;
+
+/// How many bytes of a buffer one look at its bytes classifies.
+constexpr std::size_t kBlockLength = 64;
+
+bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <= 9; }
+
+/// The bytes of a block, as one bit each (bit i for byte i) in four classes.
+struct BlockMasks {
+  std::uint64_t lineFeeds = 0;
+  std::uint64_t returns = 0;
+  std::uint64_t marks = 0;   ///< '-' and '.'
+  std::uint64_t others = 0;  ///< neither a digit nor one of the above
+};
+
+BlockMasks blockMasks(const std::uint8_t* block) {
+  BlockMasks masks;
+  std::uint64_t digits = 0;
+#if defined(__SSE2__)
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const auto bitsOf = [part](__m128i hits) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
+    };
+    const auto equal = [&](char byte) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte)); };
+    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    masks.lineFeeds |= bitsOf(equal('\n'));
+    masks.returns |= bitsOf(equal('\r'));
+    masks.marks |= bitsOf(_mm_or_si128(equal('-'), equal('.')));
+    digits |= bitsOf(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset));
+  }
+#else
+  for (std::size_t at = 0; at < kBlockLength; ++at) {
+    const std::uint64_t bit = std::uint64_t{1} << at;
+    const std::uint8_t byte = block[at];
+    if (byte == '\n') masks.lineFeeds |= bit;
+    if (byte == '\r') masks.returns |= bit;
+    if (byte == '-' || byte == '.') masks.marks |= bit;
+    if (isDigit(byte)) digits |= bit;
+  }
+#endif
+  masks.others = ~(masks.lineFeeds | masks.returns | masks.marks | digits);
+  return masks;
+}
+
+/// The running sum of a buffer's counter lines: exactly the sum of
+/// single-precision additions in file order, kept as an integer while that is
+/// exact.
+class LineSum {
+ public:
+  LineSum(Count& sum, Count& last, const Where& where)
+      : sumOut_(sum),
+        lastOut_(last),
+        where_(where),
+        sum_(sum),
+        last_(last),
+        exact_(std::fabs(sum) <= static_cast<Count>(kExactLimit) && sum == std::trunc(sum)),
+        whole_(exact_ ? static_cast<std::int64_t>(sum) : 0) {}
+
+  bool exact() const { return exact_; }
+
+  /// Adds `times` lines that all hold `line`.
+  void add(const CounterLine& line, std::size_t times = 1) {
+    if (exact_ && line.decimals == 0 && line.digits <= kExactLimit) {
+      const std::int64_t count = line.negative ? -std::int64_t{line.digits} : line.digits;
+      const std::int64_t next = whole_ + count * static_cast<std::int64_t>(times);
+      if (next >= -kExactLimit && next <= kExactLimit) {
+        whole_ = next;
+        last_ = static_cast<Count>(count);
+        return;
+      }
+    }
+    if (exact_) {
+      sum_ = static_cast<Count>(whole_);
+      exact_ = false;
+    }
+    const Count count = countOf(line);
+    for (; times > 0; --times) addCount(count);
+  }
+
+  /// Puts the sum and the last line in the caller's place.
+  void finish() {
+    sumOut_ = exact_ ? static_cast<Count>(whole_) : sum_;
+    lastOut_ = last_;
+  }
+
+ private:
+  void addCount(Count count) {
+    last_ = count;
+    const Count next = sum_ + count;
+    if (!(std::fabs(next) <= FLT_MAX)) {
+      finish();
+      raiseRunFailure(Failure::Overflow, where_);
+    }
+    sum_ = next;
+  }
+
+  Count& sumOut_;
+  Count& lastOut_;
+  const Where& where_;
+  Count sum_;
+  Count last_;
+  bool exact_;
+  std::int64_t whole_;  ///< the sum while it is exact
+};
+
+/// Adds the lines of the block at `at` that end in an LF (the block's lines all
+/// in LF, or all in CR LF), up to the first that holds anything but digits, one
+/// '-' before them and one '.' among them; gives where the next line starts
+/// (`at` when it took none).
+template <bool kMarks>
+const std::uint8_t* addLines(const std::uint8_t* at, const std::uint8_t* begin,
+                             std::uint64_t lineFeeds, std::size_t returns, LineSum& sum) {
+  const std::uint8_t* start = at;
+  for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+    const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
+    const std::uint8_t* const textEnd = lineFeed - returns;
+    const auto length = static_cast<std::size_t>(textEnd - start);
+    CounterLine line;
+    if (length - 1 >= 8 || textEnd - begin < 8 ||
+        !decodeCounterText<kMarks>(textEnd, length, line)) {
+      break;
+    }
+    sum.add(line);
+    start = lineFeed + 1;
+  }
+  return start;
+}
+
+/// Adds the counter lines that end within the 64 bytes from `at` (fewer at the
+/// end of the buffer), up to the first that the block reading does not take;
+/// gives where it stopped.
+const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
+                             const std::uint8_t* end, LineSum& sum) {
+  BlockMasks masks;
+  if (end - at >= static_cast<std::ptrdiff_t>(kBlockLength)) {
+    masks = blockMasks(at);
+  } else {
+    std::uint8_t tail[kBlockLength] = {};  // a 0x00 is none of the bytes a line holds
+    std::memcpy(tail, at, static_cast<std::size_t>(end - at));
+    masks = blockMasks(tail);
+  }
+  const std::uint64_t before = masks.others == 0
+                                   ? ~std::uint64_t{0}
+                                   : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
+  const std::uint64_t lineFeeds = masks.lineFeeds & before;
+  if (lineFeeds == 0 || (lineFeeds & 1) != 0) return at;
+  const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
+  const std::uint64_t returns = masks.returns & lines;
+  if (returns != 0 && returns != lineFeeds >> 1) return at;
+  const std::size_t returnLength = returns == 0 ? 0 : 1;
+  if ((masks.marks & lines) != 0) return addLines<true>(at, begin, lineFeeds, returnLength, sum);
+  return addLines<false>(at, begin, lineFeeds, returnLength, sum);
+}
+
+/// The length of a one-digit line at `at` (2 with LF, 3 with CR LF) that the
+/// next line repeats; 0 when there is none.
+std::size_t repeatedDigitLineLength(const std::uint8_t* at, const std::uint8_t* end) {
+  if (end - at < 6 || !isDigit(at[0])) return 0;
+  const std::size_t length = at[1] == '\n' ? 2 : (at[1] == '\r' && at[2] == '\n') ? 3 : 0;
+  if (length == 0 || std::memcmp(at, at + length, length) != 0) return 0;
+  return length;
+}
+
+/// How many times the `length` bytes at `line` repeat right after it, before
+/// `end`: the bytes from `line` on are compared, eight at a time, with the
+/// bytes `length` further on.
+std::size_t repeatsOf(const std::uint8_t* line, std::size_t length, const std::uint8_t* end) {
+  const std::uint8_t* at = line;
+  while (end - (at + length) >= 8 && load64(at) == load64(at + length)) at += 8;
+  while (at + length < end && at[0] == at[length]) ++at;
+  return static_cast<std::size_t>(at - line) / length;
+}
+
+}  // namespace
+
+std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& line) {
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = at + bytes.size();
+  line = CounterLine{};
+  line.negative = at < end && *at == '-';
+  at += line.negative;
+  std::uint32_t digits = 0;
+  bool point = false;
+  for (; at < end; ++at) {
+    if (isDigit(*at)) {
+      if (++digits > kMaxDigits) return 0;
+      line.digits = line.digits * 10 + (*at - std::uint32_t{'0'});
+      line.decimals += point;
+    } else if (*at == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || (point && (digits > kMaxPointedDigits || line.decimals > kMaxDecimals))) {
+    return 0;
+  }
+  std::size_t delimiter = 0;
+  if (end - at >= 1 && (*at == '\n' || *at == ',')) {
+    delimiter = 1;
+  } else if (end - at >= 2 && at[0] == '\r' && at[1] == '\n') {
+    delimiter = 2;
+  } else {
+    return 0;
+  }
+  return static_cast<std::size_t>(at - bytes.data()) + delimiter;
+}
+
+Count countOf(const CounterLine& line) {
+  if (line.decimals == 0) {
+    const std::int64_t whole = line.digits;
+    return static_cast<Count>(line.negative ? -whole : whole);  // "-0" is a positive zero
+  }
+  const double magnitude = line.digits / kPowersOfTen[line.decimals];
+  return static_cast<Count>(line.negative ? 0.0 - magnitude : magnitude);
+}
+
+void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, const Where& where) {
+  const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
+  const std::uint8_t* const begin = bytes.data();
+  const std::uint8_t* const end = begin + bytes.size();
+  LineSum lineSum(sum, last, where);
+  const std::uint8_t* at = begin;
+  while (at != end) {
+    CounterLine line;
+    if (const std::size_t length = lineSum.exact() ? repeatedDigitLineLength(at, end) : 0) {
+      counterLineLength({at, end}, line);
+      const std::size_t times = 1 + repeatsOf(at, length, end);
+      lineSum.add(line, times);
+      at += length * times;
+      continue;
+    }
+    const std::uint8_t* const next = addBlock(at, begin, end, lineSum);
+    if (next != at) {
+      at = next;
+      continue;
+    }
+    const std::size_t length = counterLineLength({at, end}, line);
+    if (length == 0) break;
+    lineSum.add(line);
+    at += length;
+  }
+  lineSum.finish();
+  ChannelTable::takeBufferedBytes(channel, static_cast<std::size_t>(at - begin));
+}
+
+}  // namespace molven
