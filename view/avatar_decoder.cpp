@@ -1,8 +1,5 @@
 #include "view/avatar_decoder.h"
 
-#include "view/attribute_sgr.h"
-#include "view/cp437.h"
-
 namespace molven::view {
 
 namespace {
@@ -20,42 +17,75 @@ constexpr unsigned char kBlinkOn = 0x02;
 /// Before an attribute byte: the attribute comes with bit 7 set, not to be taken as blink.
 constexpr unsigned char kDle = 0x10;
 
+/// Whether `byte` starts a code when it comes between codes.
+constexpr bool startsCode(unsigned char byte) {
+  return byte == kClearScreen || byte == kCommand || byte == kRepeat;
+}
+
+/// Whether `byte` shows as a character cell: tab, printable ASCII, or the upper half.
+constexpr bool isCell(unsigned char byte) {
+  return byte == '\t' || (byte >= 0x20 && byte != 0x7F);
+}
+
 }  // namespace
 
-AvatarDecoder::AvatarDecoder(Colour colour) : colour_(colour) {}
+AvatarDecoder::AvatarDecoder(Screen& screen) : screen_(screen) {}
 
-std::string AvatarDecoder::decode(std::string_view block) {
-  std::string out;
-  out.reserve(block.size());
-  for (char byte : block) {
-    take(static_cast<unsigned char>(byte), out);
+void AvatarDecoder::decode(std::string_view block) {
+  std::size_t at = 0;
+  while (at < block.size()) {
+    if (state_ == State::Text) {
+      at = takeText(block, at);
+      if (at == block.size()) {
+        return;
+      }
+    }
+    takeCode(static_cast<unsigned char>(block[at]));
+    ++at;
   }
-  return out;
 }
 
-std::string AvatarDecoder::finish() {
-  std::string out;
-  writeEscape("\x1b[0m", out);
-  return out;
+void AvatarDecoder::finish() { screen_.finish(); }
+
+std::size_t AvatarDecoder::takeText(std::string_view block, std::size_t from) {
+  std::size_t runStart = from;
+  std::size_t at = from;
+  for (; at < block.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(block[at]);
+    if (startsCode(byte)) {
+      break;
+    }
+    if (!isCell(byte)) {
+      writeCells(block.substr(runStart, at - runStart));
+      writeControl(byte);
+      runStart = at + 1;
+    }
+  }
+  writeCells(block.substr(runStart, at - runStart));
+  return at;
 }
 
-void AvatarDecoder::take(unsigned char byte, std::string& out) {
+void AvatarDecoder::takeCode(unsigned char byte) {
   switch (state_) {
     case State::Text:
-      takeText(byte, out);
+      if (byte == kClearScreen) {
+        screen_.clear();
+        return;
+      }
+      state_ = byte == kCommand ? State::Command : State::RepeatedChar;
       return;
     case State::Command:
-      takeCommand(byte, out);
+      takeCommand(byte);
       return;
     case State::Attribute:
       if (byte == kDle) {
         state_ = State::DleAttribute;
         return;
       }
-      writeEscape(attributeSgr(byte), out);
+      screen_.setAttribute(byte);
       break;
     case State::DleAttribute:
-      writeEscape(attributeSgr(byte & 0x7F), out);
+      screen_.setAttribute(byte & 0x7F);
       break;
     case State::RepeatedChar:
       repeatedChar_ = byte;
@@ -63,55 +93,45 @@ void AvatarDecoder::take(unsigned char byte, std::string& out) {
       return;
     case State::RepeatCount:
       for (unsigned count = byte; count > 0; --count) {
-        writeCharacter(repeatedChar_, out);
+        writeCharacter(repeatedChar_);
       }
       break;
   }
   state_ = State::Text;
 }
 
-void AvatarDecoder::takeText(unsigned char byte, std::string& out) {
-  switch (byte) {
-    case kClearScreen:
-      writeEscape("\x1b[2J\x1b[H", out);
-      return;
-    case kCommand:
-      state_ = State::Command;
-      return;
-    case kRepeat:
-      state_ = State::RepeatedChar;
-      return;
-    default:
-      writeCharacter(byte, out);
-  }
-}
-
-void AvatarDecoder::takeCommand(unsigned char byte, std::string& out) {
+void AvatarDecoder::takeCommand(unsigned char byte) {
   if (byte == kSetAttribute) {
     state_ = State::Attribute;
     return;
   }
   if (byte == kBlinkOn) {
-    writeEscape("\x1b[5m", out);
+    screen_.blinkOn();
   }
   state_ = State::Text;
 }
 
-void AvatarDecoder::writeCharacter(unsigned char byte, std::string& out) {
-  const bool lfOfCrLf = byte == '\n' && afterCr_;
-  afterCr_ = byte == '\r';
-  if (byte == '\r' || (byte == '\n' && !lfOfCrLf)) {
-    out += '\n';
-  } else if (byte == '\t' || (byte >= 0x20 && byte < 0x7F)) {
-    out += static_cast<char>(byte);
-  } else if (byte >= 0x80) {
-    out += cp437UpperToUtf8(byte);
+void AvatarDecoder::writeCharacter(unsigned char byte) {
+  if (isCell(byte)) {
+    const char cell = static_cast<char>(byte);
+    writeCells({&cell, 1});
+  } else {
+    writeControl(byte);
   }
 }
 
-void AvatarDecoder::writeEscape(std::string_view escape, std::string& out) const {
-  if (colour_ == Colour::On) {
-    out += escape;
+void AvatarDecoder::writeCells(std::string_view cells) {
+  if (!cells.empty()) {
+    screen_.write(cells);
+    afterCr_ = false;
+  }
+}
+
+void AvatarDecoder::writeControl(unsigned char byte) {
+  const bool lfOfCrLf = byte == '\n' && afterCr_;
+  afterCr_ = byte == '\r';
+  if (byte == '\r' || (byte == '\n' && !lfOfCrLf)) {
+    screen_.newLine();
   }
 }
 

@@ -1,12 +1,81 @@
 #include "view/command_line.h"
 
+#include <getopt.h>
+
+#include <array>
 #include <vector>
 
 namespace molven::view {
 
 namespace {
 
-/// The action for a command line with no unknown option.
+/// getopt_long's codes for the options; above any character, so that getopt_long's optopt tells
+/// which option it refused.
+enum OptionCode : int { kColor = 256, kNoColor, kHtml, kHelp, kVersion };
+
+/// The options.
+constexpr std::array<option, 6> kOptions = {{
+    {"color", optional_argument, nullptr, kColor},
+    {"no-color", no_argument, nullptr, kNoColor},
+    {"html", no_argument, nullptr, kHtml},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+}};
+
+/// The name of the option with `code`.
+std::string_view optionName(int code) {
+  for (const option& known : kOptions) {
+    if (known.val == code && known.name != nullptr) {
+      return known.name;
+    }
+  }
+  return {};
+}
+
+/// How many options `argument` (a "--" argument, perhaps with "=VALUE") is a prefix of.
+int prefixMatches(std::string_view argument) {
+  std::string_view name = argument.substr(2);
+  name = name.substr(0, name.find('='));
+  int matches = 0;
+  for (const option& known : kOptions) {
+    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) {
+      ++matches;
+    }
+  }
+  return matches;
+}
+
+/// What is wrong with the argument getopt_long refused: `optionCode` is its optopt, `argument`
+/// the argument it stood in.
+std::string refusal(int optionCode, std::string_view argument) {
+  if (optionCode >= kColor) {
+    return "option '--" + std::string(optionName(optionCode)) + "' doesn't allow an argument";
+  }
+  if (optionCode != 0) {
+    return "invalid option -- '" + std::string(1, static_cast<char>(optionCode)) + "'";
+  }
+  if (argument.starts_with("--") && prefixMatches(argument) > 1) {
+    return "option '" + std::string(argument) + "' is ambiguous";
+  }
+  return "unrecognized option '" + std::string(argument) + "'";
+}
+
+/// Sets `when` from the WHEN of --color=WHEN; false for a word that is none.
+bool parseWhen(std::string_view word, ColourWhen& when) {
+  if (word == "always") {
+    when = ColourWhen::Always;
+  } else if (word == "never") {
+    when = ColourWhen::Never;
+  } else if (word == "auto") {
+    when = ColourWhen::Auto;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+/// The action for a command line with no bad option.
 Action chooseAction(bool help, bool version, std::size_t fileCount) {
   if (help) {
     return Action::Help;
@@ -20,43 +89,82 @@ Action chooseAction(bool help, bool version, std::size_t fileCount) {
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+  // getopt_long takes a C argument vector it may reorder: a copy of the arguments, with the
+  // program's name in front.
+  std::vector<std::string> storage{"molven-view"};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : storage) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
   CommandLine line;
   bool help = false;
   bool version = false;
-  std::vector<std::string_view> files;
-  for (std::string_view argument : arguments) {
-    if (argument == "--help") {
-      help = true;
-    } else if (argument == "--version") {
-      version = true;
-    } else if (argument == "--no-color") {
-      line.noColor = true;
-    } else if (argument.size() > 1 && argument.front() == '-') {
-      line.problem = "unknown option '" + std::string(argument) + "'";
-      return line;
-    } else {
-      files.push_back(argument);
+  optind = 0;  // starts glibc's getopt afresh, for a second parse in one process
+  opterr = 0;  // the problem is reported here, not by getopt_long
+  for (;;) {
+    const int code = getopt_long(argc, argv.data(), "", kOptions.data(), nullptr);
+    if (code == -1) {
+      break;
+    }
+    switch (code) {
+      case kColor:
+        if (optarg == nullptr) {
+          line.colour = ColourWhen::Always;
+        } else if (!parseWhen(optarg, line.colour)) {
+          line.problem = "invalid argument '" + std::string(optarg) +
+                         "' for '--color'; valid arguments are 'always', 'never' and 'auto'";
+          return line;
+        }
+        break;
+      case kNoColor:
+        line.colour = ColourWhen::Never;
+        break;
+      case kHtml:
+        line.html = true;
+        break;
+      case kHelp:
+        help = true;
+        break;
+      case kVersion:
+        version = true;
+        break;
+      default:
+        line.problem = refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]);
+        return line;
     }
   }
-  line.action = chooseAction(help, version, files.size());
+  const auto fileCount = static_cast<std::size_t>(argc - optind);
+  line.action = chooseAction(help, version, fileCount);
   if (line.action == Action::View) {
-    line.path = files.front();
+    line.path = argv[static_cast<std::size_t>(optind)];
   } else if (line.action == Action::UsageError) {
-    line.problem = files.empty() ? "no file given" : "more than one file given";
+    line.problem = fileCount == 0 ? "no file given" : "more than one file given";
   }
   return line;
 }
 
 std::string_view usageText() {
-  return "Usage: molven-view [--no-color] FILE\n"
-         "       molven-view --help | --version\n"
-         "Shows a molven bulletin, plain or coloured with AVATAR codes, in the terminal.\n"
+  return "Usage: molven-view [--color[=WHEN]] [--html] FILE\n"
+         "       molven-view --help | --version\n";
+}
+
+std::string helpText() {
+  return std::string(usageText()) +
+         "Shows a molven bulletin, plain or coloured with AVATAR codes, in the terminal, or\n"
+         "writes it as a web page. With FILE -, reads standard input.\n"
          "\n"
-         "  --no-color  show the text only, with no colours or other escapes\n"
-         "  --help      show this help and exit\n"
-         "  --version   show the version and exit\n"
+         "  --color[=WHEN]  colour the text: always, never or auto; --color alone is always\n"
+         "  --no-color      the same as --color=never\n"
+         "  --html          write the bulletin as a standalone HTML page, in colour\n"
+         "  --help          show this help and exit\n"
+         "  --version       show the version and exit\n"
          "\n"
-         "Colour is also off when NO_COLOR is set or standard output is not a terminal.\n";
+         "Without --color, or with --color=auto, the text is coloured when standard output is a\n"
+         "terminal and NO_COLOR is unset or empty.\n";
 }
 
 std::string_view versionText() { return "molven-view " MOLVEN_VERSION "\n"; }

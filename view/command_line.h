@@ -1,7 +1,13 @@
 #pragma once
-// The command line of molven-view: `molven-view [--no-color] FILE`, `--help` or `--version`.
-// Any unknown option, or a file count other than one for a view, is a usage error. --help and
-// --version need no file and win over a view; --help wins over --version.
+// The command line of molven-view, parsed with getopt_long in the GNU way: options and the file
+// may come in any order, long options may be shortened to any unambiguous prefix, `--` ends the
+// options, and a FILE of `-` is standard input.
+//   molven-view [--color[=WHEN]] [--no-color] [--html] FILE
+//   molven-view --help | --version
+// WHEN is always, never or auto; --color alone is always, --no-color is --color=never, and the
+// last of them counts. Any unknown or malformed option, or a file count other than one for a
+// view, is a usage error. --help and --version need no file and win over a view; --help wins
+// over --version.
 
 #include <span>
 #include <string>
@@ -12,19 +18,30 @@ namespace molven::view {
 /// What the command line asks for.
 enum class Action { View, Help, Version, UsageError };
 
+/// When the terminal text is coloured.
+enum class ColourWhen {
+  Always,  ///< always
+  Never,   ///< never
+  Auto,    ///< when standard output is a terminal and NO_COLOR is unset or empty
+};
+
 /// A parsed command line.
 struct CommandLine {
   Action action = Action::UsageError;
-  bool noColor = false;  ///< --no-color was given
-  std::string path;      ///< the file to view (Action::View only)
-  std::string problem;   ///< what is wrong (Action::UsageError only)
+  ColourWhen colour = ColourWhen::Auto;  ///< from --color and --no-color
+  bool html = false;                     ///< --html: write a web page, not terminal text
+  std::string path;                      ///< the file to view, "-" for standard input (View)
+  std::string problem;                   ///< what is wrong (UsageError only)
 };
 
 /// Parses the arguments after the program name.
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
-/// The usage text, for --help and after a usage error.
+/// The usage lines, on standard error after a usage error.
 std::string_view usageText();
+
+/// The --help text: the usage lines and what each option does.
+std::string helpText();
 
 /// The --version line.
 std::string_view versionText();

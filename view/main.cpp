@@ -1,5 +1,6 @@
-// molven-view: shows a molven bulletin in a modern terminal. Exit status 0 when shown, 1 when the
-// file cannot be read or the output cannot be written, 2 for a usage error.
+// molven-view: shows a molven bulletin in a modern terminal, or writes it as a web page. Exit
+// status 0 when shown, 1 when the file cannot be read or the output cannot be written, 2 for a
+// usage error.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "view/avatar_decoder.h"
 #include "view/command_line.h"
+#include "view/html_screen.h"
+#include "view/terminal_screen.h"
 
 namespace molven::view {
 
@@ -29,11 +33,17 @@ constexpr int kUsageError = 2;
 /// Bytes read from the file at a time.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-/// Whether the output gets colour: not when asked not to, nor on anything but a terminal.
-bool colourWanted(bool noColorOption) {
+/// The FILE that stands for standard input.
+constexpr std::string_view kStandardInput = "-";
+
+/// Whether the terminal text gets colour.
+bool colourWanted(ColourWhen when) {
+  if (when != ColourWhen::Auto) {
+    return when == ColourWhen::Always;
+  }
   const char* noColor = std::getenv("NO_COLOR");
   const bool noColorSet = noColor != nullptr && noColor[0] != '\0';
-  return !noColorOption && !noColorSet && isatty(STDOUT_FILENO) == 1;
+  return !noColorSet && isatty(STDOUT_FILENO) == 1;
 }
 
 /// Reports `what` failing with the current errno on stderr; returns the failure status.
@@ -48,8 +58,17 @@ bool put(std::FILE* file, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
-/// Decodes the open file `fd` to stdout block by block; the exit status.
-int stream(int fd, const std::string& path, AvatarDecoder& decoder) {
+/// Writes what the screen has appended to `out` so far to stdout and empties `out`.
+bool drain(std::string& out) {
+  const bool written = put(stdout, out);
+  out.clear();
+  return written;
+}
+
+/// Decodes the open file `fd`, called `name` in reports, onto `screen`, whose output collects in
+/// `out`, and writes it to stdout block by block; the exit status.
+int stream(int fd, std::string_view name, Screen& screen, std::string& out) {
+  AvatarDecoder decoder(screen);
   std::vector<char> block(kBlockSize);
   for (;;) {
     const ssize_t got = read(fd, block.data(), block.size());
@@ -57,50 +76,80 @@ int stream(int fd, const std::string& path, AvatarDecoder& decoder) {
       continue;
     }
     if (got < 0) {
-      return fail(path);
+      return fail(name);
     }
     if (got == 0) {
       break;
     }
-    if (!put(stdout, decoder.decode({block.data(), static_cast<std::size_t>(got)}))) {
+    decoder.decode({block.data(), static_cast<std::size_t>(got)});
+    if (!drain(out)) {
       return fail("standard output");
     }
   }
-  if (!put(stdout, decoder.finish()) || std::fflush(stdout) != 0) {
+  decoder.finish();
+  if (!drain(out) || std::fflush(stdout) != 0) {
     return fail("standard output");
   }
   return kShown;
 }
 
-/// Shows the file at `path`; the exit status.
-int view(const std::string& path, Colour colour) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return fail(path);
+/// The title of the web page of the file at `path`: its last component.
+std::string_view pageTitle(std::string_view path) {
+  if (path == kStandardInput) {
+    return "Bulletin";
   }
-  AvatarDecoder decoder(colour);
-  const int status = stream(fd, path, decoder);
-  close(fd);
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+/// The screen the command line asks for, appending to `out`.
+std::unique_ptr<Screen> makeScreen(const CommandLine& line, std::string& out) {
+  if (line.html) {
+    return std::make_unique<HtmlScreen>(pageTitle(line.path), out);
+  }
+  return std::make_unique<TerminalScreen>(colourWanted(line.colour) ? Colour::On : Colour::Off,
+                                          out);
+}
+
+/// Shows the file the command line names; the exit status.
+int view(const CommandLine& line) {
+  const bool fromStandardInput = line.path == kStandardInput;
+  const int fd = fromStandardInput ? STDIN_FILENO : open(line.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return fail(line.path);
+  }
+  std::string out;
+  const int status = stream(fd, fromStandardInput ? "standard input" : line.path,
+                            *makeScreen(line, out), out);
+  if (!fromStandardInput) {
+    close(fd);
+  }
   return status;
+}
+
+/// Writes `text` to stdout for --help or --version; the exit status.
+int tell(std::string_view text) {
+  if (!put(stdout, text) || std::fflush(stdout) != 0) {
+    return fail("standard output");
+  }
+  return kShown;
 }
 
 /// Runs the command line; the exit status.
 int run(const CommandLine& line) {
   switch (line.action) {
     case Action::Help:
-      put(stdout, usageText());
-      return kShown;
+      return tell(helpText());
     case Action::Version:
-      put(stdout, versionText());
-      return kShown;
+      return tell(versionText());
     case Action::UsageError:
       put(stderr, "molven-view: " + line.problem + "\n");
       put(stderr, usageText());
+      put(stderr, "Try 'molven-view --help' for more information.\n");
       return kUsageError;
     case Action::View:
       break;
   }
-  return view(line.path, colourWanted(line.noColor) ? Colour::On : Colour::Off);
+  return view(line);
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
+// The decoder drawing on a terminal screen: AVATAR codes and characters in, terminal text out.
+
 #include "view/avatar_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "view/terminal_screen.h"
 
 namespace molven::view {
 namespace {
@@ -17,10 +23,21 @@ constexpr std::string_view kTotalLine =
     "\x16\x01\x10\x8F            Doors have been used a total of \x16\x01\x10\x8C\x16\x02 9 "
     "\x16\x01\x10\x8F times!\r\n";
 
-/// Everything the decoder writes for `input` given in one block.
+/// The terminal text for `input` given in `blocks`, in order.
+std::string decodeBlocks(const std::vector<std::string_view>& blocks, Colour colour) {
+  std::string out;
+  TerminalScreen screen(colour, out);
+  AvatarDecoder decoder(screen);
+  for (std::string_view block : blocks) {
+    decoder.decode(block);
+  }
+  decoder.finish();
+  return out;
+}
+
+/// The terminal text for `input` given in one block.
 std::string decodeWhole(std::string_view input, Colour colour) {
-  AvatarDecoder decoder(colour);
-  return decoder.decode(input) + decoder.finish();
+  return decodeBlocks({input}, colour);
 }
 
 using namespace std::string_literals;
@@ -68,18 +85,36 @@ TEST(AvatarDecoder, DecodesTextAndCodesWithAndWithoutColour) {
 TEST(AvatarDecoder, BlockBoundariesDoNotChangeTheText) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
-      AvatarDecoder decoder(Colour::On);
-      std::string out = decoder.decode(c.input.substr(0, cut));
-      out += decoder.decode(c.input.substr(cut));
-      EXPECT_EQ(out + decoder.finish(), c.withColour) << "cut at " << cut;
+    const std::string_view input = c.input;
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      EXPECT_EQ(decodeBlocks({input.substr(0, cut), input.substr(cut)}, Colour::On), c.withColour)
+          << "cut at " << cut;
     }
-    AvatarDecoder decoder(Colour::On);
-    std::string out;
-    for (char byte : c.input) {
-      out += decoder.decode(std::string_view(&byte, 1));
+    std::vector<std::string_view> bytes;
+    for (std::size_t at = 0; at < input.size(); ++at) {
+      bytes.push_back(input.substr(at, 1));
     }
-    EXPECT_EQ(out + decoder.finish(), c.withColour);
+    EXPECT_EQ(decodeBlocks(bytes, Colour::On), c.withColour);
+  }
+}
+
+// Of the control bytes, tab is drawn, CR and LF end a line and three start codes; every other
+// one, ESC and DEL among them, is dropped rather than shown as a glyph, so nothing a file holds
+// reaches the terminal as a control.
+TEST(AvatarDecoder, ControlBytesAreDroppedExceptTabLineEndsAndCodes) {
+  const std::map<unsigned char, std::string> kKept = {
+      {'\t', "a\tb"}, {'\n', "a\nb"}, {'\r', "a\nb"},
+      {0x0C, "a\x1b[2J\x1b[Hb"},  // clear the screen
+      {0x16, "a"},                // a command: 'b' is an unknown one, dropped with it
+      {0x19, "a"},                // a repeat of 'b', cut short by the end
+  };
+  for (unsigned byte = 0x00; byte <= 0x7F; byte = byte == 0x1F ? 0x7F : byte + 1) {
+    const auto control = static_cast<unsigned char>(byte);
+    const auto kept = kKept.find(control);
+    const std::string expected = kept == kKept.end() ? "ab" : kept->second;
+    EXPECT_EQ(decodeWhole(std::string{'a', static_cast<char>(control), 'b'}, Colour::On),
+              expected + "\x1b[0m")
+        << "byte " << byte;
   }
 }
 

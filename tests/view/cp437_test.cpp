@@ -1,9 +1,16 @@
 #include "view/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
+#include <string>
 #include <string_view>
+
+#include "view/avatar_decoder.h"
+#include "view/terminal_screen.h"
 
 namespace molven::view {
 namespace {
@@ -48,6 +55,51 @@ TEST(Cp437, UpperHalfIsOneHundredTwentyEightDistinctPrintableCharacters) {
     seen.insert(codePoint);
   }
   EXPECT_EQ(seen.size(), 128u);
+}
+
+/// `bytes` converted from code page 437 to UTF-8 by glibc's own converter.
+std::string glibcCp437ToUtf8(std::string bytes) {
+  const iconv_t converter = iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "iconv_open: " << std::strerror(errno);
+    return {};
+  }
+  std::string utf8(bytes.size() * 3, '\0');
+  char* in = bytes.data();
+  std::size_t inLeft = bytes.size();
+  char* out = utf8.data();
+  std::size_t outLeft = utf8.size();
+  if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+    ADD_FAILURE() << "iconv: " << std::strerror(errno);
+  }
+  iconv_close(converter);
+  utf8.resize(utf8.size() - outLeft);
+  return utf8;
+}
+
+TEST(Cp437, UpperHalfIsGlibcsCodePage437) {
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    EXPECT_EQ(cp437UpperToUtf8(static_cast<unsigned char>(byte)),
+              glibcCp437ToUtf8(std::string(1, static_cast<char>(byte))))
+        << std::hex << byte;
+  }
+}
+
+// Every byte that shows as a character, printable ASCII and the upper half, reaches a terminal
+// as glibc's converter has it.
+TEST(Cp437, TerminalShowsEveryCharacterAsGlibcDoes) {
+  std::string characters;
+  for (unsigned byte = 0x20; byte <= 0xFF; ++byte) {
+    if (byte != 0x7F) {
+      characters += static_cast<char>(byte);
+    }
+  }
+  std::string shown;
+  TerminalScreen screen(Colour::Off, shown);
+  AvatarDecoder decoder(screen);
+  decoder.decode(characters);
+  decoder.finish();
+  EXPECT_EQ(shown, glibcCp437ToUtf8(characters));
 }
 
 }  // namespace

@@ -93,9 +93,11 @@ class MolvenView : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  /// Runs the binary with stdout going to `out` (a file of its own when empty) and stderr to a
-  /// file; `out` is read back only when it is that file of its own.
-  Outcome runPiped(const std::vector<std::string>& args, std::filesystem::path out = {}) const {
+  /// Runs the binary in the scratch folder with stdin from `in`, stdout going to `out` (a file of
+  /// its own when empty) and stderr to a file; `out` is read back only when it is that file of
+  /// its own.
+  Outcome runPiped(const std::vector<std::string>& args, std::filesystem::path out = {},
+                   const std::filesystem::path& in = "/dev/null") const {
     const bool ownOut = out.empty();
     if (ownOut) {
       out = dir_ / "stdout";
@@ -103,6 +105,10 @@ class MolvenView : public ::testing::Test {
     const std::filesystem::path err = dir_ / "stderr";
     const pid_t pid = fork();
     if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) {
+        _exit(126);
+      }
+      dup2(open(in.c_str(), O_RDONLY), STDIN_FILENO);
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
       execViewer(args, std::nullopt);
@@ -148,6 +154,8 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
   const std::string longBulletin = (dir_ / "long.ava").string();
   std::ofstream(longBulletin, std::ios::binary)
       << std::string(65534, 'x') << "\x16\x01\x10\x8E\xDB\r\n";
+  // A file whose name is an option, in the folder the binary runs in.
+  std::filesystem::copy_file(bulletin_, dir_ / "--html");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -155,34 +163,64 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
     ::testing::Matcher<const std::string&> out;
     ::testing::Matcher<const std::string&> err;
     const char* stdoutTo = "";
+    std::string stdinFrom = "/dev/null";
   };
-  const auto usage = StartsWith("Usage: molven-view [--no-color] FILE\n");
+  const auto help = StartsWith("Usage: molven-view [--color[=WHEN]] [--html] FILE\n");
+  const auto usage = [](const std::string& problem) {
+    return Eq("molven-view: " + problem +
+              "\nUsage: molven-view [--color[=WHEN]] [--html] FILE\n"
+              "       molven-view --help | --version\n"
+              "Try 'molven-view --help' for more information.\n");
+  };
+  const auto coloured = AllOf(StartsWith("\x1b[2J\x1b[H\x1b[0;1;37;40m"),
+                              HasSubstr("\x1b[0;1;33;40mMOLVEN V.10"), EndsWith("\x1b[0m"));
+  const auto page = AllOf(StartsWith("<!DOCTYPE html>\n"), HasSubstr("<title>bulletin.ava</title>"),
+                          HasSubstr("<span class=\"f14 b0\">MOLVEN V.10</span>"),
+                          EndsWith("</html>\n"));
   const Case cases[] = {
-      {"help", {"--help"}, 0, usage, IsEmpty()},
+      {"help", {"--help"}, 0, help, IsEmpty()},
       {"version", {"--version"}, 0, Eq("molven-view " MOLVEN_VERSION "\n"), IsEmpty()},
+      {"help to a full output", {"--help"}, 1, IsEmpty(),
+       Eq("molven-view: standard output: No space left on device\n"), "/dev/full"},
       {"bulletin through a pipe", {bulletin_}, 0, Eq(kBulletinText), IsEmpty()},
-      {"--no-color", {"--no-color", bulletin_}, 0, Eq(kBulletinText), IsEmpty()},
+      {"--color=auto through a pipe", {"--color=auto", bulletin_}, 0, Eq(kBulletinText),
+       IsEmpty()},
+      {"--color=always through a pipe", {"--color=always", bulletin_}, 0, coloured, IsEmpty()},
+      {"--color after the file", {bulletin_, "--color"}, 0, coloured, IsEmpty()},
+      {"--no-color", {"--color", "--no-color", bulletin_}, 0, Eq(kBulletinText), IsEmpty()},
+      {"--html", {"--html", bulletin_}, 0, page, IsEmpty()},
+      {"standard input", {"-"}, 0, Eq(kBulletinText), IsEmpty(), "", bulletin_},
+      {"--html of standard input", {"--html", "-"}, 0, HasSubstr("<title>Bulletin</title>"),
+       IsEmpty(), "", bulletin_},
+      {"a file named like an option after --", {"--", "--html"}, 0, Eq(kBulletinText),
+       IsEmpty()},
       {"longer than a block", {longBulletin}, 0, Eq(std::string(65534, 'x') + "█\n"), IsEmpty()},
       {"output full", {bulletin_}, 1, IsEmpty(),
        Eq("molven-view: standard output: No space left on device\n"), "/dev/full"},
       {"unknown option", {"--colour", bulletin_}, 2, IsEmpty(),
-       AllOf(StartsWith("molven-view: unknown option '--colour'\n"), HasSubstr("Usage:"))},
-      {"no file", {}, 2, IsEmpty(), HasSubstr("Usage:")},
-      {"two files", {bulletin_, bulletin_}, 2, IsEmpty(), HasSubstr("Usage:")},
+       usage("unrecognized option '--colour'")},
+      {"bad WHEN", {"--color=yes", bulletin_}, 2, IsEmpty(),
+       usage("invalid argument 'yes' for '--color'; valid arguments are 'always', 'never' and "
+             "'auto'")},
+      {"no file", {}, 2, IsEmpty(), usage("no file given")},
+      {"two files", {bulletin_, "-"}, 2, IsEmpty(), usage("more than one file given")},
       {"missing file", {missing}, 1, IsEmpty(),
        Eq("molven-view: " + missing + ": No such file or directory\n")},
       {"a directory", {folder}, 1, IsEmpty(), Eq("molven-view: " + folder + ": Is a directory\n")},
+      {"standard input a directory", {"-"}, 1, IsEmpty(),
+       Eq("molven-view: standard input: Is a directory\n"), "", folder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = runPiped(c.args, c.stdoutTo);
+    const Outcome outcome = runPiped(c.args, c.stdoutTo, c.stdinFrom);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_THAT(outcome.out, c.out);
     EXPECT_THAT(outcome.err, c.err);
   }
 }
 
-// On a terminal the bulletin comes in colour unless --no-color or a non-empty NO_COLOR says no.
+// On a terminal the bulletin comes in colour unless --color=never (or --no-color) or, when the
+// command line does not say, a non-empty NO_COLOR says no.
 TEST_F(MolvenView, ColourOnlyOnATerminalThatAllowsIt) {
   const auto coloured = AllOf(StartsWith("\x1b[2J\x1b[H\x1b[0;1;37;40m"),
                               HasSubstr("\x1b[0;1;33;40mMOLVEN V.10"), EndsWith("\x1b[0m"));
@@ -198,6 +236,9 @@ TEST_F(MolvenView, ColourOnlyOnATerminalThatAllowsIt) {
       {"empty NO_COLOR", {bulletin_}, "", coloured},
       {"NO_COLOR set", {bulletin_}, "1", plain},
       {"--no-color", {"--no-color", bulletin_}, std::nullopt, plain},
+      {"--color=never", {"--color=never", bulletin_}, std::nullopt, plain},
+      {"--color=auto", {"--color=auto", bulletin_}, std::nullopt, coloured},
+      {"--color=always over NO_COLOR", {"--color=always", bulletin_}, "1", coloured},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
