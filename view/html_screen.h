@@ -44,11 +44,11 @@ class HtmlScreen final : public Screen {
   /// Closes the open span, if any.
   void closeSpan();
 
-  std::string& out_;             ///< where the page goes
+  std::string& out_;               ///< where the page goes
   std::uint8_t attribute_ = 0x07;  ///< the current attribute
-  bool blink_ = false;           ///< blink turned on since the last attribute
-  bool spanOpen_ = false;        ///< a span of the current attribute is open
-  int column_ = 0;               ///< cells written to the current row
+  bool blink_ = false;             ///< blink turned on since the last attribute
+  bool spanOpen_ = false;          ///< a span of the current attribute is open
+  int column_ = 0;                 ///< cells written to the current row
 };
 
 }  // namespace molven::view

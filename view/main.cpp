@@ -118,8 +118,8 @@ int view(const CommandLine& line) {
     return fail(line.path);
   }
   std::string out;
-  const int status = stream(fd, fromStandardInput ? "standard input" : line.path,
-                            *makeScreen(line, out), out);
+  const int status =
+      stream(fd, fromStandardInput ? "standard input" : line.path, *makeScreen(line, out), out);
   if (!fromStandardInput) {
     close(fd);
   }

@@ -33,15 +33,15 @@ constexpr char kBulletin[] =
     "\x16\x01\x10\x8C\x19\xDB\x50\r\n"
     "\x0C"
     "\x16\x01\x10\x8F\x19\xDB\x50\r\n"
-    "\x16\x01\x10\x8E\xDB"              // 0: yellow block
-    "\x16\x01\x10\x8C\x16\x02\xDB"      // 1: bright red block, blinking
-    "\x16\x01\x10\x9F "                 // 2: blank on blue
-    "\x16\x01\x10\x87 "                 // 3: blank on black
-    "\x16\x01\x10\x8A\xC4"              // 4: bright green horizontal line
-    "\x16\x01\x10\x8DM"                 // 5: bright magenta letter
-    "\x16\x01\x9E\xDB"                  // 6: yellow block on blue, blinking
-    "\x16\x01\x10\x8F<b>&amp;"          // 7 to 14: markup characters as text
-    "\x16\x01\x10\x8B\xDB\r\n"          // 15: bright cyan block
+    "\x16\x01\x10\x8E\xDB"          // 0: yellow block
+    "\x16\x01\x10\x8C\x16\x02\xDB"  // 1: bright red block, blinking
+    "\x16\x01\x10\x9F "             // 2: blank on blue
+    "\x16\x01\x10\x87 "             // 3: blank on black
+    "\x16\x01\x10\x8A\xC4"          // 4: bright green horizontal line
+    "\x16\x01\x10\x8DM"             // 5: bright magenta letter
+    "\x16\x01\x9E\xDB"              // 6: yellow block on blue, blinking
+    "\x16\x01\x10\x8F<b>&amp;"      // 7 to 14: markup characters as text
+    "\x16\x01\x10\x8B\xDB\r\n"      // 15: bright cyan block
     "\r\n"
     "\x16\x01\x10\x8F\xDB\r\n";
 
@@ -107,10 +107,10 @@ class Image {
 
 /// Where the character cells lie in a screenshot.
 struct Grid {
-  double left = 0;        ///< x of column 0's left edge
-  double top = 0;         ///< y of row 0's full block's top edge
-  double cellWidth = 0;   ///< width of a column
-  double pitch = 0;       ///< distance from one row to the next
+  double left = 0;         ///< x of column 0's left edge
+  double top = 0;          ///< y of row 0's full block's top edge
+  double cellWidth = 0;    ///< width of a column
+  double pitch = 0;        ///< distance from one row to the next
   double blockHeight = 0;  ///< height of a full block, the part of a row a cell's colours fill
 };
 
@@ -187,11 +187,15 @@ Cell cellAt(const Image& image, const Grid& grid, int column, int row) {
           static_cast<int>(x + grid.cellWidth) - 1, static_cast<int>(y + grid.blockHeight) - 1};
 }
 
-/// Runs `argv` with stdout to `out` and stderr to `err`; its exit status, -1 when it did not exit.
+/// Runs `argv` with stdout to `out`, stderr to `err` and `home` as its home, settings and cache
+/// folder; its exit status, -1 when it did not exit.
 int runProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
-               const std::filesystem::path& err) {
+               const std::filesystem::path& err, const std::filesystem::path& home) {
   const pid_t pid = fork();
   if (pid == 0) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
         std::freopen(err.c_str(), "w", stderr) == nullptr) {
       _exit(126);
@@ -225,7 +229,7 @@ class BrowserPage : public ::testing::Test {
     dir_ = pattern;
     std::ofstream(dir_ / "bulletin.avt", std::ios::binary) << kBulletin;
     ASSERT_EQ(runProgram({MOLVEN_VIEW_BINARY, "--html", (dir_ / "bulletin.avt").string()},
-                         dir_ / "bulletin.html", dir_ / "view.err"),
+                         dir_ / "bulletin.html", dir_ / "view.err", dir_),
               0)
         << readFile(dir_ / "view.err");
     ASSERT_TRUE(std::filesystem::exists(kChromium)) << kChromium << " is missing";
@@ -241,18 +245,15 @@ class BrowserPage : public ::testing::Test {
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--user-data-dir=" + profile.string(), "--window-size=860,160",
         "--force-device-scale-factor=1", "--hide-scrollbars",
-        "--virtual-time-budget=" + std::to_string(milliseconds),
-        "--screenshot=" + shot.string(), "file://" + (dir_ / "bulletin.html").string()};
+        "--virtual-time-budget=" + std::to_string(milliseconds), "--screenshot=" + shot.string(),
+        "file://" + (dir_ / "bulletin.html").string()};
     // The sandbox cannot start as root; as anyone else it stays on.
     if (geteuid() == 0) {
       argv.insert(argv.begin() + 1, "--no-sandbox");
     }
     const std::filesystem::path log = dir_ / "chromium.log";
     // The browser keeps its caches and settings in the scratch folder, away from the user's.
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
-    const int status = runProgram(argv, dir_ / "chromium.out", log);
+    const int status = runProgram(argv, dir_ / "chromium.out", log, dir_);
     EXPECT_EQ(status, 0) << readFile(log);
     return Image(shot);
   }

@@ -9,67 +9,86 @@
 namespace molven::view {
 namespace {
 
-/// A command line and what it parses to.
-struct Case {
-  std::vector<std::string_view> arguments;
-  Action action;
-  ColourWhen colour = ColourWhen::Auto;
-  bool html = false;
-  std::string path = {};
-  std::string problem = {};
-};
+/// The arguments, quoted, for a failure message.
+std::string shown(const std::vector<std::string_view>& arguments) {
+  std::string text;
+  for (std::string_view argument : arguments) {
+    text += " '" + std::string(argument) + "'";
+  }
+  return text;
+}
 
-TEST(CommandLine, ParsesTheGnuWay) {
+TEST(CommandLine, ViewsOneFileWithTheOptionsInAnyOrder) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    ColourWhen colour;
+    bool html;
+    std::string path;
+  };
   const Case cases[] = {
-      {{"doors.avt"}, Action::View, ColourWhen::Auto, false, "doors.avt"},
-      {{"-"}, Action::View, ColourWhen::Auto, false, "-"},
-      {{"--color", "doors.avt"}, Action::View, ColourWhen::Always, false, "doors.avt"},
-      {{"--color=always", "d"}, Action::View, ColourWhen::Always, false, "d"},
-      {{"--color=never", "d"}, Action::View, ColourWhen::Never, false, "d"},
-      {{"--color=always", "--color=auto", "d"}, Action::View, ColourWhen::Auto, false, "d"},
-      {{"--color=always", "--no-color", "d"}, Action::View, ColourWhen::Never, false, "d"},
-      {{"--no-color", "--color", "d"}, Action::View, ColourWhen::Always, false, "d"},
-      {{"--col=never", "d"}, Action::View, ColourWhen::Never, false, "d"},  // a prefix
-      // Options after the file, and the file "--html" after "--".
-      {{"d", "--html"}, Action::View, ColourWhen::Auto, true, "d"},
-      {{"--", "--html"}, Action::View, ColourWhen::Auto, false, "--html"},
-      {{"--html", "--", "-"}, Action::View, ColourWhen::Auto, true, "-"},
-      // --help and --version need no file and win over a view, --help over --version.
+      {{"doors.avt"}, ColourWhen::Auto, false, "doors.avt"},
+      {{"-"}, ColourWhen::Auto, false, "-"},
+      {{"--color", "d"}, ColourWhen::Always, false, "d"},
+      {{"--color=always", "d"}, ColourWhen::Always, false, "d"},
+      {{"--color=never", "d"}, ColourWhen::Never, false, "d"},
+      {{"--col=never", "d"}, ColourWhen::Never, false, "d"},  // an unambiguous prefix
+      // The last colour option counts.
+      {{"--color=always", "--color=auto", "d"}, ColourWhen::Auto, false, "d"},
+      {{"--color=always", "--no-color", "d"}, ColourWhen::Never, false, "d"},
+      {{"--no-color", "--color", "d"}, ColourWhen::Always, false, "d"},
+      // Options after the file; after "--" every argument is a file.
+      {{"d", "--html"}, ColourWhen::Auto, true, "d"},
+      {{"--", "--html"}, ColourWhen::Auto, false, "--html"},
+      {{"--html", "--", "-"}, ColourWhen::Auto, true, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown(c.arguments));
+    const CommandLine line = parseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, Action::View);
+    EXPECT_EQ(line.colour, c.colour);
+    EXPECT_EQ(line.html, c.html);
+    EXPECT_EQ(line.path, c.path);
+  }
+}
+
+// --help and --version need no file and win over a view, --help over --version.
+TEST(CommandLine, HelpAndVersionWinOverAView) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Action action;
+  };
+  const Case cases[] = {
       {{"--version", "--help"}, Action::Help},
       {{"d", "--version"}, Action::Version},
       {{"--help", "d", "e"}, Action::Help},
-      {{}, Action::UsageError, ColourWhen::Auto, false, "", "no file given"},
-      {{"d", "e"}, Action::UsageError, ColourWhen::Auto, false, "", "more than one file given"},
-      {{"--colour", "d"}, Action::UsageError, ColourWhen::Auto, false, "",
-       "unrecognized option '--colour'"},
-      {{"-x", "d"}, Action::UsageError, ColourWhen::Auto, false, "", "invalid option -- 'x'"},
-      {{"--h", "d"}, Action::UsageError, ColourWhen::Auto, false, "",
-       "option '--h' is ambiguous"},
-      {{"--html=yes", "d"}, Action::UsageError, ColourWhen::Auto, false, "",
-       "option '--html' doesn't allow an argument"},
-      {{"--color=sometimes", "d"}, Action::UsageError, ColourWhen::Auto, false, "",
-       "invalid argument 'sometimes' for '--color'; valid arguments are 'always', 'never' and "
-       "'auto'"},
-      {{"--color=", "d"}, Action::UsageError, ColourWhen::Auto, false, "",
-       "invalid argument '' for '--color'; valid arguments are 'always', 'never' and 'auto'"},
-      // A bad option is refused wherever it stands.
-      {{"--help", "--bogus"}, Action::UsageError, ColourWhen::Auto, false, "",
-       "unrecognized option '--bogus'"},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (std::string_view argument : c.arguments) {
-      shown += " '" + std::string(argument) + "'";
-    }
-    SCOPED_TRACE(shown);
+    EXPECT_EQ(parseCommandLine(c.arguments).action, c.action) << shown(c.arguments);
+  }
+}
+
+TEST(CommandLine, RefusesBadUsageSayingWhy) {
+  const std::string badWhen = "' for '--color'; valid arguments are 'always', 'never' and 'auto'";
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {{}, "no file given"},
+      {{"d", "e"}, "more than one file given"},
+      {{"--colour", "d"}, "unrecognized option '--colour'"},
+      {{"-x", "d"}, "invalid option -- 'x'"},
+      {{"--h", "d"}, "option '--h' is ambiguous"},
+      {{"--html=yes", "d"}, "option '--html' doesn't allow an argument"},
+      {{"--color=sometimes", "d"}, "invalid argument 'sometimes" + badWhen},
+      {{"--color=", "d"}, "invalid argument '" + badWhen},
+      {{"--help", "--bogus"}, "unrecognized option '--bogus'"},  // wherever it stands
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown(c.arguments));
     const CommandLine line = parseCommandLine(c.arguments);
-    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.action, Action::UsageError);
     EXPECT_EQ(line.problem, c.problem);
-    if (c.action == Action::View) {
-      EXPECT_EQ(line.colour, c.colour);
-      EXPECT_EQ(line.html, c.html);
-      EXPECT_EQ(line.path, c.path);
-    }
   }
 }
 

@@ -57,7 +57,8 @@ TEST(HtmlScreen, IsAStandalonePageWithItsStyleSheet) {
   }
   EXPECT_THAT(whole, HasSubstr(".f14 { color: #ff5; }"));
   EXPECT_THAT(whole, HasSubstr(".b1 { background: #00a; }"));
-  EXPECT_THAT(whole, HasSubstr("@media (prefers-reduced-motion: reduce) { .k { animation: none; }"));
+  EXPECT_THAT(whole,
+              HasSubstr("@media (prefers-reduced-motion: reduce) { .k { animation: none; }"));
   EXPECT_THAT(whole, EndsWith("<span class=\"f7 b0\">x</span></pre>\n</body>\n</html>\n"));
 }
 
@@ -90,7 +91,8 @@ TEST(HtmlScreen, WritesCellsAsEscapedTextInSpansOfTheirAttribute) {
       {"a line end after the 80th character ends that row", row80 + "\r\ny",
        "<span class=\"f7 b0\">" + row80 + "</span>\n<span class=\"f7 b0\">y</span>"},
       {"a tab never crosses the 80th column", std::string(78, '=') + "\ty",
-       "<span class=\"f7 b0\">" + std::string(78, '=') + "  </span>\n<span class=\"f7 b0\">y</span>"},
+       "<span class=\"f7 b0\">" + std::string(78, '=') +
+           "  </span>\n<span class=\"f7 b0\">y</span>"},
       {"a clear starts a new screen at its top left", "ab\x0C" "c",
        "<span class=\"f7 b0\">ab</span></pre>\n" + std::string(kScreenStart) +
            "<span class=\"f7 b0\">c</span>"},
