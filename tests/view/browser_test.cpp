@@ -24,14 +24,15 @@ namespace {
 /// The browser.
 constexpr char kChromium[] = "/usr/bin/chromium";
 
-/// A known bulletin. Before its clear, a row of red blocks that the page must not show; then
+/// A known bulletin. Before its clear, a row of red blocks that the page must not show; then, as
+/// in molven's bulletin, an empty first line; then
 ///   row 0: 80 bright white full blocks, by which the test finds the grid;
 ///   row 1: the cells of kCells, then "<b>&amp;" in white and a bright cyan block;
 ///   row 2: nothing;
 ///   row 3: one bright white full block, by which the test finds the row pitch.
 constexpr char kBulletin[] =
     "\x16\x01\x10\x8C\x19\xDB\x50\r\n"
-    "\x0C"
+    "\x0C\r\n"
     "\x16\x01\x10\x8F\x19\xDB\x50\r\n"
     "\x16\x01\x10\x8E\xDB"          // 0: yellow block
     "\x16\x01\x10\x8C\x16\x02\xDB"  // 1: bright red block, blinking
@@ -273,7 +274,9 @@ TEST_F(BrowserPage, DrawsTheCellsInTheirColoursAndGlyphs) {
   ASSERT_GT(grid.pitch, grid.cellWidth);
   ASSERT_LE(grid.blockHeight, grid.pitch + 1);
 
-  // Nothing from before the clear is drawn: all is black above row 0.
+  // Nothing from before the clear is drawn: all is black above row 0. The empty first line is
+  // there too: row 0 stands more than a row below the top (the page's margin is less than one).
+  EXPECT_GT(grid.top, grid.pitch);
   for (int y = 0; y < static_cast<int>(grid.top); ++y) {
     for (int x = 0; x < shown.width(); ++x) {
       ASSERT_EQ(shown.at(x, y), kBlack) << "at " << x << "," << y;
