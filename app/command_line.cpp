@@ -8,10 +8,11 @@ namespace molven {
 namespace {
 
 // The long options answer with values beyond any byte, so a refusal tells them from the short ones.
-enum LongOption { kDirectory = 256, kHelp, kVersion };
+enum LongOption { kCheck = 256, kDirectory, kHelp, kVersion };
 
 constexpr const char* kShortOptions = ":hC:";
 constexpr option kLongOptions[] = {
+    {"check", no_argument, nullptr, kCheck},
     {"directory", required_argument, nullptr, kDirectory},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -28,7 +29,7 @@ CommandLine misuse(std::string problem) {
 // What is wrong with the option getopt_long just refused with `option` (':' or '?'). A long
 // option always takes its whole word, so the word before optind is the one typed.
 std::string problemWith(char* const* argv, int option) {
-  if (optopt > 0 && optopt < kDirectory) {
+  if (optopt > 0 && optopt < kCheck) {
     const std::string name(1, static_cast<char>(optopt));
     return option == ':' ? "option requires an argument -- '" + name + "'"
                          : "invalid option -- '" + name + "'";
@@ -55,6 +56,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
       case 'h':
       case kHelp: help = true; break;
       case kVersion: version = true; break;
+      case kCheck: line.action = Action::Check; break;
       case 'C':
       case kDirectory: line.directories.emplace_back(optarg); break;
       default: return misuse(problemWith(argv, option));
@@ -67,7 +69,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
 }
 
 std::string helpText() {
-  return "Usage: molven [-C DIR]\n"
+  return "Usage: molven [--check] [-C DIR]\n"
          "Consolidate the door counter files of the board in the current directory and write\n"
          "its two usage bulletins, as molven.cfg says.\n"
          "\n"
@@ -86,7 +88,7 @@ std::string helpText() {
 std::string versionText() { return "molven " MOLVEN_VERSION "\n"; }
 
 std::string usageText() {
-  return "Usage: molven [-C DIR]\n"
+  return "Usage: molven [--check] [-C DIR]\n"
          "Try 'molven --help' for more information.\n";
 }
 

@@ -10,6 +10,7 @@ namespace molven {
 /// What a command line asks for.
 enum class Action {
   Run,      ///< a run of the board (no arguments at all)
+  Check,    ///< --check: a run that reads everything and changes nothing
   Help,     ///< --help: the help text on standard output
   Version,  ///< --version: the version on standard output
   Misuse,   ///< anything else: `problem` and the usage line on standard error, exit 2

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/check.h"
 #include "app/command_line.h"
 #include "app/molven.h"
 #include "host/host.h"
@@ -80,8 +81,12 @@ int main(int argc, char** argv) {
     case Action::Help: return answer(helpText());
     case Action::Version: return answer(versionText());
     case Action::Misuse: return misuse(line.problem);
-    case Action::Run: break;
+    case Action::Run:
+    case Action::Check: break;
   }
   if (!enterDirectories(host, line)) return kCommandLineStatus;
-  return runBoard(host);
+  if (line.action == Action::Run) return runBoard(host);
+  const CheckResult result = checkBoard(host);
+  writeOut(checkTable(result), stdout);
+  return checkStatus(result);
 }

@@ -34,14 +34,21 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
   channels.closeChannel(kChannel);
 }
 
+void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
+  readConfiguration(run, configuration, doors);
+  consolidateCounters(run, configuration, doors);
+  configuration.progress = {Stage::PlainBulletin, 0};
+  writePlainBulletin(run, configuration, doors);
+  configuration.progress = {Stage::AvatarBulletin, 0};
+  writeAvatarBulletin(run, configuration, doors);
+  configuration.progress = {Stage::End, 0};
+  endRun(run);
+}
+
 void runMolven(Run& run) {
   Configuration configuration;
   DoorTable doors;
-  readConfiguration(run, configuration, doors);
-  consolidateCounters(run, configuration, doors);
-  writePlainBulletin(run, configuration, doors);
-  writeAvatarBulletin(run, configuration, doors);
-  endRun(run);
+  runMolven(run, configuration, doors);
 }
 
 }  // namespace molven

@@ -16,7 +16,11 @@ inline constexpr const char* kConfigurationFile = "molven.cfg";
 void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors);
 
 /// The whole run: reads the configuration, consolidates the counter files, writes the plain and
-/// the AVATAR bulletin, and ends the run. A failure anywhere is raised as a RunFailure.
+/// the AVATAR bulletin, and ends the run. A failure anywhere is raised as a RunFailure; the
+/// configuration and the door table then hold what the run had read and summed so far, and the
+/// configuration's progress says where it stopped.
+void runMolven(Run& run, Configuration& configuration, DoorTable& doors);
+/// The whole run, on data of its own.
 void runMolven(Run& run);
 
 }  // namespace molven

@@ -9,6 +9,7 @@ void consolidateCounters(Run& run, Configuration& configuration, DoorTable& door
   Count lastRead = 0;  // carried from door to door: an empty file shows the previous door's
   const int doorCount = doorsToHandle(configuration);
   for (int door = 1; door <= doorCount; ++door) {
+    configuration.progress = {Stage::Counter, door};
     const std::int16_t channel = ChannelPlan::counterOf(door);
     DoorEntry& entry = doors.entry(door);
     run.channels.openChannel(entry.path, channel, -1, OpenMode::Input);

@@ -10,13 +10,25 @@
 
 namespace molven {
 
-/// The settings read from molven.cfg, and the grand total the consolidation adds up.
+/// The step of the run under way.
+enum class Stage { Configuration, Counter, PlainBulletin, AvatarBulletin, End };
+
+/// Where the run is: its step and, in the consolidation, the door whose counter file it handles.
+/// Kept up to date as the run goes, so that a failure can be placed on a door and a file.
+struct Progress {
+  Stage stage = Stage::Configuration;
+  int door = 0;
+};
+
+/// The settings read from molven.cfg, the grand total the consolidation adds up, and how far the
+/// run has come.
 struct Configuration {
   Text boardName;
   Text avatarBulletinPath;
   Text plainBulletinPath;
   Count doorCount = 0;  ///< N: the door count text's numeric value, as a Count
   Count grandTotal = 0;
+  Progress progress;
 };
 
 /// One door: its name, its counter file's path and its count.

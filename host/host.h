@@ -100,6 +100,11 @@ class Host {
   virtual Refusal currentDirectory(std::string& directory) = 0;
   /// Makes `path` (absolute, or relative to the current directory) the current directory.
   virtual Refusal changeDirectory(const std::string& path) = 0;
+  /// Whether a new file could be made beside the real target of `path` (a symbolic link is
+  /// followed) now, without making it: the directory exists and this process may add to it.
+  virtual Refusal probeCreate(const std::string& path) = 0;
+  /// From now on, a file opened for reading keeps its access time where the system allows it.
+  virtual void keepAccessTimes() = 0;
 
   /// Whether standard input or standard output is a terminal.
   virtual bool isTerminal(Stream stream) = 0;

@@ -92,6 +92,11 @@ class PosixHost final : public Host {
   }
 
   Refusal openRead(const std::string& path, Handle& handle) override {
+    if (keepAccessTimes_) {
+      // Only the file's owner (or root) may ask for it: anyone else reads as usual.
+      const Refusal refusal = openDescriptor(path, O_RDONLY | O_NOATIME, handle);
+      if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
+    }
     return openDescriptor(path, O_RDONLY, handle);
   }
 
@@ -215,6 +220,18 @@ class PosixHost final : public Host {
     return ::chdir(path.c_str()) == 0 ? Refusal::None : refusalOf(errno, path);
   }
 
+  Refusal probeCreate(const std::string& path) override {
+    char real[PATH_MAX];
+    const std::string target = ::realpath(path.c_str(), real) ? std::string(real) : path;
+    const std::string directory = directoryOf(target);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      return refusalOf(errno, target);
+    }
+    return isDirectory(directory) ? Refusal::None : Refusal::PathNotFound;
+  }
+
+  void keepAccessTimes() override { keepAccessTimes_ = true; }
+
   bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
 
   int terminalWidth() override {
@@ -250,6 +267,9 @@ class PosixHost final : public Host {
     ::localtime_r(&now, &local);
     return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   }
+
+ private:
+  bool keepAccessTimes_ = false;
 };
 
 }  // namespace

@@ -72,15 +72,18 @@ Text failureText(int number) {
   return failureText(Failure::Unprintable);
 }
 
+Text placeText(Place place) {
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", place.segment, place.offset);
+  return text;
+}
+
 Text failureReport(const RunFailure& failure) {
-  char place[10];
-  std::snprintf(place, sizeof place, "%04X:%04X", failure.place().segment,
-                failure.place().offset);
   Text report = "\r\n" + failureText(failure.number());
   report += " in module ";
   report += kModuleField;
   report += " at address ";
-  report += place;
+  report += placeText(failure.place());
   report += "\r\n";
   return report;
 }

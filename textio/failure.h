@@ -75,6 +75,9 @@ class RunFailure : public std::exception {
 Text failureText(int number);
 inline Text failureText(Failure failure) { return failureText(static_cast<int>(failure)); }
 
+/// A place as a report shows it: four uppercase hexadecimal digits, ":", four more.
+Text placeText(Place place);
+
 /// The bytes of one report line pair: CR LF, the text, " in module QX7      at address ",
 /// the place, CR LF.
 Text failureReport(const RunFailure& failure);

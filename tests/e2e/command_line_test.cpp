@@ -9,7 +9,7 @@ namespace molven::e2e {
 namespace {
 
 const std::string kUsage =
-    "Usage: molven [-C DIR]\nTry 'molven --help' for more information.\n";
+    "Usage: molven [--check] [-C DIR]\nTry 'molven --help' for more information.\n";
 
 // A board a run would change: one door with two uses.
 void writeBoard(const Board& board, const std::string& where = "") {
@@ -20,10 +20,10 @@ void writeBoard(const Board& board, const std::string& where = "") {
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--help"}, "Usage: molven [-C DIR]\n"},
-      {{"-h"}, "Usage: molven [-C DIR]\n"},
-      {{"--he"}, "Usage: molven [-C DIR]\n"},
-      {{"-C", "nowhere", "--help"}, "Usage: molven [-C DIR]\n"},
+      {{"--help"}, "Usage: molven [--check] [-C DIR]\n"},
+      {{"-h"}, "Usage: molven [--check] [-C DIR]\n"},
+      {{"--he"}, "Usage: molven [--check] [-C DIR]\n"},
+      {{"-C", "nowhere", "--help"}, "Usage: molven [--check] [-C DIR]\n"},
       {{"--version"}, "molven " MOLVEN_VERSION "\n"},
   };
   for (const auto& [args, start] : cases) {

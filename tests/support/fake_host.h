@@ -25,6 +25,7 @@ class FakeHost : public host::Host {
   int width = 80;
   host::Date date{1996, 3, 7};
   int keysAwaited = 0;
+  bool accessTimesKept = false;
   /// Calls to `write` on files, and the sizes handed over.
   std::vector<std::size_t> writes;
   /// Called before every operation with its name ("openRead", "write", ...) and path or "";
@@ -115,6 +116,10 @@ class FakeHost : public host::Host {
     directory = cwd;
     return host::Refusal::None;
   }
+  host::Refusal probeCreate(const std::string& path) override {
+    return check("probeCreate", path);
+  }
+  void keepAccessTimes() override { accessTimesKept = true; }
   host::Refusal changeDirectory(const std::string& path) override {
     if (auto r = check("changeDirectory", path); r != host::Refusal::None) return r;
     cwd = path.starts_with('/') ? path : cwd + "/" + path;

@@ -1,0 +1,145 @@
+#include "app/check.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/molven.h"
+#include "host/dry_run_host.h"
+#include "textio/number_text.h"
+
+namespace molven {
+namespace {
+
+constexpr std::size_t kNameWidth = 27;  // the longest door name a bulletin takes
+constexpr std::size_t kPathWidth = 32;
+
+// A text of the board as it may be shown on a terminal: no control byte reaches it.
+std::string shown(const Text& text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return safe;
+}
+
+// `text` followed by spaces up to `width` bytes; a longer text is kept whole.
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// `text` after spaces up to `width` bytes.
+std::string alignedRight(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// The doors a table shows: every door the run would handle, or, when it stops in the
+// configuration, the pairs read so far.
+int doorsShown(const CheckResult& result) {
+  const int entries = static_cast<int>(result.doors.entries.size()) - 1;
+  if (result.configuration.progress.stage != Stage::Configuration) {
+    return std::min(doorsToHandle(result.configuration), entries);
+  }
+  int shown = 0;
+  for (int door = 1; door <= entries; ++door) {
+    if (!result.doors.entry(door).path.empty()) shown = door;
+  }
+  return shown;
+}
+
+// Whether door `door`'s counter was summed: the run passed it, or reached the bulletins.
+bool summed(const CheckResult& result, int door) {
+  const Progress& progress = result.configuration.progress;
+  if (progress.stage == Stage::Configuration) return false;
+  if (progress.stage == Stage::Counter && result.failure) return door < progress.door;
+  return true;
+}
+
+// Where the run stops, as one sentence naming the door and the file.
+std::string whereItStops(const CheckResult& result) {
+  const Configuration& configuration = result.configuration;
+  const Progress& progress = configuration.progress;
+  switch (progress.stage) {
+    case Stage::Configuration:
+      return "It stops while reading " + std::string(kConfigurationFile) + " in " +
+             result.directory + ", before any counter file is touched.";
+    case Stage::Counter: {
+      const DoorEntry& entry = result.doors.entry(progress.door);
+      const std::string name = shown(entry.name);
+      const std::string path = shown(entry.path);
+      const std::string before = progress.door == 1 ? "no counter file is rewritten by then."
+                                 : progress.door == 2
+                                     ? "the counter file of door 1 is rewritten by then."
+                                     : "the counter files of doors 1 to " +
+                                           std::to_string(progress.door - 1) +
+                                           " are rewritten by then.";
+      return "It stops at door " + std::to_string(progress.door) + ", \"" + name +
+             "\", and its counter file \"" + path + "\"; " + before;
+    }
+    case Stage::PlainBulletin:
+      return "It stops at the plain bulletin \"" + shown(configuration.plainBulletinPath) +
+             "\", after every counter file is rewritten.";
+    case Stage::AvatarBulletin:
+      return "It stops at the AVATAR bulletin \"" + shown(configuration.avatarBulletinPath) +
+             "\", after every counter file is rewritten and the plain bulletin is written.";
+    case Stage::End:
+      return "It stops when it closes the plain bulletin \"" +
+             shown(configuration.plainBulletinPath) + "\" at the end of the run.";
+  }
+  return {};
+}
+
+}  // namespace
+
+CheckResult checkBoard(host::Host& host) {
+  CheckResult result;
+  host.currentDirectory(result.directory);
+  host::DryRunHost dryRun(host);
+  try {
+    Run run(dryRun);
+    try {
+      runMolven(run, result.configuration, result.doors);
+    } catch (const RunFailure& failure) {
+      result.failure = failure;
+    } catch (const std::bad_alloc&) {
+      result.failure = RunFailure(Failure::OutOfStringSpace, Place{});
+    }
+  } catch (const std::bad_alloc&) {
+    result.failure = RunFailure(Failure::OutOfMemory, Place{});
+  }
+  return result;
+}
+
+std::string checkTable(const CheckResult& result) {
+  const Configuration& configuration = result.configuration;
+  const bool configurationRead = configuration.progress.stage != Stage::Configuration;
+  std::string table = configurationRead ? "Board \"" + shown(configuration.boardName) + "\" in "
+                                        : std::string("Board in ");
+  table += result.directory + "\n";
+  if (doorsShown(result) > 0 || configurationRead) table += "Door  " + padded("Name", kNameWidth) + "  " + padded("Counter file", kPathWidth) +
+           "  Count now\n";
+  for (int door = 1; door <= doorsShown(result); ++door) {
+    const DoorEntry& entry = result.doors.entry(door);
+    const std::string count = summed(result, door) ? Text(recordForm(entry.count)) : "-";
+    table += alignedRight(std::to_string(door), 4) + "  " + padded(shown(entry.name), kNameWidth) +
+             "  " + padded(shown(entry.path), kPathWidth) + "  " +
+             alignedRight(count, 9) + "\n";
+  }
+  if (configurationRead) {
+    table += "Plain bulletin:  " + shown(configuration.plainBulletinPath) + "\n";
+    table += "AVATAR bulletin: " + shown(configuration.avatarBulletinPath) + "\n";
+  }
+  if (!result.failure) {
+    return table + "A run would succeed: it would rewrite each counter file above to hold its count,\n" +
+           "and write both bulletins with a total of " + Text(recordForm(configuration.grandTotal)) +
+           ".\n";
+  }
+  const RunFailure& failure = *result.failure;
+  return table + "A run would end with failure " + std::to_string(failure.number()) + ", \"" +
+         failureText(failure.failure()) + "\" (at address " + placeText(failure.place()) + ").\n" +
+         whereItStops(result) + "\n";
+}
+
+int checkStatus(const CheckResult& result) { return result.failure ? result.failure->number() : 0; }
+
+}  // namespace molven

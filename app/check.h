@@ -1,0 +1,35 @@
+#pragma once
+// molven --check: the board's run made on a host that changes nothing (host::DryRunHost), so the
+// check reads every file a run would read, opens every file a run would open, by the same code
+// and under the same rules, and tells what that run would do or where it would stop.
+
+#include <optional>
+#include <string>
+
+#include "doors/door_table.h"
+#include "host/host.h"
+#include "textio/failure.h"
+
+namespace molven {
+
+/// What a check found: the data the run read and summed, and the failure it would end with.
+struct CheckResult {
+  std::string directory;  ///< the board's directory
+  Configuration configuration;
+  DoorTable doors;
+  std::optional<RunFailure> failure;
+};
+
+/// Makes the board's run in the current directory of `host` on a DryRunHost over it.
+CheckResult checkBoard(host::Host& host);
+
+/// The check's table for a sysop, LF-ended lines: each door with its name, its counter path and
+/// the count a run would write now; both bulletins; then that a run would succeed, or the failure
+/// number and text it would end with and a sentence naming the door and the file where it stops.
+/// Control bytes of the board's texts are shown as "?".
+std::string checkTable(const CheckResult& result);
+
+/// The exit status of a check: 0 when a run would succeed, else the failure's number.
+int checkStatus(const CheckResult& result);
+
+}  // namespace molven

@@ -1,0 +1,93 @@
+#include "host/dry_run_host.h"
+
+namespace molven::host {
+
+DryRunHost::DryRunHost(Host& real) : real_(real) { real_.keepAccessTimes(); }
+
+Refusal DryRunHost::openRead(const std::string& path, Handle& handle) {
+  if (made_.contains(path)) {
+    handle = openSink();  // a file the run would have made empty
+    return Refusal::None;
+  }
+  return real_.openRead(path, handle);
+}
+
+Refusal DryRunHost::openWrite(const std::string& path, Handle& handle) {
+  if (made_.contains(path)) {
+    handle = openSink();
+    return Refusal::None;
+  }
+  return real_.openWrite(path, handle);
+}
+
+Refusal DryRunHost::create(const std::string& path) {
+  const Refusal refusal = real_.probeCreate(path);
+  if (refusal == Refusal::None) made_.insert(path);
+  return refusal;
+}
+
+Transfer DryRunHost::read(Handle handle, std::uint8_t* bytes, std::size_t size) {
+  if (isSink(handle)) return {0, Refusal::None};
+  return real_.read(handle, bytes, size);
+}
+
+Transfer DryRunHost::write(Handle, const std::uint8_t*, std::size_t size) {
+  return {size, Refusal::None};
+}
+
+Refusal DryRunHost::truncateHere(Handle) { return Refusal::None; }
+
+bool DryRunHost::isCharacterDevice(Handle handle) {
+  return !isSink(handle) && real_.isCharacterDevice(handle);
+}
+
+Refusal DryRunHost::close(Handle handle) {
+  return isSink(handle) ? Refusal::None : real_.close(handle);
+}
+
+Refusal DryRunHost::createReplacement(Handle, const std::string& path, Replacement& replacement) {
+  const Refusal refusal = real_.probeCreate(path);
+  if (refusal != Refusal::None) return refusal;
+  replacement.handle = openSink();
+  replacement.temporaryPath.clear();
+  replacement.targetPath = path;
+  return Refusal::None;
+}
+
+Refusal DryRunHost::commitReplacement(const Replacement& replacement) {
+  return close(replacement.handle);
+}
+
+void DryRunHost::discardReplacement(const Replacement& replacement) { close(replacement.handle); }
+
+std::optional<FileIdentity> DryRunHost::identity(const std::string& path) {
+  return real_.identity(path);
+}
+
+Refusal DryRunHost::currentDirectory(std::string& directory) {
+  return real_.currentDirectory(directory);
+}
+
+Refusal DryRunHost::changeDirectory(const std::string& path) {
+  return real_.changeDirectory(path);  // changes the process, not the disk
+}
+
+Refusal DryRunHost::probeCreate(const std::string& path) { return real_.probeCreate(path); }
+
+void DryRunHost::keepAccessTimes() { real_.keepAccessTimes(); }
+
+bool DryRunHost::isTerminal(Stream stream) { return real_.isTerminal(stream); }
+
+int DryRunHost::terminalWidth() { return real_.terminalWidth(); }
+
+void DryRunHost::writeConsole(const std::uint8_t*, std::size_t) {}
+
+void DryRunHost::pause(std::chrono::milliseconds) {}
+
+void DryRunHost::awaitKey() {}
+
+Date DryRunHost::today() { return real_.today(); }
+
+Handle DryRunHost::openSink() { return nextSink_--; }
+
+}  // namespace molven::host

@@ -1,0 +1,58 @@
+#pragma once
+// A host that lets a run do everything it would do and changes nothing: molven --check. It wraps
+// the host of the process and hands it every operation that only looks (opening, reading, the
+// identity of a file, the current directory, the terminal, the date), so every rule that host
+// applies to a path applies here too. Opening an existing file for writing is handed on as well:
+// the open alone changes no byte and no timestamp, and it is the one true test of the right to
+// write. What would change something is never handed on: a write, a cut, a create, a replacement
+// and its commit are answered here. A create or a replacement is allowed when the host says one
+// could be made (`probeCreate`); the file it would have made then lives here only, as a sink that
+// takes every byte and keeps none. The run's console trace is dropped.
+
+#include <set>
+#include <string>
+
+#include "host/host.h"
+
+namespace molven::host {
+
+class DryRunHost final : public Host {
+ public:
+  /// Wraps `real`, and asks it to keep the access time of what it reads.
+  explicit DryRunHost(Host& real);
+
+  Refusal openRead(const std::string& path, Handle& handle) override;
+  Refusal openWrite(const std::string& path, Handle& handle) override;
+  Refusal create(const std::string& path) override;
+  Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
+  Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
+  Refusal truncateHere(Handle handle) override;
+  bool isCharacterDevice(Handle handle) override;
+  Refusal close(Handle handle) override;
+  Refusal createReplacement(Handle target, const std::string& path,
+                            Replacement& replacement) override;
+  Refusal commitReplacement(const Replacement& replacement) override;
+  void discardReplacement(const Replacement& replacement) override;
+  std::optional<FileIdentity> identity(const std::string& path) override;
+  Refusal currentDirectory(std::string& directory) override;
+  Refusal changeDirectory(const std::string& path) override;
+  Refusal probeCreate(const std::string& path) override;
+  void keepAccessTimes() override;
+  bool isTerminal(Stream stream) override;
+  int terminalWidth() override;
+  void writeConsole(const std::uint8_t* bytes, std::size_t size) override;
+  void pause(std::chrono::milliseconds length) override;
+  void awaitKey() override;
+  Date today() override;
+
+ private:
+  Handle openSink();
+  bool isSink(Handle handle) const { return handle <= kFirstSink; }
+
+  static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
+  Host& real_;
+  std::set<std::string> made_;  ///< paths of files a create would have made
+  Handle nextSink_ = kFirstSink;
+};
+
+}  // namespace molven::host
