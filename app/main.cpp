@@ -7,6 +7,7 @@
 #include "app/check.h"
 #include "app/command_line.h"
 #include "app/molven.h"
+#include "app/run_end.h"
 #include "host/host.h"
 
 namespace {
@@ -66,8 +67,7 @@ int runBoard(host::Host& host) {
       return reportRunFailure(run, RunFailure(Failure::OutOfStringSpace, Place{}));
     }
   } catch (const std::bad_alloc&) {
-    const Text report = startupFailureReport("Out of memory");
-    host.writeConsole(reinterpret_cast<const std::uint8_t*>(report.data()), report.size());
+    host.writeConsole(startupFailureReport("Out of memory"));
     return 1;
   }
 }

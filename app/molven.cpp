@@ -1,5 +1,7 @@
 #include "app/molven.h"
 
+#include "app/run_end.h"
+
 #include "doors/avatar_bulletin.h"
 #include "doors/channel_plan.h"
 #include "doors/consolidate.h"

@@ -20,6 +20,10 @@ Refusal DryRunHost::openWrite(const std::string& path, Handle& handle) {
   return real_.openWrite(path, handle);
 }
 
+Refusal DryRunHost::openStream(Stream stream, Handle& handle) {
+  return real_.openStream(stream, handle);  // its writes are answered here like a file's
+}
+
 Refusal DryRunHost::create(const std::string& path) {
   const Refusal refusal = real_.probeCreate(path);
   if (refusal == Refusal::None) made_.insert(path);
@@ -80,7 +84,7 @@ bool DryRunHost::isTerminal(Stream stream) { return real_.isTerminal(stream); }
 
 int DryRunHost::terminalWidth() { return real_.terminalWidth(); }
 
-void DryRunHost::writeConsole(const std::uint8_t*, std::size_t) {}
+void DryRunHost::writeConsole(std::string_view) {}
 
 void DryRunHost::pause(std::chrono::milliseconds) {}
 

@@ -23,6 +23,7 @@ class DryRunHost final : public Host {
 
   Refusal openRead(const std::string& path, Handle& handle) override;
   Refusal openWrite(const std::string& path, Handle& handle) override;
+  Refusal openStream(Stream stream, Handle& handle) override;
   Refusal create(const std::string& path) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
@@ -40,7 +41,7 @@ class DryRunHost final : public Host {
   void keepAccessTimes() override;
   bool isTerminal(Stream stream) override;
   int terminalWidth() override;
-  void writeConsole(const std::uint8_t* bytes, std::size_t size) override;
+  void writeConsole(std::string_view bytes) override;
   void pause(std::chrono::milliseconds length) override;
   void awaitKey() override;
   Date today() override;

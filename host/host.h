@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace molven::host {
 
@@ -69,6 +70,8 @@ class Host {
   virtual Refusal openRead(const std::string& path, Handle& handle) = 0;
   /// Opens an existing file for writing only, without cutting it.
   virtual Refusal openWrite(const std::string& path, Handle& handle) = 0;
+  /// Opens a new handle on standard input or standard output, which is a console device.
+  virtual Refusal openStream(Stream stream, Handle& handle) = 0;
   /// Creates an empty file with normal permissions and closes it at once.
   virtual Refusal create(const std::string& path) = 0;
   /// Reads up to `size` bytes; 0 bytes with no refusal is the end of the file.
@@ -111,7 +114,7 @@ class Host {
   /// The terminal's width in columns: 80 when unknown or redirected.
   virtual int terminalWidth() = 0;
   /// Writes bytes to standard output at once; a failure is ignored.
-  virtual void writeConsole(const std::uint8_t* bytes, std::size_t size) = 0;
+  virtual void writeConsole(std::string_view bytes) = 0;
   /// Waits a little before the key prompt's wait.
   virtual void pause(std::chrono::milliseconds length) = 0;
   /// Discards waiting keystrokes, then waits for one keystroke, not echoed.

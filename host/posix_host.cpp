@@ -55,12 +55,8 @@ Refusal refusalOf(int error, const std::string& path) {
 }
 
 // Opens `path` without blocking on a pipe that has no other end, then makes the descriptor
-// blocking. The console devices are the process's own standard input and output.
+// blocking.
 Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
-  if (path == "/dev/stdin" || path == "/dev/stdout") {
-    handle = ::fcntl(path == "/dev/stdin" ? 0 : 1, F_DUPFD_CLOEXEC, 3);
-    return handle < 0 ? refusalOf(errno, path) : Refusal::None;
-  }
   handle = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle < 0) return refusalOf(errno, path);
   struct stat status {};
@@ -102,6 +98,11 @@ class PosixHost final : public Host {
 
   Refusal openWrite(const std::string& path, Handle& handle) override {
     return openDescriptor(path, O_WRONLY, handle);
+  }
+
+  Refusal openStream(Stream stream, Handle& handle) override {
+    handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
+    return handle < 0 ? refusalOf(errno, "/") : Refusal::None;
   }
 
   Refusal create(const std::string& path) override {
@@ -240,7 +241,9 @@ class PosixHost final : public Host {
     return 80;
   }
 
-  void writeConsole(const std::uint8_t* bytes, std::size_t size) override { write(1, bytes, size); }
+  void writeConsole(std::string_view bytes) override {
+    write(1, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
 
   void pause(std::chrono::milliseconds length) override { std::this_thread::sleep_for(length); }
 

@@ -18,16 +18,16 @@ Failure transferFailure(Refusal refusal, bool isDevice) {
   return isDevice ? Failure::DeviceIOError : failureFor(refusal, HostStep::Transfer);
 }
 
-// The host name of one of the device names ("SCRN:", ...), or nothing when `path` is a file
-// path. The console devices are standard input and output; the serial ports, printers and the
-// pipe do not exist here.
-std::optional<std::string_view> deviceName(const Text& path, const Where& where) {
+// The stream a device name ("SCRN:", ...) stands for, or nothing when `path` is a file path.
+// The console devices are standard input and output; the serial ports, printers and the pipe do
+// not exist here.
+std::optional<host::Stream> consoleStream(const Text& path, const Where& where) {
   if (path.size() < 5 || path[4] != ':') return std::nullopt;
   Text name = path.substr(0, 4);
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (name == "SCRN" || name == "CONS") return "/dev/stdout";
-  if (name == "KYBD") return "/dev/stdin";
+  if (name == "SCRN" || name == "CONS") return host::Stream::Output;
+  if (name == "KYBD") return host::Stream::Input;
   for (const char* absent : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
     if (name == absent) raiseRunFailure(Failure::DeviceUnavailable, where);
   }
@@ -45,8 +45,8 @@ ChannelTable::~ChannelTable() {
 void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                                OpenMode mode, const Where& where) {
   if (path.empty()) raiseRunFailure(Failure::BadFileNameOrNumber, where);
-  const auto device = deviceName(path, where);
-  Text name = device ? Text(*device) : canonicalName(path, mode, where);
+  const std::optional<host::Stream> device = consoleStream(path, where);
+  Text name = device ? path.substr(0, 5) : canonicalName(path, mode, where);
   if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   if (channels_[static_cast<std::size_t>(channel)]) raiseRunFailure(Failure::FileAlreadyOpen, where);
   if (bufferLength == -1) bufferLength = kDefaultBufferLength;
@@ -57,6 +57,7 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
   opened->mode = mode;
   opened->bufferLength = bufferLength;
   opened->canonicalName = std::move(name);
+  opened->stream = device;
   if (!device) opened->identity = host_.identity(opened->canonicalName);
   if (mode == OpenMode::Output && !device) {
     for (const auto& other : channels_) {
@@ -107,6 +108,12 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
 
 void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {
   const std::string& name = channel.canonicalName;
+  if (channel.stream) {
+    const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
+    const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
+    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
+    return;
+  }
   if (mode == OpenMode::Input) {
     const Refusal refusal = host_.openRead(name, channel.handle);
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);

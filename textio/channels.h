@@ -42,7 +42,8 @@ struct Channel {
   std::uint16_t validBytes = 0;  ///< input: bytes the last refill brought
   bool dataMayRemain = true;     ///< input: cleared for good at the end of the data
   bool truncatePending = false;  ///< output in place: cleared at the first flush
-  Text canonicalName;
+  Text canonicalName;  ///< of a disk file; a console device keeps the name it was opened by
+  std::optional<host::Stream> stream;  ///< the console device's stream
   std::optional<host::FileIdentity> identity;  ///< of a disk file, for the same-file check
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
 };

@@ -81,7 +81,7 @@ class LineWriter::ConsoleTarget final : public LineWriter::Target {
   }
   void endItem() override {
     if (pending_.empty()) return;
-    host_.writeConsole(reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size());
+    host_.writeConsole(pending_);
     pending_.clear();
   }
   void endStatement(const Where&) override {}

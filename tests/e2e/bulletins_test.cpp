@@ -121,6 +121,18 @@ TEST(Bulletins, A28ByteNameEndsTheRunWithTheLinesBeforeIt) {
   EXPECT_EQ(board.read("c2.cnt"), "1\r\n") << "the counter files were already rewritten";
 }
 
+TEST(Bulletins, ThePlainBulletinOnTheScreenDeviceInterleavesWithTheEcho) {
+  Board board;
+  fill(board, {"Door One"}, {2});
+  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "SCRN:", "1", "\"Door One\",c1.cnt"}));
+  std::string date;
+  const RunResult result = board.runDated(date);
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, crlf({" 1 "}) + plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 2 "}) +
+                            crlf({"Door One" + sp(6) + " 2 "}) + plainTail(" 2 "));
+  EXPECT_FALSE(board.exists("SCRN")) << "no file is made for the device";
+}
+
 TEST(Bulletins, DoorColoursCycleThroughSeven) {
   std::vector<std::string> names;
   for (int i = 1; i <= 15; ++i) names.push_back("D" + std::to_string(i));

@@ -101,8 +101,8 @@ Reading readFile(const Plan& plan, std::int16_t bufferLength, const std::string&
   OpenFile open(plan, bufferLength, file);
   const std::size_t bufferBytes = plan.device ? 1 : static_cast<std::size_t>(bufferLength);
   std::size_t hostReads = 0;
-  open.host.fault = [&](const std::string& operation, const std::string&) {
-    if (operation == "read") {
+  open.host.fault = [&](testing::Operation operation, const std::string&) {
+    if (operation == testing::Operation::Read) {
       check(++hostReads <= file.size() / bufferBytes + 2, "each buffer of bytes is read once");
     }
     return host::Refusal::None;

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "app/molven.h"
+#include "app/run_end.h"
 #include "fuzz/check.h"
 #include "support/fake_host.h"
 #include "textio/canonical_path.h"
@@ -98,7 +99,7 @@ constexpr host::Refusal kRefusals[] = {
 void refuseOne(testing::FakeHost& host, std::uint8_t refused, std::uint8_t kind) {
   if (refused == 0) return;
   const host::Refusal refusal = kRefusals[kind % std::size(kRefusals)];
-  host.fault = [refused, refusal, operations = 0](const std::string&, const std::string&) mutable {
+  host.fault = [refused, refusal, operations = 0](testing::Operation, const std::string&) mutable {
     return ++operations == refused ? refusal : host::Refusal::None;
   };
 }

@@ -5,11 +5,30 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 
 namespace molven::testing {
+
+/// The operations of FakeHost that a fault can refuse.
+enum class Operation {
+  OpenRead,
+  OpenWrite,
+  OpenStream,
+  Create,
+  Read,
+  Write,
+  Truncate,
+  Close,
+  CreateReplacement,
+  Commit,
+  CurrentDirectory,
+  ChangeDirectory,
+  ProbeCreate,
+};
 
 class FakeHost : public host::Host {
  public:
@@ -17,8 +36,10 @@ class FakeHost : public host::Host {
   std::map<std::string, std::string> files;
   /// Paths that are character devices: reads give `deviceInput`, writes go to `deviceOutput`.
   std::map<std::string, std::string> devices;
-  /// Everything written to standard output.
+  /// Everything written to standard output, by `writeConsole` and through a handle on it.
   std::string console;
+  /// What a handle on standard input reads.
+  std::string standardInput;
   std::string cwd = "/board";
   bool stdinTerminal = false;
   bool stdoutTerminal = false;
@@ -28,31 +49,37 @@ class FakeHost : public host::Host {
   bool accessTimesKept = false;
   /// Calls to `write` on files, and the sizes handed over.
   std::vector<std::size_t> writes;
-  /// Called before every operation with its name ("openRead", "write", ...) and path or "";
+  /// Called before every operation with the operation and its path ("" for none, or for a stream);
   /// a refusal other than None makes the operation fail with it.
-  std::function<host::Refusal(const std::string& operation, const std::string& path)> fault;
+  std::function<host::Refusal(Operation operation, const std::string& path)> fault;
   /// With a write refused with DiskFull, how many bytes it still stores.
   std::size_t bytesStoredOnRefusal = 0;
 
   host::Refusal openRead(const std::string& path, host::Handle& handle) override {
-    if (auto r = check("openRead", path); r != host::Refusal::None) return r;
+    if (auto r = check(Operation::OpenRead, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
     return openHandle(path, false, handle);
   }
   host::Refusal openWrite(const std::string& path, host::Handle& handle) override {
-    if (auto r = check("openWrite", path); r != host::Refusal::None) return r;
+    if (auto r = check(Operation::OpenWrite, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
     return openHandle(path, true, handle);
   }
+  host::Refusal openStream(host::Stream stream, host::Handle& handle) override {
+    if (auto r = check(Operation::OpenStream, ""); r != host::Refusal::None) return r;
+    handle = nextHandle++;
+    handles[handle] = Open{"", 0, stream};
+    return host::Refusal::None;
+  }
   host::Refusal create(const std::string& path) override {
-    if (auto r = check("create", path); r != host::Refusal::None) return r;
+    if (auto r = check(Operation::Create, path); r != host::Refusal::None) return r;
     files[path];
     return host::Refusal::None;
   }
   host::Transfer read(host::Handle handle, std::uint8_t* bytes, std::size_t size) override {
     Open& open = handles.at(handle);
-    if (auto r = check("read", open.path); r != host::Refusal::None) return {0, r};
-    const std::string& data = contents(open.path);
+    if (auto r = check(Operation::Read, open.path); r != host::Refusal::None) return {0, r};
+    const std::string& data = contents(open);
     std::size_t n = open.offset < data.size() ? std::min(size, data.size() - open.offset) : 0;
     std::memcpy(bytes, data.data() + open.offset, n);
     open.offset += n;
@@ -62,9 +89,10 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     writes.push_back(size);
     std::size_t stored = size;
-    host::Refusal refusal = check("write", open.path);
+    if (open.stream) open.offset = contents(open).size();  // a stream takes bytes at its end
+    host::Refusal refusal = check(Operation::Write, open.path);
     if (refusal != host::Refusal::None) stored = std::min(size, bytesStoredOnRefusal);
-    std::string& data = contents(open.path);
+    std::string& data = contents(open);
     if (data.size() < open.offset + stored) data.resize(open.offset + stored);
     data.replace(open.offset, stored, reinterpret_cast<const char*>(bytes), stored);
     open.offset += stored;
@@ -72,21 +100,22 @@ class FakeHost : public host::Host {
   }
   host::Refusal truncateHere(host::Handle handle) override {
     Open& open = handles.at(handle);
-    if (auto r = check("truncate", open.path); r != host::Refusal::None) return r;
-    contents(open.path).resize(open.offset);
+    if (auto r = check(Operation::Truncate, open.path); r != host::Refusal::None) return r;
+    contents(open).resize(open.offset);
     return host::Refusal::None;
   }
   bool isCharacterDevice(host::Handle handle) override {
-    return devices.count(handles.at(handle).path) != 0;
+    const Open& open = handles.at(handle);
+    return open.stream || devices.count(open.path) != 0;
   }
   host::Refusal close(host::Handle handle) override {
     std::string path = handles.at(handle).path;
     handles.erase(handle);
-    return check("close", path);
+    return check(Operation::Close, path);
   }
   host::Refusal createReplacement(host::Handle, const std::string& path,
                                   host::Replacement& replacement) override {
-    if (auto r = check("createReplacement", path); r != host::Refusal::None) return r;
+    if (auto r = check(Operation::CreateReplacement, path); r != host::Refusal::None) return r;
     replacement.targetPath = path;
     replacement.temporaryPath = path + ".new";
     files[replacement.temporaryPath];
@@ -94,7 +123,7 @@ class FakeHost : public host::Host {
   }
   host::Refusal commitReplacement(const host::Replacement& replacement) override {
     handles.erase(replacement.handle);
-    if (auto r = check("commit", replacement.targetPath); r != host::Refusal::None) {
+    if (auto r = check(Operation::Commit, replacement.targetPath); r != host::Refusal::None) {
       files.erase(replacement.temporaryPath);
       return r;
     }
@@ -112,16 +141,16 @@ class FakeHost : public host::Host {
     return host::FileIdentity{1, static_cast<std::uint64_t>(std::distance(files.begin(), it))};
   }
   host::Refusal currentDirectory(std::string& directory) override {
-    if (auto r = check("currentDirectory", ""); r != host::Refusal::None) return r;
+    if (auto r = check(Operation::CurrentDirectory, ""); r != host::Refusal::None) return r;
     directory = cwd;
     return host::Refusal::None;
   }
   host::Refusal probeCreate(const std::string& path) override {
-    return check("probeCreate", path);
+    return check(Operation::ProbeCreate, path);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
   host::Refusal changeDirectory(const std::string& path) override {
-    if (auto r = check("changeDirectory", path); r != host::Refusal::None) return r;
+    if (auto r = check(Operation::ChangeDirectory, path); r != host::Refusal::None) return r;
     cwd = path.starts_with('/') ? path : cwd + "/" + path;
     return host::Refusal::None;
   }
@@ -129,9 +158,7 @@ class FakeHost : public host::Host {
     return stream == host::Stream::Input ? stdinTerminal : stdoutTerminal;
   }
   int terminalWidth() override { return stdoutTerminal ? width : 80; }
-  void writeConsole(const std::uint8_t* bytes, std::size_t size) override {
-    console.append(reinterpret_cast<const char*>(bytes), size);
-  }
+  void writeConsole(std::string_view bytes) override { console.append(bytes); }
   void pause(std::chrono::milliseconds) override {}
   void awaitKey() override { ++keysAwaited; }
   host::Date today() override { return date; }
@@ -143,13 +170,15 @@ class FakeHost : public host::Host {
   struct Open {
     std::string path;
     std::size_t offset = 0;
+    std::optional<host::Stream> stream{};
   };
-  host::Refusal check(const std::string& operation, const std::string& path) {
+  host::Refusal check(Operation operation, const std::string& path) {
     return fault ? fault(operation, path) : host::Refusal::None;
   }
-  std::string& contents(const std::string& path) {
-    auto device = devices.find(path);
-    return device != devices.end() ? device->second : files.at(path);
+  std::string& contents(const Open& open) {
+    if (open.stream) return *open.stream == host::Stream::Input ? standardInput : console;
+    auto device = devices.find(open.path);
+    return device != devices.end() ? device->second : files.at(open.path);
   }
   host::Refusal openHandle(const std::string& path, bool, host::Handle& handle) {
     handle = nextHandle++;

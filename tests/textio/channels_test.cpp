@@ -11,6 +11,7 @@ namespace {
 
 using host::Refusal;
 using testing::FakeHost;
+using testing::Operation;
 using testing::failureOf;
 
 class ChannelsTest : public ::testing::Test {
@@ -65,47 +66,47 @@ TEST_F(ChannelsTest, OpenChecksRunInOrder) {
 
 TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
   struct Case {
-    const char* operation;
+    Operation operation;
     Refusal refusal;
     OpenMode mode;
     int failure;
   };
   const std::vector<Case> cases = {
-      {"openRead", Refusal::NotFound, OpenMode::Input, 53},
-      {"openRead", Refusal::PathNotFound, OpenMode::Input, 76},
-      {"openRead", Refusal::AccessDenied, OpenMode::Input, 75},
-      {"openRead", Refusal::SharingViolation, OpenMode::Input, 70},
-      {"openRead", Refusal::WriteProtected, OpenMode::Input, 70},
-      {"openRead", Refusal::NoFreeHandle, OpenMode::Input, 53},
-      {"openRead", Refusal::DeviceError, OpenMode::Input, 57},
-      {"openRead", Refusal::DeviceUnavailable, OpenMode::Input, 68},
-      {"openRead", Refusal::Other, OpenMode::Input, 53},
-      {"openWrite", Refusal::PathNotFound, OpenMode::Output, 76},
-      {"openWrite", Refusal::AccessDenied, OpenMode::Output, 75},
-      {"openWrite", Refusal::WriteProtected, OpenMode::Output, 70},
-      {"openWrite", Refusal::NoFreeHandle, OpenMode::Output, 67},
-      {"openWrite", Refusal::Other, OpenMode::Output, 67},
-      {"create", Refusal::DirectoryFull, OpenMode::Output, 67},
-      {"create", Refusal::NotFound, OpenMode::Output, 53},
-      {"create", Refusal::AccessDenied, OpenMode::Output, 75},
-      {"create", Refusal::Other, OpenMode::Output, 67},
-      {"createReplacement", Refusal::DiskFull, OpenMode::Output, 67},
-      {"createReplacement", Refusal::NoFreeHandle, OpenMode::Output, 67},
-      {"createReplacement", Refusal::DeviceError, OpenMode::Output, 57},
+      {Operation::OpenRead, Refusal::NotFound, OpenMode::Input, 53},
+      {Operation::OpenRead, Refusal::PathNotFound, OpenMode::Input, 76},
+      {Operation::OpenRead, Refusal::AccessDenied, OpenMode::Input, 75},
+      {Operation::OpenRead, Refusal::SharingViolation, OpenMode::Input, 70},
+      {Operation::OpenRead, Refusal::WriteProtected, OpenMode::Input, 70},
+      {Operation::OpenRead, Refusal::NoFreeHandle, OpenMode::Input, 53},
+      {Operation::OpenRead, Refusal::DeviceError, OpenMode::Input, 57},
+      {Operation::OpenRead, Refusal::DeviceUnavailable, OpenMode::Input, 68},
+      {Operation::OpenRead, Refusal::Other, OpenMode::Input, 53},
+      {Operation::OpenWrite, Refusal::PathNotFound, OpenMode::Output, 76},
+      {Operation::OpenWrite, Refusal::AccessDenied, OpenMode::Output, 75},
+      {Operation::OpenWrite, Refusal::WriteProtected, OpenMode::Output, 70},
+      {Operation::OpenWrite, Refusal::NoFreeHandle, OpenMode::Output, 67},
+      {Operation::OpenWrite, Refusal::Other, OpenMode::Output, 67},
+      {Operation::Create, Refusal::DirectoryFull, OpenMode::Output, 67},
+      {Operation::Create, Refusal::NotFound, OpenMode::Output, 53},
+      {Operation::Create, Refusal::AccessDenied, OpenMode::Output, 75},
+      {Operation::Create, Refusal::Other, OpenMode::Output, 67},
+      {Operation::CreateReplacement, Refusal::DiskFull, OpenMode::Output, 67},
+      {Operation::CreateReplacement, Refusal::NoFreeHandle, OpenMode::Output, 67},
+      {Operation::CreateReplacement, Refusal::DeviceError, OpenMode::Output, 57},
       // A current directory that was removed or cannot be named: no file is looked for.
-      {"currentDirectory", Refusal::PathNotFound, OpenMode::Input, 76},
-      {"currentDirectory", Refusal::PathNotFound, OpenMode::Output, 76},
-      {"currentDirectory", Refusal::AccessDenied, OpenMode::Input, 75},
+      {Operation::CurrentDirectory, Refusal::PathNotFound, OpenMode::Input, 76},
+      {Operation::CurrentDirectory, Refusal::PathNotFound, OpenMode::Output, 76},
+      {Operation::CurrentDirectory, Refusal::AccessDenied, OpenMode::Input, 75},
   };
   for (const Case& c : cases) {
-    const bool creating = std::string(c.operation) == "create";
+    const bool creating = c.operation == Operation::Create;
     host.files.clear();
     if (!creating) host.files["/board/f.txt"] = "old";
-    host.fault = [&](const std::string& operation, const std::string&) {
+    host.fault = [&](Operation operation, const std::string&) {
       return operation == c.operation ? c.refusal : Refusal::None;
     };
     EXPECT_EQ(failureOf([&] { channels.openChannel("f.txt", 1, -1, c.mode); }), c.failure)
-        << c.operation << " refusal " << static_cast<int>(c.refusal);
+        << static_cast<int>(c.operation) << " refusal " << static_cast<int>(c.refusal);
     EXPECT_TRUE(channels.openNumbers().empty());
     EXPECT_EQ(host.openHandles(), 0u);
     if (!creating) {
@@ -131,6 +132,25 @@ TEST_F(ChannelsTest, OutputIsCreatedWhenMissingAndReplacesTheTargetOnlyAtClose) 
   EXPECT_EQ(host.files.at("/board/empty.txt"), "") << "an output closed unwritten is empty";
 }
 
+TEST_F(ChannelsTest, TheConsoleDevicesAreTheStandardStreams) {
+  writeAll("SCRN:", "to the screen\x1A\r\n");
+  writeAll("cons:x", "to the console\r\n");
+  EXPECT_EQ(host.console, "to the screen\r\nto the console\r\n") << "a device drops 0x1A";
+  EXPECT_TRUE(host.files.empty()) << "no file is made for a device";
+
+  host.standardInput = "typed\x1A ahead";
+  channels.openChannel("Kybd:", 2, -1, OpenMode::Input);
+  EXPECT_EQ(readAll(2), "typed\x1A ahead") << "0x1A does not end a device's data";
+  channels.closeChannel(2);
+
+  host.fault = [](Operation operation, const std::string&) {
+    return operation == Operation::OpenStream ? Refusal::NoFreeHandle : Refusal::None;
+  };
+  EXPECT_EQ(failureOf([&] { channels.openChannel("KYBD:", 2, -1, OpenMode::Input); }), 53);
+  EXPECT_EQ(failureOf([&] { channels.openChannel("SCRN:", 2, -1, OpenMode::Output); }), 67);
+  EXPECT_TRUE(channels.openNumbers().empty());
+}
+
 TEST_F(ChannelsTest, BytesGoToTheHostOneFullBufferAtATime) {
   writeAll("bulletin.txt", std::string(600, 'x'), 255);
   EXPECT_EQ(host.writes, (std::vector<std::size_t>{255, 255, 90}));
@@ -139,8 +159,8 @@ TEST_F(ChannelsTest, BytesGoToTheHostOneFullBufferAtATime) {
 
 TEST_F(ChannelsTest, AFailedFlushLeavesTheTargetAsItWas) {
   host.files["/board/count.txt"] = "41\r\n";
-  host.fault = [](const std::string& operation, const std::string&) {
-    return operation == "write" ? Refusal::DiskFull : Refusal::None;
+  host.fault = [](Operation operation, const std::string&) {
+    return operation == Operation::Write ? Refusal::DiskFull : Refusal::None;
   };
   host.bytesStoredOnRefusal = 1;
   EXPECT_EQ(failureOf([&] { writeAll("count.txt", "42\r\n"); }), 61);
@@ -148,8 +168,8 @@ TEST_F(ChannelsTest, AFailedFlushLeavesTheTargetAsItWas) {
   EXPECT_TRUE(channels.openNumbers().empty()) << "the failing channel is released";
   EXPECT_EQ(host.openHandles(), 0u);
 
-  host.fault = [](const std::string& operation, const std::string&) {
-    return operation == "commit" ? Refusal::DeviceError : Refusal::None;
+  host.fault = [](Operation operation, const std::string&) {
+    return operation == Operation::Commit ? Refusal::DeviceError : Refusal::None;
   };
   EXPECT_EQ(failureOf([&] { writeAll("count.txt", "42\r\n"); }), 57);
   EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"/board/count.txt", "41\r\n"}}));
@@ -157,22 +177,22 @@ TEST_F(ChannelsTest, AFailedFlushLeavesTheTargetAsItWas) {
 
 TEST_F(ChannelsTest, RefusedTransfersMapToTheirFailures) {
   struct Case {
-    const char* operation;
+    Operation operation;
     Refusal refusal;
     int failure;
   };
   const std::vector<Case> cases = {
-      {"read", Refusal::SharingViolation, 70}, {"read", Refusal::AccessDenied, 75},
-      {"read", Refusal::DeviceError, 57},      {"write", Refusal::DiskFull, 61},
-      {"write", Refusal::WriteProtected, 70},  {"write", Refusal::Other, 75},
-      {"commit", Refusal::DiskFull, 61},
+      {Operation::Read, Refusal::SharingViolation, 70}, {Operation::Read, Refusal::AccessDenied, 75},
+      {Operation::Read, Refusal::DeviceError, 57},      {Operation::Write, Refusal::DiskFull, 61},
+      {Operation::Write, Refusal::WriteProtected, 70},  {Operation::Write, Refusal::Other, 75},
+      {Operation::Commit, Refusal::DiskFull, 61},
   };
   for (const Case& c : cases) {
     host.files = {{"/board/f.txt", "1\r\n"}};
-    host.fault = [&](const std::string& operation, const std::string&) {
+    host.fault = [&](Operation operation, const std::string&) {
       return operation == c.operation ? c.refusal : Refusal::None;
     };
-    const bool reading = std::string(c.operation) == "read";
+    const bool reading = c.operation == Operation::Read;
     EXPECT_EQ(failureOf([&] {
                 if (reading) {
                   channels.openChannel("f.txt", 1, -1, OpenMode::Input);
@@ -182,7 +202,7 @@ TEST_F(ChannelsTest, RefusedTransfersMapToTheirFailures) {
                 }
               }),
               c.failure)
-        << c.operation;
+        << static_cast<int>(c.operation);
     EXPECT_TRUE(channels.openNumbers().empty());
     EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"/board/f.txt", "1\r\n"}}));
   }
@@ -190,8 +210,8 @@ TEST_F(ChannelsTest, RefusedTransfersMapToTheirFailures) {
 
 TEST_F(ChannelsTest, ADirectoryThatRefusesANewFileIsWrittenInPlace) {
   host.files["/board/count.txt"] = "1\r\n1\r\n";
-  host.fault = [](const std::string& operation, const std::string&) {
-    return operation == "createReplacement" ? Refusal::AccessDenied : Refusal::None;
+  host.fault = [](Operation operation, const std::string&) {
+    return operation == Operation::CreateReplacement ? Refusal::AccessDenied : Refusal::None;
   };
   channels.openChannel("count.txt", 3, -1, OpenMode::Output);
   EXPECT_EQ(host.files["/board/count.txt"], "1\r\n1\r\n") << "old contents until the first flush";
