@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders docs/avatar-bulletin.png: the AVATAR bulletin of a real run of molven on a scratch copy
 # of examples/board, as a caller's 80-column screen shows it. molven-view turns the bulletin into
-# ANSI colour (it runs at a pseudo-terminal, so it colours), iconv takes its text back to code
-# page 437, and ansilove draws that with the PC's screen font. Needs a build (make build) and
+# ANSI colour (--color=always, as its output is a pipe), iconv takes its text back to code page
+# 437, and ansilove draws that with the PC's screen font. Needs a build (make build) and
 # Debian's ansilove.
 #   docs/render-picture.sh [BUILD_DIR]
 set -euo pipefail
@@ -16,8 +16,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r examples/board/. "$scratch"
 (cd "$scratch" && "$build/molven" </dev/null >/dev/null)
-view=$(printf '%q %q' "$build/view/molven-view" "$scratch/doors.avt")
-env -u NO_COLOR script --quiet --return --command "$view" /dev/null </dev/null |
-  iconv -f UTF-8 -t CP437 >"$scratch/doors.ans"
+"$build/view/molven-view" --color=always "$scratch/doors.avt" | iconv -f UTF-8 -t CP437 \
+  >"$scratch/doors.ans"
 ansilove -q -c 80 -o docs/avatar-bulletin.png "$scratch/doors.ans"
 echo "wrote docs/avatar-bulletin.png"
