@@ -5,8 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "view/avatar_decoder.h"
 
@@ -99,6 +103,83 @@ TEST(HtmlScreen, WritesCellsAsEscapedTextInSpansOfTheirAttribute) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(screens(c.bulletin), c.markup) << c.name;
+  }
+}
+
+/// Whether `text` is well-formed UTF-8.
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || at + length > text.size()) {
+      return false;
+    }
+    for (std::size_t next = at + 1; next < at + length; ++next) {
+      if ((static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    at += length;
+  }
+  return true;
+}
+
+/// `body` without the tags a screen writes: its spans, in any of the 256 attributes' classes, and
+/// the boundary between two screens. Any other '<' stays.
+std::string withoutOwnMarkup(std::string_view body) {
+  std::vector<std::string> tags = {"</span>", "</pre>\n" + std::string(kScreenStart)};
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    for (int background = 0; background < 8; ++background) {
+      const std::string classes =
+          "f" + std::to_string(foreground) + " b" + std::to_string(background);
+      tags.push_back("<span class=\"" + classes + "\">");
+      tags.push_back("<span class=\"" + classes + " k\">");
+    }
+  }
+  std::string text;
+  for (std::size_t at = 0; at < body.size();) {
+    const std::string_view rest = body.substr(at);
+    const auto tag = std::find_if(tags.begin(), tags.end(),
+                                  [&](const std::string& own) { return rest.starts_with(own); });
+    if (tag != tags.end()) {
+      at += tag->size();
+    } else {
+      text += body[at++];
+    }
+  }
+  return text;
+}
+
+// Whatever bytes a bulletin holds, and the names in it come from a board's configuration, the
+// page's body is the screen's own tags and spans around text in well-formed UTF-8 in which every
+// markup character is escaped.
+TEST(HtmlScreen, NoBytesOfABulletinBecomeMarkup) {
+  // Bytes that start codes, end lines or mean something in HTML, so that they come often.
+  constexpr std::array<char, 13> kTelling = {'\x16', '\x01', '\x02', '\x10', '\x19', '\x0C', '\r',
+                                             '\n',   '\t',   '<',    '>',    '&',    '"'};
+  std::mt19937 random(437);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::uniform_int_distribution<std::size_t> telling(0, kTelling.size() - 1);
+  std::uniform_int_distribution<int> length(0, 300);
+  for (int round = 0; round < 300; ++round) {
+    std::string bulletin;
+    for (int left = length(random); left > 0; --left) {
+      const bool often = anyByte(random) < 96;
+      bulletin += often ? kTelling[telling(random)] : static_cast<char>(anyByte(random));
+    }
+    const std::string text = withoutOwnMarkup(screens(bulletin));
+    SCOPED_TRACE(::testing::PrintToString(bulletin));
+    EXPECT_EQ(text.find_first_of("<>"), std::string::npos) << text;
+    for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+      const std::string_view entity = std::string_view(text).substr(at);
+      EXPECT_TRUE(entity.starts_with("&amp;") || entity.starts_with("&lt;") ||
+                  entity.starts_with("&gt;"))
+          << text;
+    }
+    EXPECT_TRUE(isUtf8(text)) << text;
+    if (HasFailure()) {
+      return;  // one bulletin that shows the fault is enough
+    }
   }
 }
 
