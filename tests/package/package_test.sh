@@ -5,13 +5,7 @@
 #   package_test.sh SOURCE_DIR VERSION
 set -euo pipefail
 source=$1 version=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/script_test.sh"
 
 # The source as a checkout holds it (no build trees), where dpkg-buildpackage may write.
 tree=$scratch/molven-$version
@@ -119,6 +113,6 @@ env -u NO_COLOR "$root/usr/bin/molven-view" "$board/doors.txt" >"$scratch/view" 
 sed 's/\r$//' "$board/doors.txt" | iconv -f CP437 -t UTF-8 | cmp -s - "$scratch/view" ||
   fail "molven-view showed the plain bulletin as: $(cat -v "$scratch/view")"
 
-[ "$failures" -eq 0 ] || exit 1
+exit_with_failures
 echo "package $(basename "$deb"): built in $built s; lintian clean; installed files, hardening," \
      "a run on the example board and the viewer are right"

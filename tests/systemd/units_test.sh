@@ -7,13 +7,7 @@
 set -euo pipefail
 build=$1
 command -v systemd-analyze >/dev/null || { echo "systemd-analyze is not installed: skipped"; exit 77; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/script_test.sh"
 
 prefix=$scratch/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -31,5 +25,5 @@ grep -qx "ExecStart=$prefix/bin/molven" "$units/molven@.service" ||
 systemd-analyze security --offline=yes --threshold=20 "$service" >"$scratch/security" 2>&1 ||
   fail "the service's exposure is above 2.0: $(tail -1 "$scratch/security")"
 
-[ "$failures" -eq 0 ] || exit 1
+exit_with_failures
 echo "units: verified; the service starts $prefix/bin/molven; $(tail -1 "$scratch/security")"
