@@ -37,6 +37,7 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
 }
 
 void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
+  lockBoard(run, kConfigurationFile);
   readConfiguration(run, configuration, doors);
   consolidateCounters(run, configuration, doors);
   configuration.progress = {Stage::PlainBulletin, 0};

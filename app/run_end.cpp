@@ -10,7 +10,10 @@ constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 
 }  // namespace
 
-void endRun(Run& run, const Where& where) { run.channels.closeAllChannels(where); }
+void endRun(Run& run, const Where& where) {
+  run.channels.closeAllChannels(where);
+  unlockBoard(run);
+}
 
 int reportRunFailure(Run& run, const RunFailure& failure) {
   run.writer.abandonStatement();
@@ -23,6 +26,7 @@ int reportRunFailure(Run& run, const RunFailure& failure) {
       run.host.writeConsole(failureReport(RunFailure(closing.failure(), failure.place())));
     }
   }
+  unlockBoard(run);  // the board is left as it is: a run waiting now may go on
   if (run.inputIsTerminal && run.outputIsTerminal) {
     run.host.writeConsole("\r\n");
     run.host.writeConsole(kKeyPrompt);

@@ -12,7 +12,7 @@ void consolidateCounters(Run& run, Configuration& configuration, DoorTable& door
     configuration.progress = {Stage::Counter, door};
     const std::int16_t channel = ChannelPlan::counterOf(door);
     DoorEntry& entry = doors.entry(door);
-    run.channels.openChannel(entry.path, channel, -1, OpenMode::Input);
+    run.channels.openChannel(entry.path, channel, -1, OpenMode::Input, Hold::ForRewrite);
     Count sum = 0;
     addNumberFields(run.channels, channel, sum, lastRead);
     entry.count = sum;

@@ -64,6 +64,51 @@ Refusal DryRunHost::commitReplacement(const Replacement& replacement) {
 
 void DryRunHost::discardReplacement(const Replacement& replacement) { close(replacement.handle); }
 
+Refusal DryRunHost::openReadWrite(const std::string& path, Handle& handle) {
+  if (made_.contains(path)) {
+    handle = openSink();
+    return Refusal::None;
+  }
+  return real_.openReadWrite(path, handle);
+}
+
+Refusal DryRunHost::lockExclusive(Handle handle, std::chrono::milliseconds bound) {
+  return isSink(handle) ? Refusal::None : real_.lockExclusive(handle, bound);
+}
+
+Refusal DryRunHost::holdExclusive(Handle handle, std::chrono::milliseconds bound) {
+  return isSink(handle) ? Refusal::None : real_.holdExclusive(handle, bound);
+}
+
+Refusal DryRunHost::sizeOf(Handle handle, std::uint64_t& size) {
+  size = 0;
+  return isSink(handle) ? Refusal::None : real_.sizeOf(handle, size);
+}
+
+Transfer DryRunHost::readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                            std::size_t size) {
+  if (isSink(handle)) return {0, Refusal::None};
+  return real_.readAt(handle, offset, bytes, size);
+}
+
+Transfer DryRunHost::writeAt(Handle, std::uint64_t, const std::uint8_t*, std::size_t size) {
+  return {size, Refusal::None};
+}
+
+Refusal DryRunHost::zeroRange(Handle, std::uint64_t, std::uint64_t) { return Refusal::None; }
+
+Refusal DryRunHost::truncateAt(Handle, std::uint64_t) { return Refusal::None; }
+
+Refusal DryRunHost::sync(Handle) { return Refusal::None; }
+
+Refusal DryRunHost::writeJournal(const std::string&, std::string_view) { return Refusal::None; }
+
+Refusal DryRunHost::readJournal(const std::string& path, std::string& bytes) {
+  return real_.readJournal(path, bytes);
+}
+
+void DryRunHost::removeJournal(const std::string&) {}
+
 std::optional<FileIdentity> DryRunHost::identity(const std::string& path) {
   return real_.identity(path);
 }

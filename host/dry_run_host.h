@@ -5,7 +5,8 @@
 // applies to a path applies here too. Opening an existing file for writing is handed on as well:
 // the open alone changes no byte and no timestamp, and it is the one true test of the right to
 // write. What would change something is never handed on: a write, a cut, a create, a replacement
-// and its commit are answered here. A create or a replacement is allowed when the host says one
+// and its commit, a positioned write, a zeroed range, a journal are answered here. Locks and
+// leases are handed on: they change no byte, and a check then waits where a run would. A create or a replacement is allowed when the host says one
 // could be made (`probeCreate`); the file it would have made then lives here only, as a sink that
 // takes every byte and keeps none. The run's console trace is dropped.
 
@@ -34,6 +35,20 @@ class DryRunHost final : public Host {
                             Replacement& replacement) override;
   Refusal commitReplacement(const Replacement& replacement) override;
   void discardReplacement(const Replacement& replacement) override;
+  Refusal openReadWrite(const std::string& path, Handle& handle) override;
+  Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override;
+  Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override;
+  Refusal sizeOf(Handle handle, std::uint64_t& size) override;
+  Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                  std::size_t size) override;
+  Transfer writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
+                   std::size_t size) override;
+  Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) override;
+  Refusal truncateAt(Handle handle, std::uint64_t length) override;
+  Refusal sync(Handle handle) override;
+  Refusal writeJournal(const std::string& path, std::string_view bytes) override;
+  Refusal readJournal(const std::string& path, std::string& bytes) override;
+  void removeJournal(const std::string& path) override;
   std::optional<FileIdentity> identity(const std::string& path) override;
   Refusal currentDirectory(std::string& directory) override;
   Refusal changeDirectory(const std::string& path) override;

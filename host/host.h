@@ -28,6 +28,7 @@ enum class Refusal {
   DiskFull,           ///< no room for the data, or past the file-size limit
   DeviceError,        ///< a hardware-level input/output error
   DeviceUnavailable,  ///< no such device
+  Unsupported,        ///< the host offers no such lock or lease for this file or this process
   Other,
 };
 
@@ -95,6 +96,42 @@ class Host {
   virtual Refusal commitReplacement(const Replacement& replacement) = 0;
   /// Closes and removes the replacement; its target stays as it was.
   virtual void discardReplacement(const Replacement& replacement) = 0;
+
+  /// Opens an existing file for reading and writing, without cutting it, to count it in place.
+  virtual Refusal openReadWrite(const std::string& path, Handle& handle) = 0;
+  /// Takes an exclusive advisory lock (flock) on an open file, waiting up to `bound` while another
+  /// process holds one: `SharingViolation` once the bound has passed, `Unsupported` where the file
+  /// system takes no lock. The lock lasts until the handle is closed.
+  virtual Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) = 0;
+  /// Holds every other opener of a regular file back (a write lease): it succeeds only while no
+  /// other process has the file open, and then a new open of it waits until the handle is closed.
+  /// Waits up to `bound` for the other processes to close it: `SharingViolation` once the bound has
+  /// passed, `Unsupported` where no lease can be had (the process neither owns the file nor has the
+  /// privilege, or the file system keeps no leases).
+  virtual Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) = 0;
+  /// The size of an open file in bytes.
+  virtual Refusal sizeOf(Handle handle, std::uint64_t& size) = 0;
+  /// Reads up to `size` bytes at `offset`, leaving the handle's position where it was.
+  virtual Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                          std::size_t size) = 0;
+  /// Writes `size` bytes at `offset`, leaving the handle's position where it was. A write that the
+  /// file-size limit would cut is refused as `DiskFull` with nothing written.
+  virtual Transfer writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
+                           std::size_t size) = 0;
+  /// Makes `length` bytes from `offset` read as 0x00, in one step where the file system can punch
+  /// a hole, else by writing zeros.
+  virtual Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) = 0;
+  /// Cuts the file to `length` bytes.
+  virtual Refusal truncateAt(Handle handle, std::uint64_t length) = 0;
+  /// Makes the file's bytes and size durable.
+  virtual Refusal sync(Handle handle) = 0;
+  /// Stores `bytes` durably as the journal beside the file at `path` (".NAME.molven-journal" in
+  /// its directory), replacing any journal it had. The bytes are the caller's.
+  virtual Refusal writeJournal(const std::string& path, std::string_view bytes) = 0;
+  /// The bytes of the journal beside `path`: `NotFound` when it has none.
+  virtual Refusal readJournal(const std::string& path, std::string& bytes) = 0;
+  /// Removes the journal beside `path`, if any.
+  virtual void removeJournal(const std::string& path) = 0;
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;

@@ -16,43 +16,15 @@
 #include <thread>
 
 #include "host/host.h"
+#include "host/posix_detail.h"
 
 namespace molven::host {
 namespace {
 
-// The directory part of an absolute path ("/" for a file in the root).
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
+using posix::directoryOf;
+using posix::isDirectory;
+using posix::refusalOf;
 
-bool isDirectory(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-Refusal refusalOf(int error, const std::string& path) {
-  switch (error) {
-    case 0: return Refusal::None;
-    case ENOENT: return isDirectory(directoryOf(path)) ? Refusal::NotFound : Refusal::PathNotFound;
-    case ENOTDIR: return Refusal::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return Refusal::AccessDenied;
-    case EROFS: return Refusal::WriteProtected;
-    case EAGAIN:
-    case ETXTBSY: return Refusal::SharingViolation;
-    case EMFILE:
-    case ENFILE: return Refusal::NoFreeHandle;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT: return Refusal::DiskFull;
-    case EIO: return Refusal::DeviceError;
-    case ENXIO:
-    case ENODEV: return Refusal::DeviceUnavailable;
-    default: return Refusal::Other;
-  }
-}
 
 // Opens `path` without blocking on a pipe that has no other end, then makes the descriptor
 // blocking.
@@ -85,15 +57,13 @@ class PosixHost final : public Host {
     // to die without a word.
     ::signal(SIGXFSZ, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
+    // The kernel tells the holder of a lease with SIGIO that another process waits to open the
+    // file; molven lets go of it when its rewrite is done, never sooner.
+    ::signal(SIGIO, SIG_IGN);
   }
 
   Refusal openRead(const std::string& path, Handle& handle) override {
-    if (keepAccessTimes_) {
-      // Only the file's owner (or root) may ask for it: anyone else reads as usual.
-      const Refusal refusal = openDescriptor(path, O_RDONLY | O_NOATIME, handle);
-      if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
-    }
-    return openDescriptor(path, O_RDONLY, handle);
+    return openForReading(path, O_RDONLY, handle);
   }
 
   Refusal openWrite(const std::string& path, Handle& handle) override {
@@ -164,10 +134,9 @@ class PosixHost final : public Host {
         (directory == "/" ? "" : directory) + "/." + base + ".molven-XXXXXX";
     replacement.handle = ::mkostemp(replacement.temporaryPath.data(), O_CLOEXEC);
     if (replacement.handle < 0) return refusalOf(errno, replacement.temporaryPath);
-    struct stat status {};
-    if (::fstat(target, &status) == 0) {
-      [[maybe_unused]] const int owned = ::fchown(replacement.handle, status.st_uid, status.st_gid);
-      ::fchmod(replacement.handle, status.st_mode & 07777);
+    if (!posix::keepWhoMayWrite(target, replacement.handle)) {
+      discardReplacement(replacement);
+      return Refusal::AccessDenied;  // the target is written in place, keeping all of it
     }
     return Refusal::None;
   }
@@ -199,6 +168,64 @@ class PosixHost final : public Host {
   void discardReplacement(const Replacement& replacement) override {
     ::close(replacement.handle);
     ::unlink(replacement.temporaryPath.c_str());
+  }
+
+  Refusal openReadWrite(const std::string& path, Handle& handle) override {
+    return openForReading(path, O_RDWR, handle);
+  }
+
+  Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override {
+    return posix::lockExclusive(handle, bound);
+  }
+
+  Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override {
+    return posix::holdExclusive(handle, bound);
+  }
+
+  Refusal sizeOf(Handle handle, std::uint64_t& size) override {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return refusalOf(errno, "");
+    size = static_cast<std::uint64_t>(status.st_size);
+    return Refusal::None;
+  }
+
+  Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                  std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::pread(handle, bytes, size, static_cast<off_t>(offset));
+      if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
+      if (errno != EINTR) return {0, refusalOf(errno, "")};
+    }
+  }
+
+  Transfer writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
+                   std::size_t size) override {
+    return posix::writeAt(handle, offset, bytes, size);
+  }
+
+  Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) override {
+    return posix::zeroRange(handle, offset, length);
+  }
+
+  Refusal truncateAt(Handle handle, std::uint64_t length) override {
+    return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None
+                                                                : refusalOf(errno, "");
+  }
+
+  Refusal sync(Handle handle) override {
+    return ::fsync(handle) == 0 ? Refusal::None : refusalOf(errno, "");
+  }
+
+  Refusal writeJournal(const std::string& path, std::string_view bytes) override {
+    return posix::writeJournal(path, bytes);
+  }
+
+  Refusal readJournal(const std::string& path, std::string& bytes) override {
+    return posix::readJournal(path, bytes);
+  }
+
+  void removeJournal(const std::string& path) override {
+    ::unlink(posix::journalPath(path).c_str());
   }
 
   std::optional<FileIdentity> identity(const std::string& path) override {
@@ -272,6 +299,16 @@ class PosixHost final : public Host {
   }
 
  private:
+  // Opens `path` with `flags`, keeping its access time when asked to.
+  Refusal openForReading(const std::string& path, int flags, Handle& handle) {
+    if (keepAccessTimes_) {
+      // Only the file's owner (or root) may ask for it: anyone else reads as usual.
+      const Refusal refusal = openDescriptor(path, flags | O_NOATIME, handle);
+      if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
+    }
+    return openDescriptor(path, flags, handle);
+  }
+
   bool keepAccessTimes_ = false;
 };
 

@@ -40,10 +40,11 @@ ChannelTable::~ChannelTable() {
   for (auto& channel : channels_) {
     if (channel) release(channel->number);
   }
+  dropKept();
 }
 
 void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
-                               OpenMode mode, const Where& where) {
+                               OpenMode mode, Hold hold, const Where& where) {
   if (path.empty()) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   const std::optional<host::Stream> device = consoleStream(path, where);
   Text name = device ? path.substr(0, 5) : canonicalName(path, mode, where);
@@ -67,8 +68,16 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
       if (same) raiseRunFailure(Failure::FileAlreadyOpen, where);
     }
   }
-  openHost(*opened, mode, where);
+  if (mode == OpenMode::Output && kept_ && kept_->canonicalName == opened->canonicalName) {
+    opened->held = kept_->held;  // the counter file this run holds: rewritten in place at close
+    opened->handle = opened->held->handle;
+    kept_.reset();
+  } else {
+    dropKept();
+    openHost(*opened, mode, device ? Hold::None : hold, where);
+  }
   opened->isDevice = device || host_.isCharacterDevice(opened->handle);
+  if (opened->isDevice) opened->held.reset();
   try {
     if (opened->isDevice) opened->bufferLength = 1;
     opened->buffer.reset(new std::uint8_t[static_cast<std::size_t>(opened->bufferLength)]);
@@ -78,6 +87,10 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
   }
   channels_[static_cast<std::size_t>(channel)] = std::move(opened);
   Channel& made = *channels_[static_cast<std::size_t>(channel)];
+  if (made.held) {
+    if (mode == OpenMode::Input) takeHold(made, where);
+    return;
+  }
   if (mode == OpenMode::Output && !made.isDevice) {
     made.identity = host_.identity(made.canonicalName);
     host::Replacement replacement;
@@ -106,7 +119,7 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
   return canonicalPath(path, directory, where);
 }
 
-void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {
+void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where) {
   const std::string& name = channel.canonicalName;
   if (channel.stream) {
     const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
@@ -115,6 +128,17 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where)
     return;
   }
   if (mode == OpenMode::Input) {
+    if (hold == Hold::ForRewrite) {
+      const Refusal refusal = host_.openReadWrite(name, channel.handle);
+      if (refusal == Refusal::None) {
+        channel.held = HeldFile{channel.handle};
+        return;
+      }
+      // A file that may not be written is read all the same; its rewrite then fails.
+      if (refusal != Refusal::AccessDenied && refusal != Refusal::WriteProtected) {
+        raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+      }
+    }
     const Refusal refusal = host_.openRead(name, channel.handle);
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
     return;
@@ -128,10 +152,64 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where)
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
 }
 
+void ChannelTable::takeHold(Channel& channel, const Where& where) {
+  HeldFile& held = *channel.held;
+  Refusal refusal = host_.holdExclusive(held.handle, kHoldBound);
+  held.exclusive = refusal == Refusal::None;
+  if (refusal == Refusal::Unsupported) {
+    refusal = host_.lockExclusive(held.handle, kHoldBound);
+    if (refusal == Refusal::Unsupported) refusal = Refusal::None;  // a file system without locks
+  }
+  RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
+  if (!failed) failed = recoverRewrite(host_, channel.canonicalName, held.handle);
+  if (failed) {
+    release(channel.number);
+    raiseRunFailure(failed.failure(), where);
+  }
+}
+
+void ChannelTable::keepHeld(Channel& channel, const Where& where) {
+  HeldFile held = *channel.held;
+  std::uint64_t size = 0;
+  const Refusal refusal = host_.sizeOf(held.handle, size);
+  // Held exclusively, the file holds only what was read; otherwise bytes appended since the read
+  // met the end stay after the ones it took.
+  held.consumed = held.exclusive || !channel.readToEnd ? size : channel.filled;
+  Text name = std::move(channel.canonicalName);
+  channels_[channel.number].reset();
+  if (refusal != Refusal::None) {
+    host_.close(held.handle);
+    raiseRunFailure(failureFor(refusal, HostStep::Transfer), where);
+  }
+  kept_ = Kept{std::move(name), held};
+}
+
+void ChannelTable::closeHeld(Channel& channel, const Where& where) {
+  RewriteRefusal failed = rewriteInPlace(host_, channel.canonicalName, *channel.held, channel.rewrite);
+  const Refusal closed = host_.close(channel.handle);
+  if (!failed) failed = {closed};
+  channels_[channel.number].reset();
+  if (failed) raiseRunFailure(failed.failure(), where);
+}
+
+void ChannelTable::dropKept() {
+  if (!kept_) return;
+  host_.close(kept_->held.handle);
+  kept_.reset();
+}
+
 void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) return;
   if (open->mode == OpenMode::Output) flushChannel(*open, where);
+  if (open->held) {
+    if (open->mode == OpenMode::Input) {
+      keepHeld(*open, where);
+    } else {
+      closeHeld(*open, where);
+    }
+    return;
+  }
   Refusal refusal = Refusal::None;
   if (open->replacement) {
     refusal = host_.commitReplacement(*open->replacement);
@@ -144,6 +222,7 @@ void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
 }
 
 void ChannelTable::closeAllChannels(const Where& where) {
+  dropKept();
   for (const int number : openNumbers()) closeChannel(static_cast<std::int16_t>(number), where);
 }
 
@@ -168,14 +247,21 @@ bool ChannelTable::refill(Channel& channel, const Where& where) {
   if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
   if (got.bytes == 0) {
     channel.dataMayRemain = false;
+    channel.readToEnd = true;
     return false;
   }
+  channel.filled += got.bytes;
   channel.validBytes = static_cast<std::uint16_t>(got.bytes);
   channel.position = 0;
   return true;
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {
+  if (channel.held) {
+    channel.rewrite.append(reinterpret_cast<const char*>(channel.buffer.get()), channel.position);
+    channel.position = 0;
+    return;
+  }
   if (channel.truncatePending) {
     channel.truncatePending = false;
     const Refusal refusal = host_.truncateHere(channel.handle);

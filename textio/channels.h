@@ -5,24 +5,46 @@
 //
 // Output to a disk file goes to a replacement beside it, which the close makes durable and
 // renames over the target: the target keeps its old contents until the close, and a failed
-// flush leaves it untouched. Where the directory refuses a new file, the target itself is cut
-// at the first flush and written in place.
+// flush leaves it untouched. The replacement takes the target's owner, group, mode and extended
+// attributes; where it cannot (or the directory refuses a new file, or the target has more than
+// one name), the target itself is cut at the first flush and written in place.
+//
+// A counter file is read and rewritten on one handle that holds it for the whole time (see
+// `Hold`): it is counted and rewritten in place (textio/rewrite_in_place.h), never replaced.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "textio/failure.h"
+#include "textio/rewrite_in_place.h"
 #include "textio/text.h"
 
 namespace molven {
 
 /// How a channel was opened.
 enum class OpenMode { Input = 1, Output = 2 };
+
+/// Whether an input channel's file is held for its rewrite in place.
+///
+/// `ForRewrite` opens the file for reading and writing and holds other writers back until the
+/// rewrite's close: with a lease (no other process has it open; a new opener waits), taken within
+/// kHoldBound while others still have it open, else 70; where no lease can be had, with an
+/// exclusive flock, which holds back the doors that lock. A file that cannot be opened for writing
+/// is read as `None` does, and its rewrite then fails as an output open does. A rewrite a killed
+/// run left unfinished is completed first. Closing the channel keeps the file held for the output
+/// channel that next opens the same name; that channel gathers its bytes and, at its close, writes
+/// them in place of the bytes the input channel read.
+enum class Hold { None, ForRewrite };
+
+/// How long a counter file's other writers may keep it open before its rewrite gives up (70).
+inline constexpr std::chrono::milliseconds kHoldBound{2000};
 
 /// The default buffer length of a channel.
 inline constexpr std::int16_t kDefaultBufferLength = 512;
@@ -46,6 +68,10 @@ struct Channel {
   std::optional<host::Stream> stream;  ///< the console device's stream
   std::optional<host::FileIdentity> identity;  ///< of a disk file, for the same-file check
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
+  std::uint64_t filled = 0;      ///< input: bytes the refills brought
+  bool readToEnd = false;        ///< input: a refill met the end of the file
+  std::optional<HeldFile> held;  ///< a counter file held for its rewrite in place
+  std::string rewrite;           ///< output to a held file: the bytes gathered for its close
 };
 
 /// The open channels of the run, at most one per number.
@@ -61,7 +87,7 @@ class ChannelTable {
   /// outside 1..255 (52), channel open (55), buffer length (5), for output the same file open on
   /// another channel (55), then the host's refusal.
   void openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
-                   OpenMode mode, const Where& where = Where::current());
+                   OpenMode mode, Hold hold = Hold::None, const Where& where = Where::current());
   /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
   /// flush or the host's close fails, the channel is released first, then the failure raised.
   void closeChannel(std::int16_t channel, const Where& where = Where::current());
@@ -146,11 +172,22 @@ class ChannelTable {
   bool refill(Channel& channel, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
                                  const Where& where);
-  void openHost(Channel& channel, OpenMode mode, const Where& where);
+  void openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where);
+  void takeHold(Channel& channel, const Where& where);
+  void keepHeld(Channel& channel, const Where& where);
+  void closeHeld(Channel& channel, const Where& where);
+  void dropKept();
   void release(std::uint8_t number);
+
+  /// A held file between its input channel's close and its output channel's open.
+  struct Kept {
+    Text canonicalName;
+    HeldFile held;
+  };
 
   host::Host& host_;
   std::array<std::unique_ptr<Channel>, 256> channels_{};
+  std::optional<Kept> kept_;
 };
 
 }  // namespace molven

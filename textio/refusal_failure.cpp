@@ -30,6 +30,7 @@ constexpr StepFailures rowOf(Refusal refusal) {
     case Refusal::DeviceUnavailable: return everyStep(DeviceUnavailable);
     case Refusal::DiskFull: return {FileNotFound, TooManyFiles, TooManyFiles, DiskFull};
     case Refusal::None:
+    case Refusal::Unsupported:
     case Refusal::NoFreeHandle:
     case Refusal::DirectoryFull:
     case Refusal::Other: break;

@@ -11,7 +11,7 @@
 //   DeviceError         DeviceIOError in every step
 //   DeviceUnavailable   DeviceUnavailable in every step
 //   DiskFull            FileNotFound     TooManyFiles     TooManyFiles     DiskFull
-//   NoFreeHandle, DirectoryFull, Other (and None, which is no refusal at all):
+//   NoFreeHandle, DirectoryFull, Unsupported, Other (and None, which is no refusal at all):
 //                       FileNotFound     TooManyFiles     TooManyFiles     PathFileAccessError
 //
 // A new host operation picks the step it is (a lock or a check made while opening is part of

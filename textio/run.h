@@ -1,6 +1,8 @@
 #pragma once
 // What a run owns below the program's own data.
 
+#include <chrono>
+
 #include "host/host.h"
 #include "textio/channels.h"
 #include "textio/line_writer.h"
@@ -12,12 +14,28 @@ namespace molven {
 /// standard input and output are terminals.
 struct Run {
   explicit Run(host::Host& runHost);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   host::Host& host;
   ChannelTable channels;
   LineWriter writer;
   bool inputIsTerminal;
   bool outputIsTerminal;
+  host::Handle boardLock = -1;  ///< the run lock's file, while it is held
 };
+
+/// How long a run waits for an earlier run on the same board to end before it gives up (70).
+inline constexpr std::chrono::milliseconds kRunLockBound{10000};
+
+/// Takes the run lock: an exclusive flock on the configuration file `path`, held until the run
+/// ends, so that a second run on the board waits for the first (up to kRunLockBound, then 70,
+/// having touched nothing). A configuration that cannot be opened takes no lock: reading it then
+/// reports why. Where the file system takes no lock, the run goes on without one.
+void lockBoard(Run& run, const Text& path, const Where& where = Where::current());
+
+/// Lets go of the run lock, when the run holds it.
+void unlockBoard(Run& run);
 
 }  // namespace molven

@@ -36,6 +36,13 @@ const std::string kConfiguration =
     crlf({"Main Board", "doors.avt", "doors.txt", "3", "Door One,c1.cnt", "Door Two,c2.cnt",
           "Door Three,c3.cnt"});
 
+/// Door 2's counter file over a page long, read as the usual one is: 5, 1500 lines of 0, 2.
+const std::string kLongDoorTwo = [] {
+  std::string bytes = "5\r\n";
+  for (int line = 0; line < 1500; ++line) bytes += "0\r\n";
+  return bytes + "2\r\n";
+}();
+
 /// Writes the board every row starts from.
 void writeBoard(const Board& board) {
   board.write("molven.cfg", kConfiguration);
@@ -222,7 +229,6 @@ std::vector<Row> rows() {
     return [=](Scene& s) { s.options.fileSizeLimit = bytes; };
   };
   const std::string doorTwo = "/c2.cnt";
-  const std::string doorTwoReplacement = "/.c2.cnt.molven-";
   const Rewritten plainToo = doorsUpTo(3, {{"doors.txt", kWhole}});
   return {
       // Reading the configuration: nothing is touched.
@@ -265,7 +271,7 @@ std::vector<Row> rows() {
       {"Counter_ReadOnly", [](Scene& s) { refuse(s, "c2.cnt", 0444); },
        "Path/File access error", 75, 2, doorsUpTo(1)},
       {"Counter_UnderAnotherProgramsLease", [](Scene& s) { leaseFile(s, "c2.cnt", F_RDLCK); },
-       "Permission denied", 70, 2, doorsUpTo(1)},
+       "Permission denied", 70, 1, doorsUpTo(1)},
       {"Counter_OnAReadOnlyMount",
        [](Scene& s) {
          counterOnTmpfs(s, "ro", "size=64k");
@@ -275,9 +281,16 @@ std::vector<Row> rows() {
                    0);
        },
        "Permission denied", 70, 2, doorsUpTo(1)},
-      {"Counter_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 4); },
-       "Too many files", 67, 1, {}},
-      {"Counter_DirectoryFull", [](Scene& s) { counterOnTmpfs(s, "full", "size=64k,nr_inodes=2"); },
+      // The run lock holds one descriptor; a counter file takes one, and one more to look for
+      // the journal a killed run may have left beside it, which is part of its open for input.
+      {"Counter_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 5); },
+       "File not found", 53, 0, {}},
+      // A counter file over a page is rewritten after a journal beside it.
+      {"Counter_DirectoryFull",
+       [](Scene& s) {
+         s.board.write("c2.cnt", kLongDoorTwo);
+         counterOnTmpfs(s, "full", "size=64k,nr_inodes=2");
+       },
        "Too many files", 67, 2, doorsUpTo(1)},
       {"Counter_LastLineOfSpaces", counter("1\r\n   "),
        "Input past end of file", 62, 1, doorsUpTo(1)},
@@ -287,33 +300,36 @@ std::vector<Row> rows() {
        "Type mismatch", 13, 1, doorsUpTo(1)},
       {"Counter_FieldOver32766Bytes", counter(std::string(32767, '1')),
        "Illegal function call", 5, 1, doorsUpTo(1)},
-      {"Counter_DiskFull", [](Scene& s) { counterOnTmpfs(s, "full", "size=4096"); },
+      {"Counter_DiskFull",
+       [](Scene& s) {
+         s.board.write("c2.cnt", kLongDoorTwo);
+         counterOnTmpfs(s, "full", "size=8192");
+       },
        "Disk full", 61, 2, doorsUpTo(1)},
       {"Counter_FileSizeLimit", fileSizeLimit(2),
        "Disk full", 61, 1, {}},
-      {"Counter_DiskFullWhenWrittenInPlace",
+      {"Counter_DiskFullInADirectoryThatTakesNoFile",
        [](Scene& s) {
-         // A directory that takes no new file has its counter files written in place: cut at
-         // the first flush, they lose their count when the bytes then find no room.
+         // Counter files are rewritten in place: a write the limit would cut is refused before
+         // a byte of it is written, so the file keeps its count.
          refuse(s, "", 0555);
          s.options.fileSizeLimit = 0;
        },
-       "Disk full", 61, 1, {}, 1, {{"c1.cnt", ""}}},
-      {"Counter_OpenError", ioError("openat", doorTwo + "\", O_RDONLY"),
+       "Disk full", 61, 1, {}},
+      {"Counter_OpenError", ioError("openat", doorTwo + "\", O_RDWR"),
        "Device I/O error", 57, 1, doorsUpTo(1)},
       {"Counter_ReadError", ioError("read", doorTwo + ">"),
        "Device I/O error", 57, 1, doorsUpTo(1)},
-      {"Counter_WriteError", ioError("write", doorTwoReplacement),
+      {"Counter_WriteError", ioError("pwrite64", doorTwo + ">"),
        "Device I/O error", 57, 2, doorsUpTo(1)},
-      {"Counter_FsyncError", ioError("fsync", doorTwoReplacement),
-       "Device I/O error", 57, 2, doorsUpTo(1)},
-      {"Counter_CloseError", ioError("close", doorTwoReplacement),
-       "Device I/O error", 57, 2, doorsUpTo(1)},
-      {"Counter_RenameError", ioError("rename", doorTwoReplacement),
-       "Device I/O error", 57, 2, doorsUpTo(1)},
-      // The second sync of the run is the directory's, after door 1's replacement is renamed.
-      {"Counter_DirectorySyncError", [](Scene& s) { injectAtNth(s, "fsync", 1, "error=EIO"); },
-       "Device I/O error", 57, 1, doorsUpTo(1)},
+      // Cut short of its cut, the file holds the new count and zeros over the rest of the old
+      // bytes, which read as nothing: the next run reads the same count.
+      {"Counter_TruncateError", ioError("ftruncate", doorTwo + ">"),
+       "Device I/O error", 57, 2, doorsUpTo(1), 1, {{"c2.cnt", std::string("7\r\n\0\0\0", 6)}}},
+      {"Counter_FsyncError", ioError("fsync", doorTwo + ">"),
+       "Device I/O error", 57, 2, doorsUpTo(2)},
+      {"Counter_CloseError", ioError("close", doorTwo + ">"),
+       "Device I/O error", 57, 2, doorsUpTo(2)},
       // Writing the plain bulletin: every counter file is rewritten.
       {"Plain_EmptyPath", edit("doors.txt", "\"\""),
        "Bad file name or number", 52, 3, doorsUpTo(3)},
@@ -336,7 +352,7 @@ std::vector<Row> rows() {
        "Path not found", 76, 6, plainToo},
       {"Avatar_UnderAnotherProgramsLease", [](Scene& s) { leaseFile(s, "doors.avt", F_RDLCK); },
        "Permission denied", 70, 6, plainToo},
-      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 5); },
+      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 6); },
        "Too many files", 67, 6, plainToo},
       {"Avatar_DiskFullAtItsClose",
        [](Scene& s) {
@@ -360,6 +376,10 @@ std::vector<Row> rows() {
          s.options.fileSizeLimit = 511;
        },
        "Disk full", 61, 6, doorsUpTo(3), 2},
+      // Counter files are rewritten in place; the first sync of a directory follows the AVATAR
+      // bulletin's rename (after the three counter files' syncs and its own).
+      {"Avatar_DirectorySyncError", [](Scene& s) { injectAtNth(s, "fsync", 4, "error=EIO"); },
+       "Device I/O error", 57, 6, doorsUpTo(3, {{"doors.txt", kWhole}, {"doors.avt", kWhole}})},
       // The end of the run: the plain bulletin's last bytes find no room.
       {"EndOfRun_DiskFull",
        [](Scene& s) { injectAt(s, "write", "/.doors.txt.molven-", true, "error=ENOSPC"); },

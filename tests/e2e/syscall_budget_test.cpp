@@ -1,10 +1,14 @@
 // The system calls a run makes on its files, counted from strace's record of it: a counter file
-// costs one read per 512-byte refill and one more that meets its end, and each file written costs
-// one write per full buffer (and one for the rest), one fsync, one rename and one fsync of its
-// directory. A regression in the I/O pattern changes these counts.
+// costs one lease, one read per 512-byte refill and one more that meets its end, then its rewrite
+// in place: one positioned write (of the new count and zeros over the old bytes, or -- past a
+// page -- of the count alone after a journal and a punched hole), one cut and one fsync. Each
+// bulletin costs one write per full buffer (and one for the rest), one fsync, one rename and one
+// fsync of its directory; the run lock is one flock of molven.cfg. A regression in the I/O pattern
+// changes these counts.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -22,9 +26,13 @@ namespace {
 /// The calls a run made on one file, a replacement being counted as the file it replaces.
 struct FileCalls {
   int reads = 0;
-  std::vector<long> writeSizes;
+  std::vector<long> writeSizes;  ///< of write and pwrite64 both
   int fsyncs = 0;
   int renames = 0;  ///< renames onto the file
+  int truncates = 0;
+  int punches = 0;
+  int leases = 0;
+  int locks = 0;
 };
 
 /// The file a replacement ("DIR/.NAME.molven-XXXXXX") replaces; any other path as it is.
@@ -32,7 +40,7 @@ std::string replacedFile(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t mark = path.rfind(".molven-");
   if (slash == std::string::npos || mark == std::string::npos || mark < slash ||
-      path.compare(slash + 1, 1, ".") != 0) {
+      path.compare(slash + 1, 1, ".") != 0 || path.size() != mark + 8 + 6) {
     return path;
   }
   return path.substr(0, slash + 1) + path.substr(slash + 2, mark - slash - 2);
@@ -68,8 +76,14 @@ std::map<std::string, FileCalls> callsByFile(const std::string& trace) {
     if (!path) continue;
     FileCalls& file = calls[replacedFile(*path)];
     if (call == "read") ++file.reads;
-    if (call == "write") file.writeSizes.push_back(std::stol(line.substr(result + 3)));
+    if (call == "write" || call == "pwrite64") {
+      file.writeSizes.push_back(std::stol(line.substr(result + 3)));
+    }
     if (call == "fsync") ++file.fsyncs;
+    if (call == "ftruncate") ++file.truncates;
+    if (call == "fallocate") ++file.punches;
+    if (call == "fcntl" && line.find("F_SETLEASE, F_WRLCK") != std::string::npos) ++file.leases;
+    if (call == "flock") ++file.locks;
   }
   return calls;
 }
@@ -100,7 +114,7 @@ std::vector<long> writesOf(std::size_t size, long bufferLength) {
   return writes;
 }
 
-TEST(SyscallBudget, OneReadPerRefillAndOneWriteFsyncAndRenamePerFile) {
+TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBulletin) {
   if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
   // Sizes around the 512-byte refill: none, less than one, one exactly, one and a byte, several.
   const std::vector<std::size_t> sizes = {0, 3, 511, 512, 513, 1536, 5000};
@@ -114,8 +128,9 @@ TEST(SyscallBudget, OneReadPerRefillAndOneWriteFsyncAndRenamePerFile) {
   }
   board.write("molven.cfg", configuration);
 
-  const RunResult result = board.run({.wrapper = {"strace", "-f", "-y", "-o", board.path("trace"),
-                                                  "-e", "trace=read,write,fsync,rename"}});
+  const RunResult result = board.run(
+      {.wrapper = {"strace", "-f", "-y", "-o", board.path("trace"), "-e",
+                   "trace=read,write,pwrite64,fsync,rename,ftruncate,fallocate,fcntl,flock"}});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::map<std::string, FileCalls> calls = callsByFile(board.read("trace"));
   const std::string root = std::filesystem::canonical(board.path()).string();  // as strace shows it
@@ -129,11 +144,21 @@ TEST(SyscallBudget, OneReadPerRefillAndOneWriteFsyncAndRenamePerFile) {
     const std::size_t size = sizes[door - 1];
     SCOPED_TRACE(counter + " of " + std::to_string(size) + " bytes");
     const FileCalls file = callsOn(counter);
+    const long count = static_cast<long>(board.read(counter).size());
+    const bool overAPage = size > 4096;
+    EXPECT_EQ(file.leases, 1);
     EXPECT_EQ(file.reads, static_cast<int>((size + 511) / 512) + 1);
-    EXPECT_EQ(file.writeSizes, writesOf(board.read(counter).size(), 512));
+    EXPECT_EQ(file.writeSizes,
+              std::vector<long>{overAPage ? count : std::max(count, static_cast<long>(size))});
+    EXPECT_EQ(file.punches, overAPage ? 1 : 0);
+    EXPECT_EQ(file.truncates, 1);
     EXPECT_EQ(file.fsyncs, 1);
-    EXPECT_EQ(file.renames, 1);
+    EXPECT_EQ(file.renames, 0);
+    const FileCalls journal = callsOn("." + counter + ".molven-journal");
+    EXPECT_EQ(journal.writeSizes.size(), overAPage ? 1u : 0u);
+    EXPECT_EQ(journal.fsyncs, overAPage ? 1 : 0);
   }
+  EXPECT_EQ(callsOn("molven.cfg").locks, 1) << "the run lock";
   for (const auto& [bulletin, bufferLength] : {std::pair{"doors.txt", 255L}, {"doors.avt", 512L}}) {
     SCOPED_TRACE(bulletin);
     const FileCalls file = callsOn(bulletin);
@@ -141,8 +166,7 @@ TEST(SyscallBudget, OneReadPerRefillAndOneWriteFsyncAndRenamePerFile) {
     EXPECT_EQ(file.fsyncs, 1);
     EXPECT_EQ(file.renames, 1);
   }
-  EXPECT_EQ(callsOn("").fsyncs, static_cast<int>(sizes.size()) + 2)
-      << "the board's directory, once for each file replaced";
+  EXPECT_EQ(callsOn("").fsyncs, 2) << "the board's directory, once for each bulletin replaced";
 }
 
 }  // namespace

@@ -28,6 +28,16 @@ enum class Operation {
   CurrentDirectory,
   ChangeDirectory,
   ProbeCreate,
+  OpenReadWrite,
+  LockExclusive,
+  HoldExclusive,
+  SizeOf,
+  ReadAt,
+  WriteAt,
+  ZeroRange,
+  TruncateAt,
+  Sync,
+  WriteJournal,
 };
 
 class FakeHost : public host::Host {
@@ -54,6 +64,11 @@ class FakeHost : public host::Host {
   std::function<host::Refusal(Operation operation, const std::string& path)> fault;
   /// With a write refused with DiskFull, how many bytes it still stores.
   std::size_t bytesStoredOnRefusal = 0;
+  /// What `holdExclusive` and `lockExclusive` give when no fault says otherwise.
+  host::Refusal holdResult = host::Refusal::None;
+  host::Refusal lockResult = host::Refusal::None;
+  /// The journals, by the path of the file they belong to.
+  std::map<std::string, std::string> journals;
 
   host::Refusal openRead(const std::string& path, host::Handle& handle) override {
     if (auto r = check(Operation::OpenRead, path); r != host::Refusal::None) return r;
@@ -135,6 +150,79 @@ class FakeHost : public host::Host {
     handles.erase(replacement.handle);
     files.erase(replacement.temporaryPath);
   }
+  host::Refusal openReadWrite(const std::string& path, host::Handle& handle) override {
+    if (auto r = check(Operation::OpenReadWrite, path); r != host::Refusal::None) return r;
+    if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
+    return openHandle(path, true, handle);
+  }
+  host::Refusal lockExclusive(host::Handle handle, std::chrono::milliseconds) override {
+    if (auto r = check(Operation::LockExclusive, handles.at(handle).path); r != host::Refusal::None) {
+      return r;
+    }
+    return lockResult;
+  }
+  host::Refusal holdExclusive(host::Handle handle, std::chrono::milliseconds) override {
+    if (auto r = check(Operation::HoldExclusive, handles.at(handle).path); r != host::Refusal::None) {
+      return r;
+    }
+    return holdResult;
+  }
+  host::Refusal sizeOf(host::Handle handle, std::uint64_t& size) override {
+    Open& open = handles.at(handle);
+    const std::string& path = open.path;
+    if (auto r = check(Operation::SizeOf, path); r != host::Refusal::None) return r;
+    size = contents(open).size();
+    return host::Refusal::None;
+  }
+  host::Transfer readAt(host::Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                        std::size_t size) override {
+    Open& open = handles.at(handle);
+    const std::string& path = open.path;
+    if (auto r = check(Operation::ReadAt, path); r != host::Refusal::None) return {0, r};
+    const std::string& data = contents(open);
+    const std::size_t n = offset < data.size() ? std::min<std::size_t>(size, data.size() - offset) : 0;
+    std::memcpy(bytes, data.data() + offset, n);
+    return {n, host::Refusal::None};
+  }
+  host::Transfer writeAt(host::Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
+                         std::size_t size) override {
+    Open& open = handles.at(handle);
+    const std::string& path = open.path;
+    if (auto r = check(Operation::WriteAt, path); r != host::Refusal::None) return {0, r};
+    place(contents(open), offset, std::string(reinterpret_cast<const char*>(bytes), size));
+    return {size, host::Refusal::None};
+  }
+  host::Refusal zeroRange(host::Handle handle, std::uint64_t offset, std::uint64_t length) override {
+    Open& open = handles.at(handle);
+    const std::string& path = open.path;
+    if (auto r = check(Operation::ZeroRange, path); r != host::Refusal::None) return r;
+    std::string& data = contents(open);
+    if (offset < data.size()) {
+      place(data, offset, std::string(std::min<std::uint64_t>(length, data.size() - offset), '\0'));
+    }
+    return host::Refusal::None;
+  }
+  host::Refusal truncateAt(host::Handle handle, std::uint64_t length) override {
+    Open& open = handles.at(handle);
+    const std::string& path = open.path;
+    if (auto r = check(Operation::TruncateAt, path); r != host::Refusal::None) return r;
+    contents(open).resize(length);
+    return host::Refusal::None;
+  }
+  host::Refusal sync(host::Handle handle) override { return check(Operation::Sync, handles.at(handle).path); }
+  host::Refusal writeJournal(const std::string& path, std::string_view bytes) override {
+    if (auto r = check(Operation::WriteJournal, path); r != host::Refusal::None) return r;
+    journals[path] = std::string(bytes);
+    return host::Refusal::None;
+  }
+  host::Refusal readJournal(const std::string& path, std::string& bytes) override {
+    auto it = journals.find(path);
+    if (it == journals.end()) return host::Refusal::NotFound;
+    bytes = it->second;
+    return host::Refusal::None;
+  }
+  void removeJournal(const std::string& path) override { journals.erase(path); }
+
   std::optional<host::FileIdentity> identity(const std::string& path) override {
     auto it = files.find(path);
     if (it == files.end()) return std::nullopt;
@@ -179,6 +267,10 @@ class FakeHost : public host::Host {
     if (open.stream) return *open.stream == host::Stream::Input ? standardInput : console;
     auto device = devices.find(open.path);
     return device != devices.end() ? device->second : files.at(open.path);
+  }
+  static void place(std::string& data, std::uint64_t offset, const std::string& bytes) {
+    if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size());
+    data.replace(offset, bytes.size(), bytes);
   }
   host::Refusal openHandle(const std::string& path, bool, host::Handle& handle) {
     handle = nextHandle++;

@@ -1,0 +1,48 @@
+#pragma once
+// What the POSIX host's files share: the mapping of errno to a refusal, and the operations kept
+// in files of their own (locks and leases, counting in place, keeping who may write a file).
+// Only host/ includes this header.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace molven::host::posix {
+
+/// The directory part of an absolute path ("/" for a file in the root).
+std::string directoryOf(const std::string& path);
+
+/// Whether `path` names a directory (a symbolic link is followed).
+bool isDirectory(const std::string& path);
+
+/// The kind of refusal an errno stands for; `path` tells a missing file from a missing directory.
+Refusal refusalOf(int error, const std::string& path);
+
+/// flock(LOCK_EX), retried until `bound` has passed (see Host::lockExclusive).
+Refusal lockExclusive(int fd, std::chrono::milliseconds bound);
+/// A write lease, retried until `bound` has passed (see Host::holdExclusive).
+Refusal holdExclusive(int fd, std::chrono::milliseconds bound);
+
+/// pwrite of every byte, refused as DiskFull with nothing written when the file-size limit
+/// would cut it.
+Transfer writeAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size);
+/// Bytes [offset, offset + length) made to read as 0x00: a punched hole, else written zeros.
+Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length);
+
+/// The journal's name beside `path`.
+std::string journalPath(const std::string& path);
+/// Writes and syncs the journal beside `path`.
+Refusal writeJournal(const std::string& path, std::string_view bytes);
+/// Reads the journal beside `path` (at most a few hundred bytes are ever kept there).
+Refusal readJournal(const std::string& path, std::string& bytes);
+
+/// Gives `replacement` the owner, group, extended attributes (POSIX ACLs among them) and
+/// permission bits of `target`. False when one of them cannot be kept -- the process may not give
+/// the file away, the file system refuses an attribute -- or when `target` has more than one
+/// name, which a replacement would split from it.
+bool keepWhoMayWrite(int target, int replacement);
+
+}  // namespace molven::host::posix

@@ -1,0 +1,55 @@
+// Locks and leases on POSIX, each taken without blocking and tried again until its bound has
+// passed: a process that never lets go of a file costs the run the bound, never a hang.
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "host/posix_detail.h"
+
+namespace molven::host::posix {
+namespace {
+
+/// Calls `attempt` until it gives something other than `Refusal::SharingViolation` or until
+/// `bound` has passed, pausing a little longer between tries (up to 10 ms).
+template <class Attempt>
+Refusal retryWithin(std::chrono::milliseconds bound, Attempt attempt) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + bound;
+  auto pause = std::chrono::microseconds(200);
+  for (;;) {
+    const Refusal refusal = attempt();
+    if (refusal != Refusal::SharingViolation || Clock::now() >= deadline) return refusal;
+    std::this_thread::sleep_for(pause);
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+Refusal lockExclusive(int fd, std::chrono::milliseconds bound) {
+  return retryWithin(bound, [fd] {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Refusal::None;
+    switch (errno) {
+      case EWOULDBLOCK:
+      case EINTR: return Refusal::SharingViolation;
+      case ENOLCK:
+      case EINVAL:
+      case EOPNOTSUPP: return Refusal::Unsupported;
+      default: return refusalOf(errno, "");
+    }
+  });
+}
+
+Refusal holdExclusive(int fd, std::chrono::milliseconds bound) {
+  return retryWithin(bound, [fd] {
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return Refusal::None;
+    // EAGAIN: another process has the file open. EACCES: neither its owner nor privileged.
+    // EINVAL, ENOLCK: a file or file system that keeps no leases.
+    return errno == EAGAIN || errno == EINTR ? Refusal::SharingViolation : Refusal::Unsupported;
+  });
+}
+
+}  // namespace molven::host::posix
