@@ -237,17 +237,29 @@ class BrowserPage : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  /// The page as the browser draws it once `milliseconds` of its (virtual) time have passed.
-  Image screenshot(int milliseconds) const {
-    const std::filesystem::path shot = dir_ / ("shot-" + std::to_string(milliseconds) + ".png");
-    const std::filesystem::path profile = dir_ / ("profile-" + std::to_string(milliseconds));
+  /// The page as the browser draws it with the blink's clock stopped `milliseconds` into its
+  /// one-second cycle, asking for reduced motion or not. A browser's own clock runs at its own
+  /// pace under load, so the test stops the page's animation at a known point with a style of its
+  /// own; the colours and the blink itself are the page's.
+  Image screenshot(int milliseconds, bool reducedMotion) const {
+    const std::string name = std::to_string(milliseconds) + (reducedMotion ? "-still" : "-moving");
+    std::string page = readFile(dir_ / "bulletin.html");
+    const std::size_t headEnd = page.find("</head>");
+    EXPECT_NE(headEnd, std::string::npos);
+    page.insert(headEnd, "<style>.k { animation-play-state: paused; animation-delay: -" +
+                             std::to_string(milliseconds) + "ms; }</style>\n");
+    const std::filesystem::path html = dir_ / ("page-" + name + ".html");
+    std::ofstream(html, std::ios::binary) << page;
+    const std::filesystem::path shot = dir_ / ("shot-" + name + ".png");
     std::vector<std::string> argv = {
         kChromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--user-data-dir=" + profile.string(), "--window-size=860,160",
-        "--force-device-scale-factor=1", "--hide-scrollbars",
-        "--virtual-time-budget=" + std::to_string(milliseconds), "--screenshot=" + shot.string(),
-        "file://" + (dir_ / "bulletin.html").string()};
+        "--user-data-dir=" + (dir_ / ("profile-" + name)).string(), "--window-size=860,160",
+        "--force-device-scale-factor=1", "--hide-scrollbars", "--screenshot=" + shot.string(),
+        "file://" + html.string()};
+    if (reducedMotion) {
+      argv.insert(argv.end() - 1, "--force-prefers-reduced-motion");
+    }
     // The sandbox cannot start as root; as anyone else it stays on.
     if (geteuid() == 0) {
       argv.insert(argv.begin() + 1, "--no-sandbox");
@@ -263,10 +275,12 @@ class BrowserPage : public ::testing::Test {
 };
 
 TEST_F(BrowserPage, DrawsTheCellsInTheirColoursAndGlyphs) {
-  const Image shown = screenshot(250);   // blinking cells in their first, visible half second
-  const Image hidden = screenshot(750);  // and in their second, hidden one
+  const Image shown = screenshot(250, false);   // blinking cells in their visible half second
+  const Image hidden = screenshot(750, false);  // and in their hidden one
+  const Image still = screenshot(750, true);    // never hidden for a reader asking for no motion
   ASSERT_GT(shown.width(), 0);
   ASSERT_GT(hidden.width(), 0);
+  ASSERT_GT(still.width(), 0);
   const Grid grid = findGrid(shown);
   // 80 columns of some 9 to 10 pixels for a 16 pixel monospace font, rows a little taller.
   ASSERT_GT(grid.cellWidth, 8.0);
@@ -300,6 +314,8 @@ TEST_F(BrowserPage, DrawsTheCellsInTheirColoursAndGlyphs) {
   // Blinking changes nothing else.
   EXPECT_EQ(cell(hidden, 0).centre(), kYellow);
   EXPECT_EQ(cell(hidden, 15).centre(), kBrightCyan);
+  EXPECT_EQ(cell(still, 1).centre(), kBrightRed);
+  EXPECT_EQ(cell(still, 6).centre(), kYellow);
 
   // The horizontal line is a glyph, not a missing-glyph box: a green band across the whole
   // cell, from edge to edge, with black above and below it.
