@@ -1,11 +1,15 @@
 // molven --check on the real binary: it predicts what a run does, down to the failure number,
 // and changes nothing on the board, not even a timestamp.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "e2e/board.h"
@@ -97,6 +101,27 @@ TEST(Check, WithDirectoryChecksTheBoardThere) {
       checkUntouched(board, files, {.args = {"-C", "srv/bbs", "--check"}}, "check in srv/bbs");
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_NE(check.out.find("in " + board.path("srv/bbs") + "\n"), std::string::npos) << check.out;
+}
+
+// A check takes the run lock as a run does: it reads no file while a run is under way, and waits
+// for it up to the run's own bound.
+TEST(Check, WaitsForARunUnderWay) {
+  using namespace std::chrono;
+  Board board;
+  writeAll(board, twoDoors());
+  const int lock = ::open(board.path("molven.cfg").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  std::thread runEnds([lock] {
+    std::this_thread::sleep_for(milliseconds(500));
+    ::close(lock);
+  });
+  const auto start = steady_clock::now();
+  const RunResult check = board.run({.args = {"--check"}});
+  const auto waited = steady_clock::now() - start;
+  runEnds.join();
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_GE(waited, milliseconds(400));
 }
 
 // Each board a run fails on: the check ends with the run's own failure number, names where the
