@@ -13,7 +13,8 @@ namespace molven::host::posix {
 namespace {
 
 /// Calls `attempt` until it gives something other than `Refusal::SharingViolation` or until
-/// `bound` has passed, pausing a little longer between tries (up to 10 ms).
+/// `bound` has passed, pausing a little between tries (up to a millisecond: on a busy board the
+/// moments when no door has its counter open are short).
 template <class Attempt>
 Refusal retryWithin(std::chrono::milliseconds bound, Attempt attempt) {
   using Clock = std::chrono::steady_clock;
@@ -23,7 +24,7 @@ Refusal retryWithin(std::chrono::milliseconds bound, Attempt attempt) {
     const Refusal refusal = attempt();
     if (refusal != Refusal::SharingViolation || Clock::now() >= deadline) return refusal;
     std::this_thread::sleep_for(pause);
-    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::microseconds(1000));
   }
 }
 

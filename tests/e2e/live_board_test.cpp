@@ -1,0 +1,236 @@
+// A live board: doors append uses to their counter files while two molven loops run on the board
+// at once. Every use must be counted exactly once -- in a run's sum or left for the next run --
+// whatever the door's way of appending: open, append and close in a tight loop (CR LF lines, as
+// `printf '1\r\n' >> lord.cnt` or a DOS door's `ECHO 1>>LORD.CNT` writes them, and LF lines, as
+// `echo 1 >>` does); holding the file open a few milliseconds before writing; taking flock first;
+// or keeping one descriptor open across runs. Each run ends with 0, or with 70 where a door kept
+// its counter open past the bound; a last quiet run then leaves every counter file holding exactly
+// its door's uses, and no other file is left on the board.
+//
+// It runs for MOLVEN_LIVE_SECONDS (4 by default); set it to 300 for a long run.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/board.h"
+
+namespace molven::e2e {
+namespace {
+
+/// The doors, in two directories, each starting from an earlier run's sum.
+const std::map<std::string, int> kDoors = {
+    {"counters/marsh.cnt", 40}, {"counters/heron.cnt", 0}, {"annex/lantern.cnt", 7}};
+
+/// How a door appends its uses, as a shell loop that runs while `stop` does not exist and then
+/// writes how many uses it appended to `$1`. `F` is the counter file.
+const std::map<std::string, std::string> kAppenders = {
+    // Bursts of 200 uses back to back, a tenth of a second apart, so that a long run stays within
+    // the counts a Count holds exactly.
+    {"tight CR LF",
+     "while [ ! -e \"$STOP\" ]; do printf '1\\r\\n' >> \"$F\"; n=$((n+1));"
+     " [ $((n % 200)) -ne 0 ] || sleep 0.1; done"},
+    {"tight LF",
+     "while [ ! -e \"$STOP\" ]; do echo 1 >> \"$F\"; n=$((n+1)); [ $((n % 200)) -ne 0 ] || sleep 0.1;"
+     " done"},
+    // The next two leave the file alone a few milliseconds between uses, as callers do.
+    {"holding it open",
+     "while [ ! -e \"$STOP\" ]; do { sleep 0.0$((n % 3)); printf '1\\r\\n'; } >> \"$F\";"
+     " n=$((n+1)); sleep 0.01; done"},
+    {"taking flock",
+     "while [ ! -e \"$STOP\" ]; do flock \"$F\" sh -c 'printf \"1\\r\\n\" >> \"$F\"';"
+     " n=$((n+1)); sleep 0.01; done"},
+    // Keeps one descriptor across runs: a second or so at a time, a use every few milliseconds.
+    {"long-lived",
+     "while [ ! -e \"$STOP\" ]; do exec 7>> \"$F\"; i=0;"
+     " while [ $i -lt 60 ] && [ ! -e \"$STOP\" ]; do printf '1\\r\\n' >&7; n=$((n+1));"
+     " i=$((i+1)); sleep 0.02; done; exec 7>&-; sleep 0.05; done"},
+};
+
+/// A shell running `script` in `directory`, with `file` as F, `stop` as STOP, its count to `count`.
+pid_t startAppender(const std::string& directory, const std::string& script,
+                    const std::string& file, const std::string& stop, const std::string& count) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    ::setenv("F", file.c_str(), 1);
+    ::setenv("STOP", stop.c_str(), 1);
+    const std::string body = "n=0; " + script + "; echo $n > \"$1\"";
+    ::execl("/bin/sh", "sh", "-c", body.c_str(), "sh", count.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int liveSeconds() {
+  const char* seconds = std::getenv("MOLVEN_LIVE_SECONDS");
+  return seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 4;
+}
+
+TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
+  Board board;
+  Board logs;  // the appenders' counts and the stop mark, away from the board
+  std::string configuration = crlf({"Live Board", "doors.avt", "doors.txt",
+                                    std::to_string(kDoors.size())});
+  for (const auto& [file, start] : kDoors) {
+    configuration += crlf({"Door " + file + "," + file});
+    board.write(file, std::to_string(start) + "\r\n");
+  }
+  board.write("molven.cfg", configuration);
+
+  const std::string stop = logs.path("stop");
+  std::vector<pid_t> appenders;
+  std::map<std::string, std::vector<std::string>> countFiles;  // by door
+  for (const auto& [file, start] : kDoors) {
+    for (const auto& [kind, script] : kAppenders) {
+      if (kind == "long-lived" && file == "counters/heron.cnt") continue;  // one door without
+      const std::string count = std::to_string(appenders.size()) + ".count";
+      appenders.push_back(
+          startAppender(board.path(), script, board.path(file), stop, logs.path(count)));
+      countFiles[file].push_back(count);
+    }
+  }
+
+  std::atomic<bool> running{true};
+  std::vector<int> statuses[2];
+  std::vector<std::thread> loops;
+  for (auto& loop : statuses) {
+    loops.emplace_back([&, &loop = loop] {
+      while (running) loop.push_back(board.run({.timeout = std::chrono::seconds(60)}).status);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(liveSeconds()));
+  logs.write("stop", "");
+  for (const pid_t pid : appenders) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an appender failed";
+  }
+  running = false;
+  for (auto& loop : loops) loop.join();
+
+  const RunResult quiet = board.run();
+  ASSERT_EQ(quiet.status, 0) << quiet.out;
+  std::map<int, int> seen;
+  for (const auto& loop : statuses) {
+    for (const int status : loop) ++seen[status];
+  }
+  for (const auto& [status, times] : seen) {
+    EXPECT_TRUE(status == 0 || status == 70) << times << " runs ended with " << status;
+  }
+  EXPECT_GT(seen[0], 2) << "the loops ran the board";
+  long total = 0;
+  for (const auto& [file, start] : kDoors) {
+    long uses = start;
+    for (const std::string& count : countFiles[file]) uses += std::stol(logs.read(count));
+    total += uses - start;
+    EXPECT_EQ(board.read(file), std::to_string(uses) + "\r\n") << file;
+  }
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"annex/lantern.cnt", "counters/heron.cnt",
+                                                     "counters/marsh.cnt", "doors.avt",
+                                                     "doors.txt", "molven.cfg"}))
+      << "no journal, replacement or other file is left";
+  std::cout << "[ live board ] " << total << " uses in " << liveSeconds() << " s, runs: ";
+  for (const auto& [status, times] : seen) std::cout << times << " ended " << status << "; ";
+  std::cout << "\n";
+}
+
+/// A small board of two doors, as every bound test starts.
+void writeSmallBoard(const Board& board) {
+  board.write("molven.cfg", crlf({"Small Board", "doors.avt", "doors.txt", "2",
+                                  "Door One,c1.cnt", "Door Two,c2.cnt"}));
+  board.write("c1.cnt", crlf({"1", "1"}));
+  board.write("c2.cnt", crlf({"5", "2"}));
+}
+
+/// Opens `path` with `flags`, as another process on the board does, and closes it after `hold`,
+/// first writing `line` (when not empty) as a door would.
+std::thread holdOpen(const std::string& path, int flags, std::chrono::milliseconds hold,
+                     std::string line = {}) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  if ((flags & O_ACCMODE) == O_RDONLY && ::flock(fd, LOCK_EX) != 0) {
+    throw std::runtime_error("cannot lock " + path);
+  }
+  return std::thread([=] {
+    std::this_thread::sleep_for(hold);
+    if (!line.empty() && ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      std::abort();
+    }
+    ::close(fd);
+  });
+}
+
+/// How long `run` took.
+template <class Run>
+std::chrono::milliseconds timed(Run run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouchedNothing) {
+  // The test holds the run lock as a first run would: an exclusive flock on molven.cfg.
+  Board board;
+  writeSmallBoard(board);
+  RunResult result;
+  std::thread first = holdOpen(board.path("molven.cfg"), O_RDONLY, std::chrono::milliseconds(300));
+  const auto waited = timed([&] { result = board.run(); });
+  first.join();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_GE(waited.count(), 300) << "it waited for the first run";
+  EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
+
+  writeSmallBoard(board);
+  const auto before = board.snapshot();
+  std::thread hung = holdOpen(board.path("molven.cfg"), O_RDONLY, std::chrono::milliseconds(10500));
+  const auto gaveUp = timed([&] { result = board.run(); });
+  hung.join();
+  EXPECT_TRUE(isFailureReport(result.out, "Permission denied")) << result.out;
+  EXPECT_EQ(result.status, 70);
+  EXPECT_GE(gaveUp.count(), 10000);
+  EXPECT_EQ(board.snapshot(), before) << "nothing touched";
+}
+
+TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrLeftWhole70AfterTwoSeconds) {
+  Board board;
+  writeSmallBoard(board);
+  // Held half a second, then a use written and the file closed: the run waits and counts it.
+  RunResult result;
+  std::thread door = holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND,
+                              std::chrono::milliseconds(500), "1\r\n");
+  const auto waited = timed([&] { result = board.run(); });
+  door.join();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_GE(waited.count(), 500);
+  EXPECT_EQ(board.read("c2.cnt"), "8\r\n");
+
+  // Held past the bound: 70 at that door, its file whole, the door before it counted.
+  writeSmallBoard(board);
+  std::thread stuck = holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND,
+                               std::chrono::milliseconds(3000), "1\r\n");
+  const auto gaveUp = timed([&] { result = board.run(); });
+  stuck.join();
+  EXPECT_EQ(withoutAddress(result.out),
+            " 1 \r\n\r\nPermission denied in module QX7      at address ####:####\r\n");
+  EXPECT_EQ(result.status, 70);
+  EXPECT_GE(gaveUp.count(), 2000);
+  EXPECT_LT(gaveUp.count(), 3000);
+  EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
+  EXPECT_EQ(board.read("c2.cnt"), crlf({"5", "2", "1"})) << "its uses stay for the next run";
+}
+
+}  // namespace
+}  // namespace molven::e2e
