@@ -1,12 +1,16 @@
 // Crash safety on the binary under test: whichever system call of a run fails, and wherever the
-// run is killed, no counted use is lost. Every counter file then holds its old bytes or its new
-// total, each bulletin its old bytes or the whole new bulletin, and a following normal run leaves
-// exactly what a run that was never interrupted leaves.
+// run is killed, no counted use is lost, and none is counted twice -- also when doors append
+// uses between that run and the next. Every counter file then reads as its old total or its new
+// one (its old bytes, its new total, or the new total with zeros over the rest of its old bytes,
+// which read as nothing; a file over a page may hold anything a journal beside it accounts for),
+// each bulletin holds its old bytes or the whole new bulletin, and a following normal run, after
+// the doors' uses, leaves exactly what it leaves after a run that was never interrupted.
 //
-// A failed call ends the run with its report, or is of no consequence (a console write, the
-// sync of a directory) and the run ends normally; either way no replacement file is left. A
-// killed run may leave replacement files (".<name>.molven-XXXXXX" beside their targets): no later
-// run reads them, takes them for a counter or removes them.
+// A failed call ends the run with its report, or is of no consequence (a console write) and the
+// run ends normally; no replacement file is left, and a journal only where a rewrite stopped
+// half-way. A killed run may leave replacement files (".<name>.molven-XXXXXX" beside their
+// targets), which no later run reads or takes for a counter, and journals
+// (".<name>.molven-journal"), which the next run completes and removes.
 //
 // The sweep takes, in turn, every call of the names below that the program makes; its start-up
 // (the loader's and the C library's work) is left out.
@@ -14,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "e2e/board.h"
 #include "e2e/fault_injection.h"
@@ -23,16 +29,37 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-/// Four doors; two counter files end their lines in CR LF, two in LF alone.
+/// The counter files of the board.
+const std::vector<std::string> kCounters = {"c1.cnt", "c2.cnt", "c3.cnt", "c4.cnt", "c5.cnt"};
+
+/// Five doors; two counter files end their lines in CR LF, two in LF alone, and one is over a
+/// page long, so that its rewrite keeps a journal.
 void writeBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "4", "Door One,c1.cnt",
-                                  "Door Two,c2.cnt", "Door Three,c3.cnt", "Door Four,c4.cnt"}));
+  board.write("molven.cfg",
+              crlf({"Main Board", "doors.avt", "doors.txt", "5", "Door One,c1.cnt",
+                    "Door Two,c2.cnt", "Door Three,c3.cnt", "Door Four,c4.cnt",
+                    "Door Five,c5.cnt"}));
   board.write("c1.cnt", crlf({"1", "1"}));
   board.write("c2.cnt", "4\n");
   board.write("c3.cnt", crlf({"2", "5"}));
   board.write("c4.cnt", "1\n2\n");
+  std::string ones;
+  for (int line = 0; line < 1500; ++line) ones += "1\r\n";
+  board.write("c5.cnt", ones);
   board.write("doors.txt", "old plain");
   board.write("doors.avt", "old avatar");
+}
+
+/// Two uses on every door, one line in CR LF and one in LF, as doors append them between runs.
+void appendUses(const Board& board) {
+  for (const std::string& counter : kCounters) {
+    board.write(counter, board.read(counter) + "1\r\n1\n");
+  }
+}
+
+/// Whether `file` is a journal of a board file.
+bool isJournal(const std::string& file) {
+  return file.starts_with(".") && file.ends_with(".molven-journal");
 }
 
 /// The sweep: the board, and what an uninterrupted run of it does, recorded once.
@@ -49,6 +76,9 @@ class CrashSweep : public ::testing::Test {
     ASSERT_EQ(result.status, 0) << result.out;
     uninterrupted_ = withoutDates(board.snapshot());
     calls_.emplace(log, board.path());
+    appendUses(board);
+    ASSERT_EQ(board.run().status, 0);
+    following_ = withoutDates(board.snapshot());
   }
 
   void SetUp() override {
@@ -57,36 +87,45 @@ class CrashSweep : public ::testing::Test {
   }
 
   /// Checks that every file of the run's board holds its old bytes or what the uninterrupted run
-  /// left, and gives the files that are neither (replacement files left behind).
+  /// left (a counter file also its new total with zeros after it, or anything while a journal
+  /// stands beside it), and gives the files that are neither: replacements and journals.
   static Files checkOldOrNew(const Board& board) {
     Files strays;
-    for (const auto& [file, bytes] : withoutDates(board.snapshot())) {
+    const Files files = withoutDates(board.snapshot());
+    for (const auto& [file, bytes] : files) {
       const auto old = before_.find(file);
       const auto fresh = uninterrupted_.find(file);
       if (old == before_.end() && fresh == uninterrupted_.end()) {
         strays.emplace(file, bytes);
         continue;
       }
-      EXPECT_TRUE((old != before_.end() && bytes == old->second) ||
-                  (fresh != uninterrupted_.end() && bytes == fresh->second))
+      if (files.contains("." + file + ".molven-journal")) continue;
+      const bool padded = fresh != uninterrupted_.end() && bytes.starts_with(fresh->second) &&
+                          bytes.find_first_not_of('\0', fresh->second.size()) == std::string::npos;
+      EXPECT_TRUE((old != before_.end() && bytes == old->second) || padded)
           << file
           << " holds neither its old bytes nor the new ones: " << testing::PrintToString(bytes);
     }
     return strays;
   }
 
-  /// Runs the board normally and checks that it then holds what the uninterrupted run left,
-  /// beside the `strays` of an earlier run, which stay as they were.
+  /// Lets doors append to every counter file, runs the board normally and checks that it then
+  /// holds what that run leaves after an uninterrupted one, beside the replacements among the
+  /// `strays` of an earlier run, which stay as they were; no journal is left.
   static void checkFollowingRun(const Board& board, const Files& strays) {
+    appendUses(board);
     const RunResult result = board.run();
     EXPECT_EQ(result.status, 0) << result.out;
-    Files expected = uninterrupted_;
-    expected.insert(strays.begin(), strays.end());
+    Files expected = following_;
+    for (const auto& [file, bytes] : strays) {
+      if (!isJournal(file)) expected.emplace(file, bytes);
+    }
     EXPECT_EQ(withoutDates(board.snapshot()), expected);
   }
 
   static inline Files before_;         ///< the board before any run
   static inline Files uninterrupted_;  ///< the board after a run never interrupted, without dates
+  static inline Files following_;      ///< and after the doors' uses and a second run
   static inline std::optional<CallLog> calls_;  ///< the calls of that run
 };
 
@@ -101,7 +140,9 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
       {"openat", "EIO", "Device I/O error", 57}, {"read", "EIO", "Device I/O error", 57},
       {"write", "EIO", "Device I/O error", 57},  {"write", "ENOSPC", "Disk full", 61},
       {"fsync", "EIO", "Device I/O error", 57},  {"close", "EIO", "Device I/O error", 57},
-      {"rename", "EIO", "Device I/O error", 57},
+      {"rename", "EIO", "Device I/O error", 57}, {"pwrite64", "EIO", "Device I/O error", 57},
+      {"pwrite64", "ENOSPC", "Disk full", 61},   {"ftruncate", "EIO", "Device I/O error", 57},
+      {"fallocate", "EIO", "Device I/O error", 57}, {"flock", "EIO", "Device I/O error", 57},
   };
   const std::string report = " in module QX7      at address ####:####\r\n";
   for (const Fault& fault : faults) {
@@ -120,18 +161,21 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
         EXPECT_TRUE(withoutAddress(result.out).ends_with("\r\n" + std::string(fault.text) + report))
             << result.out;
       }
-      EXPECT_EQ(checkOldOrNew(board), Files{}) << "no replacement file is left";
+      for (const auto& [file, bytes] : checkOldOrNew(board)) {
+        EXPECT_TRUE(isJournal(file)) << file << ": no replacement file is left";
+      }
       if (result.status == 0) {
         EXPECT_EQ(withoutDates(board.snapshot()), uninterrupted_) << "a normal end did it all";
       }
-      checkFollowingRun(board, {});
+      checkFollowingRun(board, checkOldOrNew(board));
     }
     EXPECT_GT(reported, 0) << fault.call << " " << fault.error << " never ended a run";
   }
 }
 
 TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreNeverRead) {
-  for (const char* call : {"write", "fsync", "rename", "close"}) {
+  for (const char* call : {"write", "pwrite64", "fallocate", "ftruncate", "fsync", "rename",
+                           "unlink", "close"}) {
     for (const int number : calls_->numbers(call)) {
       const std::string inject = std::string(call) + ":signal=KILL:when=" + std::to_string(number);
       SCOPED_TRACE(inject);
@@ -143,8 +187,9 @@ TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreNeverRead) {
       for (const auto& [file, bytes] : strays) {
         const auto dot = file.find(".molven-");
         EXPECT_TRUE(file.starts_with(".") && dot != std::string::npos &&
-                    uninterrupted_.contains(file.substr(1, dot - 1)) && file.size() == dot + 8 + 6)
-            << file << " is not a replacement of a board file";
+                    uninterrupted_.contains(file.substr(1, dot - 1)) &&
+                    (file.size() == dot + 8 + 6 || isJournal(file)))
+            << file << " is not a replacement or a journal of a board file";
       }
       checkFollowingRun(board, strays);
     }
