@@ -1,7 +1,7 @@
 // A live board: doors append uses to their counter files while two molven loops run on the board
 // at once. Every use must be counted exactly once -- in a run's sum or left for the next run --
 // whatever the door's way of appending: open, append and close in a tight loop (CR LF lines, as
-// `printf '1\r\n' >> lord.cnt` or a DOS door's `ECHO 1>>LORD.CNT` writes them, and LF lines, as
+// `printf '1\r\n' >> mire.cnt` or a DOS door's `ECHO 1>>MIRE.CNT` writes them, and LF lines, as
 // `echo 1 >>` does); holding the file open a few milliseconds before writing; taking flock first;
 // or keeping one descriptor open across runs. Each run ends with 0, or with 70 where a door kept
 // its counter open past the bound; a last quiet run then leaves every counter file holding exactly
