@@ -4,6 +4,9 @@
 #   make check      builds both binaries and runs the whole test suite: plain, then again built with
 #                   AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz of each
 #                   fuzz target (its checked-in corpus first)
+#   make test-fast  the inner loop: the unit tests and the self-contained molven's end-to-end tests
+#   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
+#   make format     clang-format-16 on every tracked C++ file, in the style of .clang-format
 #   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs in FUZZ_JOBS processes;
 #                   `make -j4 fuzz-long FUZZ_JOBS=4` runs the four targets at once
 BUILD ?= build
@@ -28,7 +31,7 @@ SANITIZER_ENV = \
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*'
 
 .PHONY: all deps-build deps-check deps-bench build build-programs build-sanitized build-fuzzers \
-  check demo fuzz-long clean
+  check test-fast lint format demo fuzz-long clean
 
 all: build
 
@@ -60,6 +63,35 @@ check: build build-sanitized build-fuzzers
 	$(SANITIZER_ENV) $(SANITIZED_SKIPS) ctest --test-dir $(SANITIZED_BUILD) --output-on-failure \
 	  -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory lint
+
+# The unit tests and the self-contained molven's end-to-end tests, these in E2E_SHARDS
+# processes, all side by side on the build make check uses; only failures are shown.
+E2E_SHARDS ?= 3
+test-fast: build
+	@bash -c 'pids=(); $(BUILD)/tests/unit_tests --gtest_brief=1 & pids+=($$!); \
+	  for ((shard = 0; shard < $(E2E_SHARDS); shard++)); do \
+	    GTEST_TOTAL_SHARDS=$(E2E_SHARDS) GTEST_SHARD_INDEX=$$shard \
+	      MOLVEN_BINARY=$(abspath $(BUILD))/molven $(BUILD)/tests/e2e_tests --gtest_brief=1 & \
+	    pids+=($$!); \
+	  done; \
+	  status=0; for pid in "$${pids[@]}"; do wait $$pid || status=1; done; \
+	  ((status == 0)) && echo "test-fast: passed"; exit $$status'
+
+# clang-tidy reads the compile commands of the build tree; the g++ options it does not know are
+# passed over.
+LINT_SOURCES = $(shell git ls-files 'app/*.cpp' 'doors/*.cpp' 'host/*.cpp' 'textio/*.cpp' \
+  'view/*.cpp')
+lint: deps-check
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_TESTS=ON > /dev/null
+	@bash -o pipefail -c "printf '%s\n' $(LINT_SOURCES) | \
+	  xargs -P $(JOBS) -n 4 clang-tidy-16 -p $(BUILD) --quiet \
+	  --extra-arg=-Wno-unknown-warning-option 2>&1 | grep -v '^[0-9]* warnings* generated\.$$'; \
+	  [ \$${PIPESTATUS[1]} -eq 0 ]"
+	@echo "lint: clean"
+
+format: deps-check
+	git ls-files '*.cpp' '*.h' | xargs clang-format-16 -i
 
 demo: build-programs
 	@scripts/demo $(BUILD)

@@ -36,7 +36,7 @@ bool breaksDotRules(std::string_view component) {
 /// Calls `apply` with each component of `path`, empty ones included.
 template <class Separator, class Apply>
 void forEachComponent(std::string_view path, Separator separator, Apply apply) {
-  auto start = path.begin();
+  std::string_view::iterator start = path.begin();
   while (start != path.end()) {
     const auto end = std::find_if(start, path.end(), separator);
     apply(std::string_view(start, end));

@@ -234,11 +234,11 @@ std::vector<int> ChannelTable::openNumbers() const {
   return numbers;
 }
 
-Channel& ChannelTable::channelForWriting(std::int16_t number, const Where& where) {
-  Channel* channel = find(number);
-  if (!channel) raiseRunFailure(Failure::BadFileNameOrNumber, where);
-  if (channel->mode == OpenMode::Input) raiseRunFailure(Failure::BadFileMode, where);
-  return *channel;
+Channel& ChannelTable::channelForWriting(std::int16_t channel, const Where& where) {
+  Channel* open = find(channel);
+  if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+  if (open->mode == OpenMode::Input) raiseRunFailure(Failure::BadFileMode, where);
+  return *open;
 }
 
 bool ChannelTable::refill(Channel& channel, const Where& where) {
@@ -283,9 +283,9 @@ void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWri
 }
 
 void ChannelTable::release(std::uint8_t number) {
-  std::unique_ptr<Channel> channel = std::move(channels_[number]);
-  if (channel->replacement) {
-    host_.discardReplacement(*channel->replacement);
+  const std::unique_ptr<Channel> channel = std::move(channels_[number]);
+  if (const std::optional<host::Replacement>& replacement = channel->replacement) {
+    host_.discardReplacement(*replacement);
   } else {
     host_.close(channel->handle);
   }

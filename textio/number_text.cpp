@@ -27,11 +27,12 @@ struct Decimal {
   int exponent = 0;
 
   std::string_view text() const { return {digits.data(), static_cast<std::size_t>(count)}; }
+  char& digit(int index) { return digits[static_cast<std::size_t>(index)]; }
 };
 
 /// Moves trailing zeros of D into E.
 void dropTrailingZeros(Decimal& decimal) {
-  while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0') {
+  while (decimal.count > 1 && decimal.digit(decimal.count - 1) == '0') {
     --decimal.count;
     ++decimal.exponent;
   }
@@ -45,7 +46,7 @@ Decimal roundedDigits(double magnitude, int significant) {
   Decimal decimal;
   const char* at = buffer;
   for (; *at != 'e'; ++at) {
-    if (*at != '.') decimal.digits[decimal.count++] = *at;
+    if (*at != '.') decimal.digit(decimal.count++) = *at;
   }
   decimal.exponent = std::atoi(at + 1) - (decimal.count - 1);
   dropTrailingZeros(decimal);
@@ -55,14 +56,14 @@ Decimal roundedDigits(double magnitude, int significant) {
 /// Keeps the first `keep` digits; the first digit cut decides alone, 5 to 9 rounding up.
 void roundHalfUp(Decimal& decimal, int keep) {
   if (decimal.count <= keep) return;
-  const bool up = decimal.digits[keep] >= '5';
+  const bool up = decimal.digit(keep) >= '5';
   decimal.exponent += decimal.count - keep;
   decimal.count = keep;
   if (up) {
     int at = keep - 1;
-    while (at >= 0 && decimal.digits[at] == '9') decimal.digits[at--] = '0';
+    while (at >= 0 && decimal.digit(at) == '9') decimal.digit(at--) = '0';
     if (at >= 0) {
-      ++decimal.digits[at];
+      ++decimal.digit(at);
     } else {  // all nines: 10^keep
       decimal.digits[0] = '1';
       decimal.count = 1;

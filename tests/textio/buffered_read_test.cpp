@@ -261,7 +261,7 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() + 8);
   for (int file = 0; file < 400; ++file) {
     std::string bytes;
-    const std::string& end = lineEnds[file % 2];
+    const std::string& end = lineEnds[static_cast<std::size_t>(file % 2)];
     while (bytes.size() < (file < 200 ? 40u : 400u)) {
       const std::size_t piece = pick(random);
       // mostly the usual lines: whole numbers of changing lengths, some with a sign or a point
