@@ -67,12 +67,11 @@ std::string whereItStops(const CheckResult& result) {
       const DoorEntry& entry = result.doors.entry(progress.door);
       const std::string name = shown(entry.name);
       const std::string path = shown(entry.path);
-      const std::string before = progress.door == 1 ? "no counter file is rewritten by then."
-                                 : progress.door == 2
-                                     ? "the counter file of door 1 is rewritten by then."
-                                     : "the counter files of doors 1 to " +
-                                           std::to_string(progress.door - 1) +
-                                           " are rewritten by then.";
+      const std::string before =
+          progress.door == 1   ? "no counter file is rewritten by then."
+          : progress.door == 2 ? "the counter file of door 1 is rewritten by then."
+                               : "the counter files of doors 1 to " +
+                                     std::to_string(progress.door - 1) + " are rewritten by then.";
       return "It stops at door " + std::to_string(progress.door) + ", \"" + name +
              "\", and its counter file \"" + path + "\"; " + before;
     }
@@ -116,23 +115,25 @@ std::string checkTable(const CheckResult& result) {
   std::string table = configurationRead ? "Board \"" + shown(configuration.boardName) + "\" in "
                                         : std::string("Board in ");
   table += result.directory + "\n";
-  if (doorsShown(result) > 0 || configurationRead) table += "Door  " + padded("Name", kNameWidth) + "  " + padded("Counter file", kPathWidth) +
-           "  Count now\n";
+  if (doorsShown(result) > 0 || configurationRead) {
+    table += "Door  " + padded("Name", kNameWidth) + "  " + padded("Counter file", kPathWidth) +
+             "  Count now\n";
+  }
   for (int door = 1; door <= doorsShown(result); ++door) {
     const DoorEntry& entry = result.doors.entry(door);
     const std::string count = summed(result, door) ? Text(recordForm(entry.count)) : "-";
     table += alignedRight(std::to_string(door), 4) + "  " + padded(shown(entry.name), kNameWidth) +
-             "  " + padded(shown(entry.path), kPathWidth) + "  " +
-             alignedRight(count, 9) + "\n";
+             "  " + padded(shown(entry.path), kPathWidth) + "  " + alignedRight(count, 9) + "\n";
   }
   if (configurationRead) {
     table += "Plain bulletin:  " + shown(configuration.plainBulletinPath) + "\n";
     table += "AVATAR bulletin: " + shown(configuration.avatarBulletinPath) + "\n";
   }
   if (!result.failure) {
-    return table + "A run would succeed: it would rewrite each counter file above to hold its count,\n" +
-           "and write both bulletins with a total of " + Text(recordForm(configuration.grandTotal)) +
-           ".\n";
+    return table +
+           "A run would succeed: it would rewrite each counter file above to hold its count,\n" +
+           "and write both bulletins with a total of " +
+           Text(recordForm(configuration.grandTotal)) + ".\n";
   }
   const RunFailure& failure = *result.failure;
   return table + "A run would end with failure " + std::to_string(failure.number()) + ", \"" +

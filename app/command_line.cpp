@@ -37,8 +37,8 @@ std::string problemWith(char* const* argv, int option) {
   std::string word = argv[optind - 1];
   word = word.substr(0, word.find('='));
   if (optopt == 0) return "unrecognized option '" + word + "'";
-  return "option '" + word + (option == ':' ? "' requires an argument"
-                                            : "' doesn't allow an argument");
+  return "option '" + word +
+         (option == ':' ? "' requires an argument" : "' doesn't allow an argument");
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ int misuse(const std::string& problem) {
 const char* reasonFor(host::Refusal refusal) {
   switch (refusal) {
     case host::Refusal::NotFound: return "no such directory";
-    case host::Refusal::PathNotFound: return "not a directory, or a directory on its path is missing";
+    case host::Refusal::PathNotFound:
+      return "not a directory, or a directory on its path is missing";
     case host::Refusal::AccessDenied: return "permission denied";
     default: return "the system refused it";
   }

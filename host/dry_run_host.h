@@ -6,9 +6,10 @@
 // the open alone changes no byte and no timestamp, and it is the one true test of the right to
 // write. What would change something is never handed on: a write, a cut, a create, a replacement
 // and its commit, a positioned write, a zeroed range, a journal are answered here. Locks and
-// leases are handed on: they change no byte, and a check then waits where a run would. A create or a replacement is allowed when the host says one
-// could be made (`probeCreate`); the file it would have made then lives here only, as a sink that
-// takes every byte and keeps none. The run's console trace is dropped.
+// leases are handed on: they change no byte, and a check then waits where a run would. A create or
+// a replacement is allowed when the host says one could be made (`probeCreate`); the file it would
+// have made then lives here only, as a sink that takes every byte and keeps none. The run's console
+// trace is dropped.
 
 #include <set>
 #include <string>

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -32,9 +32,13 @@ std::map<std::string, Stat> stats(const Board& board) {
     struct stat status {};
     if (::lstat(entry.c_str(), &status) != 0) throw std::runtime_error("lstat " + entry.string());
     const bool directory = S_ISDIR(status.st_mode);
-    const long accessed = directory ? 0 : status.st_atim.tv_sec * 1000000000L + status.st_atim.tv_nsec;
-    found[entry.string()] = {static_cast<std::uint64_t>(status.st_size), status.st_mode,
-                             status.st_uid, status.st_gid, accessed,
+    const long accessed =
+        directory ? 0 : status.st_atim.tv_sec * 1000000000L + status.st_atim.tv_nsec;
+    found[entry.string()] = {static_cast<std::uint64_t>(status.st_size),
+                             status.st_mode,
+                             status.st_uid,
+                             status.st_gid,
+                             accessed,
                              status.st_mtim.tv_sec * 1000000000L + status.st_mtim.tv_nsec,
                              status.st_ctim.tv_sec * 1000000000L + status.st_ctim.tv_nsec};
   };
@@ -46,8 +50,8 @@ std::map<std::string, Stat> stats(const Board& board) {
 // A board of two doors, each counter with a few uses, in a directory of its own.
 std::map<std::string, std::string> twoDoors(const std::string& avatarPath = "doors.avt",
                                             const std::string& plainPath = "doors.txt") {
-  return {{"molven.cfg", crlf({"Main Board", avatarPath, plainPath, "2", "Door One,counters/one.cnt",
-                               "Door Two,counters/two.cnt"})},
+  return {{"molven.cfg", crlf({"Main Board", avatarPath, plainPath, "2",
+                               "Door One,counters/one.cnt", "Door Two,counters/two.cnt"})},
           {"counters/one.cnt", "1\r\n1\r\n"},
           {"counters/two.cnt", "5\r\n1\r\n1\r\n"}};
 }
@@ -76,15 +80,17 @@ TEST(Check, ShowsTheCountsARunWritesAndTouchesNothing) {
     writeAll(board, files);
     const RunResult check = checkUntouched(board, files, {.args = {"--check"}}, "check");
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out,
-              "Board \"Main Board\" in " + board.path() + "\n"
-              "Door  Name                         Counter file                      Count now\n"
-              "   1  Door One                     counters/one.cnt                          2\n"
-              "   2  Door Two                     counters/two.cnt                          7\n"
-              "Plain bulletin:  doors.txt\n"
-              "AVATAR bulletin: doors.avt\n"
-              "A run would succeed: it would rewrite each counter file above to hold its count,\n"
-              "and write both bulletins with a total of 9.\n");
+    EXPECT_EQ(
+        check.out,
+        "Board \"Main Board\" in " + board.path() +
+            "\n"
+            "Door  Name                         Counter file                      Count now\n"
+            "   1  Door One                     counters/one.cnt                          2\n"
+            "   2  Door Two                     counters/two.cnt                          7\n"
+            "Plain bulletin:  doors.txt\n"
+            "AVATAR bulletin: doors.avt\n"
+            "A run would succeed: it would rewrite each counter file above to hold its count,\n"
+            "and write both bulletins with a total of 9.\n");
     const RunResult run = board.run();
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(board.read("counters/one.cnt"), "2\r\n");
@@ -158,23 +164,33 @@ TEST(Check, EndsWithTheFailureARunEndsWithAndNamesWhereItStops) {
        "It stops at door 2, \"Door Two\", and its counter file \"counters/two.cnt\"; the counter "
        "file of door 1 is rewritten by then."},
       {"a counter of spaces", with(twoDoors(), "counters/one.cnt", "1\r\n   "), 62,
-       "It stops at door 1, \"Door One\", and its counter file \"counters/one.cnt\"; no counter file "
+       "It stops at door 1, \"Door One\", and its counter file \"counters/one.cnt\"; no counter "
+       "file "
        "is rewritten by then."},
       {"a door name of 28 bytes",
        with(twoDoors(), "molven.cfg",
             kHead + crlf({"1", std::string(28, 'n') + ",counters/one.cnt"})),
        5, "It stops at the plain bulletin \"doors.txt\""},
-      {"a read-only counter file", twoDoors(), 75, "It stops at door 2", true,
+      {"a read-only counter file",
+       twoDoors(),
+       75,
+       "It stops at door 2",
+       true,
        {{"counters/two.cnt", 0444}}},
-      {"a board directory the run may not add to", twoDoors(), 75,
-       "It stops at the plain bulletin \"doors.txt\"", true, {{"", 0555}}},
+      {"a board directory the run may not add to",
+       twoDoors(),
+       75,
+       "It stops at the plain bulletin \"doors.txt\"",
+       true,
+       {{"", 0555}}},
   };
   for (const Case& c : cases) {
     Board checked;
     writeAll(checked, c.files);
     checked.handOver();
     for (const auto& [path, mode] : c.modes) checked.setMode(path, mode);
-    const RunResult check = checkUntouched(checked, c.files, {.asUser = c.asUser, .args = {"--check"}}, c.what);
+    const RunResult check =
+        checkUntouched(checked, c.files, {.asUser = c.asUser, .args = {"--check"}}, c.what);
     if (::testing::Test::IsSkipped()) return;
     EXPECT_EQ(check.status, c.status) << c.what << ": " << check.out;
     const std::string failure = "A run would end with failure " + std::to_string(c.status) + ", \"";

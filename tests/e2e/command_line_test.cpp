@@ -71,9 +71,11 @@ TEST(CommandLine, DirectoryRunsTheBoardThereAsARunStartedThere) {
   const RunResult started = here.runDated(date, {.directory = "board"});
   ASSERT_EQ(started.status, 0) << started.out;
 
-  const std::vector<std::vector<std::string>> forms = {
-      {"-C", "board"}, {"--directory=board"}, {"-Cboard"}, {"--dir", "board"},
-      {"-C", "board/..", "-C", "board"}};
+  const std::vector<std::vector<std::string>> forms = {{"-C", "board"},
+                                                       {"--directory=board"},
+                                                       {"-Cboard"},
+                                                       {"--dir", "board"},
+                                                       {"-C", "board/..", "-C", "board"}};
   for (const auto& args : forms) {
     Board board;
     writeBoard(board, "board/");
@@ -111,7 +113,8 @@ TEST(CommandLine, ADirectoryThatCannotBeEnteredTouchesNothing) {
     if (::testing::Test::IsSkipped()) return;
     EXPECT_EQ(result.status, 2) << c.directory;
     EXPECT_EQ(result.out, "") << c.directory;
-    EXPECT_EQ(result.err, "molven: cannot enter directory '" + c.directory + "': " + c.reason + "\n");
+    EXPECT_EQ(result.err,
+              "molven: cannot enter directory '" + c.directory + "': " + c.reason + "\n");
     EXPECT_EQ(board.snapshot(), before) << c.directory;
   }
 }
