@@ -12,10 +12,7 @@ namespace molven {
 namespace {
 
 /// The piece a field is gathered in: a number's value depends on no more than its first bytes.
-constexpr std::size_t kPieceLength = 255;
-
-/// What a text passes over before its first byte.
-constexpr std::string_view kLeadingBlanks = " \t\n";
+constexpr std::size_t kPieceLength = kExaminedLength;
 
 /// An input channel being read, and the place of the read that takes its bytes.
 struct Source {

@@ -12,8 +12,6 @@
 namespace molven {
 namespace {
 
-/// Bytes past this many are never looked at.
-constexpr std::size_t kExaminedLength = 255;
 /// Mantissa digits that take part in the value.
 constexpr int kSignificantDigits = 18;
 /// An exponent this large overflows or underflows whatever the mantissa; capping it there keeps
@@ -26,7 +24,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 /// The bytes passed over before a number of either form.
-bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isLeadingBlank(char c) { return kLeadingBlanks.find(c) != std::string_view::npos; }
 
 /// The value of `c` as a digit of `base` (8 or 16), or -1 when it is none.
 int digitValue(char c, unsigned base) {

@@ -2,11 +2,15 @@
 // The numeric value of a text: decimal form with optional exponent, or the "&H"/"&O" radix
 // form, with an optional type character. Pure: bytes in, a value out (or a failure).
 
+#include <cstddef>
 #include <string_view>
 
 #include "textio/text.h"
 
 namespace molven {
+
+/// How many bytes of a text its numeric value depends on: those past them are never looked at.
+inline constexpr std::size_t kExaminedLength = 255;
 
 /// The numeric value of `text`, as a double. Only the first 255 bytes are examined; whatever
 /// follows the number is ignored; a text that holds no number is 0. Fails with 6 when the value

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 namespace molven {
 
@@ -19,6 +20,9 @@ inline constexpr double kCountOverflow = 0x1.ffffffp127;
 
 /// What the numeric value of a text gives: IEEE double precision.
 using NumericValue = double;
+
+/// The bytes passed over before a field's first byte and before a number: space, tab and LF.
+inline constexpr std::string_view kLeadingBlanks = " \t\n";
 
 /// The longest text the run can hold.
 inline constexpr std::size_t kMaxTextLength = 32767;

@@ -14,12 +14,6 @@
 namespace molven::fuzz {
 namespace {
 
-/// The smallest magnitude that rounds to an infinite single.
-constexpr double kSingleOverflow = 0x1.ffffffp+127;
-
-/// How many bytes of a text take part in its value.
-constexpr std::size_t kExaminedLength = 255;
-
 /// The failures a text's value may end with.
 bool isValueFailure(int failure) { return failure == 6 || failure == 13; }
 
@@ -46,7 +40,7 @@ void checkText(std::string_view text) {
 
   if (value.failure != 0) {
     check(count.failure == value.failure, "countValue fails as numericValue does");
-  } else if (std::fabs(value.value) >= kSingleOverflow) {
+  } else if (std::fabs(value.value) >= kCountOverflow) {
     check(count.failure == 6, "a value beyond the single range fails with 6 as a Count");
   } else {
     const Outcome<Count> rounded{static_cast<Count>(value.value), 0};
