@@ -29,6 +29,7 @@ enum class Refusal {
   DeviceError,        ///< a hardware-level input/output error
   DeviceUnavailable,  ///< no such device
   Unsupported,        ///< the host offers no such lock or lease for this file or this process
+  Unsafe,             ///< the path steps from one user's directory or link into another user's
   Other,
 };
 
@@ -51,6 +52,7 @@ struct Replacement {
   Handle handle = -1;
   std::string temporaryPath;
   std::string targetPath;
+  Handle directory = -1;  ///< the directory of both, where the host keeps one open
 };
 
 /// A calendar date.

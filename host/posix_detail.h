@@ -18,6 +18,8 @@ std::string directoryOf(const std::string& path);
 /// Whether `path` names a directory (a symbolic link is followed).
 bool isDirectory(const std::string& path);
 
+/// The kind of refusal an errno stands for: a missing name is `NotFound`.
+Refusal refusalOf(int error);
 /// The kind of refusal an errno stands for; `path` tells a missing file from a missing directory.
 Refusal refusalOf(int error, const std::string& path);
 
@@ -32,12 +34,12 @@ Transfer writeAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::s
 /// Bytes [offset, offset + length) made to read as 0x00: a punched hole, else written zeros.
 Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length);
 
-/// The journal's name beside `path`.
-std::string journalPath(const std::string& path);
 /// Writes and syncs the journal beside `path`.
 Refusal writeJournal(const std::string& path, std::string_view bytes);
 /// Reads the journal beside `path` (at most a few hundred bytes are ever kept there).
 Refusal readJournal(const std::string& path, std::string& bytes);
+/// Removes the journal beside `path`, if any.
+void removeJournal(const std::string& path);
 
 /// Gives `replacement` the owner, group, extended attributes (POSIX ACLs among them) and
 /// permission bits of `target`. False when one of them cannot be kept -- the process may not give

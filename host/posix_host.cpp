@@ -17,27 +17,44 @@
 
 #include "host/host.h"
 #include "host/posix_detail.h"
+#include "host/replacement_file.h"
+#include "host/safe_path.h"
 
 namespace molven::host {
 namespace {
 
-using posix::directoryOf;
-using posix::isDirectory;
 using posix::refusalOf;
 
+// How often a name that changes while it is opened is resolved again before the open fails.
+constexpr int kMostAttempts = 8;
 
-// Opens `path` without blocking on a pipe that has no other end, then makes the descriptor
-// blocking.
+// Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
+// no other end, then makes the descriptor blocking. A name that changes between its resolution
+// and its open (a link or a new file put in its place) is resolved again.
 Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
-  handle = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (handle < 0) return refusalOf(errno, path);
-  struct stat status {};
-  if (::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(handle);
-    return Refusal::AccessDenied;
+  for (int attempt = 1;; ++attempt) {
+    RealTarget target;
+    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+      return refusal;
+    }
+    if (!target.exists) return Refusal::NotFound;
+    Descriptor opened;
+    const Refusal refusal = openRealTarget(target, flags | O_NONBLOCK, opened);
+    if (refusal != Refusal::None) {
+      const bool changed =
+          refusal == Refusal::NotFound || (refusal == Refusal::Other && errno == ELOOP);
+      if (changed && attempt < kMostAttempts) continue;
+      return refusal;
+    }
+    struct stat status {};
+    if (::fstat(opened.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      errno = EISDIR;
+      return Refusal::AccessDenied;
+    }
+    ::fcntl(opened.get(), F_SETFL, ::fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+    handle = opened.release();
+    return Refusal::None;
   }
-  ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-  return Refusal::None;
 }
 
 class PosixHost final : public Host {
@@ -76,19 +93,31 @@ class PosixHost final : public Host {
   }
 
   Refusal create(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) return Refusal::None;
-      return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno, path);
+    RealTarget target;
+    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+      return refusal;
     }
-    return ::close(fd) == 0 ? Refusal::None : refusalOf(errno, path);
+    if (target.exists) return Refusal::None;
+    Descriptor made(::openat(target.directory.get(), target.name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!made.isOpen()) {
+      if (errno == EEXIST) return Refusal::None;
+      return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno);
+    }
+    // A new file in another user's directory is that user's, as every file there must be.
+    struct stat status {};
+    if (::fstat(made.get(), &status) == 0 && !isSafeStep(target.from, status)) {
+      [[maybe_unused]] const int given =
+          ::fchown(made.get(), target.from.st_uid, static_cast<gid_t>(-1));
+    }
+    return ::close(made.release()) == 0 ? Refusal::None : refusalOf(errno);
   }
 
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
     for (;;) {
       const ssize_t got = ::read(handle, bytes, size);
       if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
-      if (errno != EINTR) return {0, refusalOf(errno, "")};
+      if (errno != EINTR) return {0, refusalOf(errno)};
     }
   }
 
@@ -101,7 +130,7 @@ class PosixHost final : public Host {
       } else if (put == 0) {
         break;
       } else if (errno != EINTR) {
-        return {done, refusalOf(errno, "")};
+        return {done, refusalOf(errno)};
       }
     }
     return {done, Refusal::None};
@@ -109,7 +138,7 @@ class PosixHost final : public Host {
 
   Refusal truncateHere(Handle handle) override {
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(handle, at) != 0) return refusalOf(errno, "");
+    if (at < 0 || ::ftruncate(handle, at) != 0) return refusalOf(errno);
     return Refusal::None;
   }
 
@@ -120,54 +149,20 @@ class PosixHost final : public Host {
   }
 
   Refusal close(Handle handle) override {
-    return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno, "");
+    return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno);
   }
 
   Refusal createReplacement(Handle target, const std::string& path,
                             Replacement& replacement) override {
-    char real[PATH_MAX];
-    replacement.targetPath = ::realpath(path.c_str(), real) ? std::string(real) : path;
-    const std::string directory = directoryOf(replacement.targetPath);
-    std::string base = replacement.targetPath.substr(replacement.targetPath.find_last_of('/') + 1);
-    base.resize(std::min<std::size_t>(base.size(), 200));
-    replacement.temporaryPath =
-        (directory == "/" ? "" : directory) + "/." + base + ".molven-XXXXXX";
-    replacement.handle = ::mkostemp(replacement.temporaryPath.data(), O_CLOEXEC);
-    if (replacement.handle < 0) return refusalOf(errno, replacement.temporaryPath);
-    if (!posix::keepWhoMayWrite(target, replacement.handle)) {
-      discardReplacement(replacement);
-      return Refusal::AccessDenied;  // the target is written in place, keeping all of it
-    }
-    return Refusal::None;
+    return makeReplacement(target, path, replacement);
   }
 
   Refusal commitReplacement(const Replacement& replacement) override {
-    Refusal refusal = Refusal::None;
-    if (::fsync(replacement.handle) != 0) refusal = refusalOf(errno, "");
-    if (::close(replacement.handle) != 0 && refusal == Refusal::None && errno != EINTR) {
-      refusal = refusalOf(errno, "");
-    }
-    if (refusal == Refusal::None &&
-        ::rename(replacement.temporaryPath.c_str(), replacement.targetPath.c_str()) != 0) {
-      refusal = refusalOf(errno, replacement.targetPath);
-    }
-    if (refusal != Refusal::None) {
-      ::unlink(replacement.temporaryPath.c_str());
-      return refusal;
-    }
-    const int directory = ::open(directoryOf(replacement.targetPath).c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-      // EINVAL: a file system that has nothing to sync for a directory.
-      if (::fsync(directory) != 0 && errno != EINVAL) refusal = refusalOf(errno, "");
-      ::close(directory);
-    }
-    return refusal;
+    return commitReplacementFile(replacement);
   }
 
   void discardReplacement(const Replacement& replacement) override {
-    ::close(replacement.handle);
-    ::unlink(replacement.temporaryPath.c_str());
+    discardReplacementFile(replacement);
   }
 
   Refusal openReadWrite(const std::string& path, Handle& handle) override {
@@ -184,7 +179,7 @@ class PosixHost final : public Host {
 
   Refusal sizeOf(Handle handle, std::uint64_t& size) override {
     struct stat status {};
-    if (::fstat(handle, &status) != 0) return refusalOf(errno, "");
+    if (::fstat(handle, &status) != 0) return refusalOf(errno);
     size = static_cast<std::uint64_t>(status.st_size);
     return Refusal::None;
   }
@@ -194,7 +189,7 @@ class PosixHost final : public Host {
     for (;;) {
       const ssize_t got = ::pread(handle, bytes, size, static_cast<off_t>(offset));
       if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
-      if (errno != EINTR) return {0, refusalOf(errno, "")};
+      if (errno != EINTR) return {0, refusalOf(errno)};
     }
   }
 
@@ -209,11 +204,11 @@ class PosixHost final : public Host {
 
   Refusal truncateAt(Handle handle, std::uint64_t length) override {
     return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None
-                                                                : refusalOf(errno, "");
+                                                                : refusalOf(errno);
   }
 
   Refusal sync(Handle handle) override {
-    return ::fsync(handle) == 0 ? Refusal::None : refusalOf(errno, "");
+    return ::fsync(handle) == 0 ? Refusal::None : refusalOf(errno);
   }
 
   Refusal writeJournal(const std::string& path, std::string_view bytes) override {
@@ -224,15 +219,13 @@ class PosixHost final : public Host {
     return posix::readJournal(path, bytes);
   }
 
-  void removeJournal(const std::string& path) override {
-    ::unlink(posix::journalPath(path).c_str());
-  }
+  void removeJournal(const std::string& path) override { posix::removeJournal(path); }
 
   std::optional<FileIdentity> identity(const std::string& path) override {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
+    RealTarget target;
+    if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(target.status.st_dev),
+                        static_cast<std::uint64_t>(target.status.st_ino)};
   }
 
   Refusal currentDirectory(std::string& directory) override {
@@ -241,7 +234,7 @@ class PosixHost final : public Host {
       directory = name;
       return Refusal::None;
     }
-    return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno, "");
+    return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno);
   }
 
   Refusal changeDirectory(const std::string& path) override {
@@ -249,13 +242,15 @@ class PosixHost final : public Host {
   }
 
   Refusal probeCreate(const std::string& path) override {
-    char real[PATH_MAX];
-    const std::string target = ::realpath(path.c_str(), real) ? std::string(real) : path;
-    const std::string directory = directoryOf(target);
-    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-      return refusalOf(errno, target);
+    RealTarget target;
+    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+      return refusal;
     }
-    return isDirectory(directory) ? Refusal::None : Refusal::PathNotFound;
+    const std::string directory = target.path.substr(0, target.path.size() - target.name.size());
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      return refusalOf(errno);
+    }
+    return Refusal::None;
   }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }

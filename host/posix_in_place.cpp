@@ -2,6 +2,7 @@
 // rewrite in place survive a kill.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/descriptor.h"
 #include "host/posix_detail.h"
+#include "host/safe_path.h"
 
 namespace molven::host::posix {
 
@@ -52,45 +55,113 @@ Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
   return Refusal::None;
 }
 
-std::string journalPath(const std::string& path) {
-  const std::string directory = directoryOf(path);
-  return (directory == "/" ? "" : directory) + "/." + path.substr(path.find_last_of('/') + 1) +
-         ".molven-journal";
+namespace {
+
+/// The journal beside the real target of `path`, reached safely: its directory and its name.
+struct JournalPlace {
+  RealTarget target;
+  std::string name;
+};
+
+/// The place of the journal last written or read, and the path it is beside, kept until the
+/// journal is removed: the removal reaches the same directory through the same descriptor, with
+/// nothing left to resolve that could fail.
+JournalPlace lastPlace;
+std::string lastPath;
+
+/// Lets go of the last place.
+void forgetPlace() {
+  lastPath.clear();
+  lastPlace = JournalPlace{};
 }
 
+Refusal placeJournal(const std::string& path, JournalPlace*& place) {
+  place = &lastPlace;
+  if (path == lastPath && lastPlace.target.directory.isOpen()) return Refusal::None;
+  forgetPlace();
+  if (const Refusal refusal = resolveRealTarget(path, lastPlace.target); refusal != Refusal::None) {
+    return refusal;
+  }
+  lastPlace.name = "." + lastPlace.target.name + ".molven-journal";
+  lastPath = path;
+  return Refusal::None;
+}
+
+/// Opens the journal with `flags` and checks that it may be used: a regular file of one name,
+/// owned as its directory allows (see safe_path.h), never a link or a file linked in from
+/// elsewhere.
+Refusal openJournal(const JournalPlace& place, int flags, Descriptor& journal) {
+  journal.reset(::openat(place.target.directory.get(), place.name.c_str(),
+                         flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+  if (!journal.isOpen()) return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno);
+  struct stat directory {};
+  struct stat status {};
+  if (::fstat(place.target.directory.get(), &directory) != 0 ||
+      ::fstat(journal.get(), &status) != 0) {
+    return refusalOf(errno);
+  }
+  if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || !isSafeStep(directory, status)) {
+    journal.reset();
+    return Refusal::Unsafe;
+  }
+  return Refusal::None;
+}
+
+}  // namespace
+
 Refusal writeJournal(const std::string& path, std::string_view bytes) {
-  const std::string name = journalPath(path);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno, name);
+  JournalPlace* place = nullptr;
+  Descriptor journal;
+  if (const Refusal refusal = placeJournal(path, place); refusal != Refusal::None) return refusal;
+  if (const Refusal refusal = openJournal(*place, O_WRONLY | O_CREAT, journal);
+      refusal != Refusal::None) {
+    return refusal;
+  }
+  const int fd = journal.get();
   const Transfer put = writeAt(fd, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                bytes.size());
   Refusal refusal = put.refusal != Refusal::None ? put.refusal
                     : put.bytes < bytes.size()   ? Refusal::DiskFull
-                    : ::fsync(fd) != 0           ? refusalOf(errno, "")
+                    : ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ? refusalOf(errno)
+                    : ::fsync(fd) != 0           ? refusalOf(errno)
                                                  : Refusal::None;
-  if (::close(fd) != 0 && refusal == Refusal::None && errno != EINTR) refusal = refusalOf(errno, "");
-  if (refusal != Refusal::None) ::unlink(name.c_str());
+  if (::close(journal.release()) != 0 && refusal == Refusal::None && errno != EINTR) {
+    refusal = refusalOf(errno);
+  }
+  if (refusal != Refusal::None) {
+    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+    forgetPlace();
+  }
   return refusal;
 }
 
 Refusal readJournal(const std::string& path, std::string& bytes) {
-  const std::string name = journalPath(path);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return refusalOf(errno, name);
+  JournalPlace* place = nullptr;
+  Descriptor journal;
+  if (const Refusal refusal = placeJournal(path, place); refusal != Refusal::None) return refusal;
+  if (const Refusal refusal = openJournal(*place, O_RDONLY, journal); refusal != Refusal::None) {
+    forgetPlace();  // no journal to remove: nothing to keep the place for
+    return refusal;
+  }
   char buffer[512];
   bytes.clear();
-  Refusal refusal = Refusal::None;
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+  for (ssize_t got; (got = ::read(journal.get(), buffer, sizeof buffer)) != 0;) {
     if (got < 0) {
       if (errno == EINTR) continue;
-      refusal = refusalOf(errno, "");
-      break;
+      return refusalOf(errno);
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
     if (bytes.size() > 4096) break;  // no journal is this long: not one of ours
   }
-  ::close(fd);
-  return refusal;
+  return Refusal::None;
+}
+
+void removeJournal(const std::string& path) {
+  JournalPlace* place = nullptr;
+  if (placeJournal(path, place) == Refusal::None) {
+    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+  }
+  forgetPlace();
 }
 
 }  // namespace molven::host::posix

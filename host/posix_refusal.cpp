@@ -20,9 +20,14 @@ std::string directoryOf(const std::string& path) {
 }
 
 Refusal refusalOf(int error, const std::string& path) {
+  if (error == ENOENT && !isDirectory(directoryOf(path))) return Refusal::PathNotFound;
+  return refusalOf(error);
+}
+
+Refusal refusalOf(int error) {
   switch (error) {
     case 0: return Refusal::None;
-    case ENOENT: return isDirectory(directoryOf(path)) ? Refusal::NotFound : Refusal::PathNotFound;
+    case ENOENT: return Refusal::NotFound;
     case ENOTDIR: return Refusal::PathNotFound;
     case EACCES:
     case EPERM:

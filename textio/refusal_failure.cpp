@@ -28,6 +28,7 @@ constexpr StepFailures rowOf(Refusal refusal) {
     case Refusal::SharingViolation: return everyStep(PermissionDenied);
     case Refusal::DeviceError: return everyStep(DeviceIOError);
     case Refusal::DeviceUnavailable: return everyStep(DeviceUnavailable);
+    case Refusal::Unsafe: return everyStep(PathFileAccessError);
     case Refusal::DiskFull: return {FileNotFound, TooManyFiles, TooManyFiles, DiskFull};
     case Refusal::None:
     case Refusal::Unsupported:

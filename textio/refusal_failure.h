@@ -6,6 +6,7 @@
 //   NotFound            FileNotFound     TooManyFiles     FileNotFound     PathFileAccessError
 //   PathNotFound        PathNotFound     PathNotFound     PathNotFound     PathFileAccessError
 //   AccessDenied        PathFileAccessError in every step
+//   Unsafe              PathFileAccessError in every step
 //   WriteProtected      PermissionDenied in every step
 //   SharingViolation    PermissionDenied in every step
 //   DeviceError         DeviceIOError in every step

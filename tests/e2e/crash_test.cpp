@@ -140,7 +140,7 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
       {"openat", "EIO", "Device I/O error", 57}, {"read", "EIO", "Device I/O error", 57},
       {"write", "EIO", "Device I/O error", 57},  {"write", "ENOSPC", "Disk full", 61},
       {"fsync", "EIO", "Device I/O error", 57},  {"close", "EIO", "Device I/O error", 57},
-      {"rename", "EIO", "Device I/O error", 57}, {"pwrite64", "EIO", "Device I/O error", 57},
+      {"renameat", "EIO", "Device I/O error", 57}, {"pwrite64", "EIO", "Device I/O error", 57},
       {"pwrite64", "ENOSPC", "Disk full", 61},   {"ftruncate", "EIO", "Device I/O error", 57},
       {"fallocate", "EIO", "Device I/O error", 57}, {"flock", "EIO", "Device I/O error", 57},
   };
@@ -174,8 +174,8 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
 }
 
 TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreNeverRead) {
-  for (const char* call : {"write", "pwrite64", "fallocate", "ftruncate", "fsync", "rename",
-                           "unlink", "close"}) {
+  for (const char* call : {"write", "pwrite64", "fallocate", "ftruncate", "fsync", "renameat",
+                           "unlinkat", "close"}) {
     for (const int number : calls_->numbers(call)) {
       const std::string inject = std::string(call) + ":signal=KILL:when=" + std::to_string(number);
       SCOPED_TRACE(inject);

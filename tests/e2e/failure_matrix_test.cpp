@@ -316,7 +316,7 @@ std::vector<Row> rows() {
          s.options.fileSizeLimit = 0;
        },
        "Disk full", 61, 1, {}},
-      {"Counter_OpenError", ioError("openat", doorTwo + "\", O_RDWR"),
+      {"Counter_OpenError", ioError("openat", "\"c2.cnt\", O_RDWR"),
        "Device I/O error", 57, 1, doorsUpTo(1)},
       {"Counter_ReadError", ioError("read", doorTwo + ">"),
        "Device I/O error", 57, 1, doorsUpTo(1)},
@@ -352,7 +352,9 @@ std::vector<Row> rows() {
        "Path not found", 76, 6, plainToo},
       {"Avatar_UnderAnotherProgramsLease", [](Scene& s) { leaseFile(s, "doors.avt", F_RDLCK); },
        "Permission denied", 70, 6, plainToo},
-      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 6); },
+      // The plain bulletin's replacement and its directory hold two descriptors, and a path is
+      // walked with two.
+      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 7); },
        "Too many files", 67, 6, plainToo},
       {"Avatar_DiskFullAtItsClose",
        [](Scene& s) {

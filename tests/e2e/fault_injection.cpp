@@ -52,12 +52,15 @@ std::vector<std::string> injecting(std::string_view inject) {
 CallLog::CallLog(const std::string& logFile, const std::string& boardPath) {
   std::ifstream log(logFile);
   if (!log) throw std::runtime_error("cannot read the call log " + logFile);
+  // A file of the board, or the board itself as the current directory: getcwd("/board", ...).
   const std::string boardFile = boardPath + "/";
+  const std::string boardQuoted = "\"" + boardPath + "\"";
   bool boardSeen = false;
   for (std::string line; std::getline(log, line);) {
     std::string name = callName(line);
     if (name.empty()) continue;
-    if (!boardSeen && line.find(boardFile) != std::string::npos) {
+    if (!boardSeen && (line.find(boardFile) != std::string::npos ||
+                       line.find(boardQuoted) != std::string::npos)) {
       boardSeen = true;
       firstOfProgram_ = names_.size();
     }

@@ -30,8 +30,8 @@ class CallLog {
   CallLog(const std::string& logFile, const std::string& boardPath);
 
   /// The numbers of the calls of `name` whose line holds `needle` (any, when empty), among those
-  /// the run made from the first that names a file of its board on: the calls of the program
-  /// itself, not of its start-up.
+  /// the run made from the first that names its board or a file of it on: the calls of the
+  /// program itself, not of its start-up.
   std::vector<int> numbers(std::string_view name, std::string_view needle = {}) const;
 
  private:

@@ -57,7 +57,8 @@ std::optional<std::string> between(const std::string& line, std::string_view ope
 }
 
 /// The calls of a trace written by `strace -f -y`, by file: lines such as
-/// `123 read(3</board/c1.cnt>, "1\r\n", 512) = 3` and `123 rename("/board/.x", "/board/x") = 0`.
+/// `123 read(3</board/c1.cnt>, "1\r\n", 512) = 3` and
+/// `123 renameat(4</board>, ".x.molven-AbC123", 4</board>, "x") = 0`.
 std::map<std::string, FileCalls> callsByFile(const std::string& trace) {
   std::map<std::string, FileCalls> calls;
   std::istringstream lines(trace);
@@ -66,10 +67,11 @@ std::map<std::string, FileCalls> callsByFile(const std::string& trace) {
     const std::size_t result = line.rfind(" = ");
     if (name == std::string::npos || result == std::string::npos) continue;
     const std::string call = line.substr(name, line.find('(', name) - name);
-    if (call == "rename") {
-      if (const auto target = between(line, "\", \"", "\")"); target && line.ends_with(" = 0")) {
-        ++calls[*target].renames;
-      }
+    if (call == "renameat" || call == "renameat2") {
+      const std::size_t second = line.find(", ", line.find(", ") + 2);  // the target's directory
+      const auto directory = between(line.substr(second), "<", ">");
+      const auto renamed = between(line.substr(second), ">, \"", "\"");
+      if (directory && renamed && line.ends_with(" = 0")) ++calls[*directory + "/" + *renamed].renames;
       continue;
     }
     const std::optional<std::string> path = between(line, "<", ">");
@@ -130,7 +132,7 @@ TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBu
 
   const RunResult result = board.run(
       {.wrapper = {"strace", "-f", "-y", "-o", board.path("trace"), "-e",
-                   "trace=read,write,pwrite64,fsync,rename,ftruncate,fallocate,fcntl,flock"}});
+                   "trace=read,write,pwrite64,fsync,rename,renameat,renameat2,ftruncate,fallocate,fcntl,flock"}});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::map<std::string, FileCalls> calls = callsByFile(board.read("trace"));
   const std::string root = std::filesystem::canonical(board.path()).string();  // as strace shows it

@@ -93,6 +93,10 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
       {Operation::CreateReplacement, Refusal::DiskFull, OpenMode::Output, 67},
       {Operation::CreateReplacement, Refusal::NoFreeHandle, OpenMode::Output, 67},
       {Operation::CreateReplacement, Refusal::DeviceError, OpenMode::Output, 57},
+      // A path that steps into another user's file: refused, never written in place.
+      {Operation::OpenRead, Refusal::Unsafe, OpenMode::Input, 75},
+      {Operation::OpenWrite, Refusal::Unsafe, OpenMode::Output, 75},
+      {Operation::CreateReplacement, Refusal::Unsafe, OpenMode::Output, 75},
       // A current directory that was removed or cannot be named: no file is looked for.
       {Operation::CurrentDirectory, Refusal::PathNotFound, OpenMode::Input, 76},
       {Operation::CurrentDirectory, Refusal::PathNotFound, OpenMode::Output, 76},

@@ -1,0 +1,107 @@
+#include "host/replacement_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "host/descriptor.h"
+#include "host/posix_detail.h"
+#include "host/safe_path.h"
+
+namespace molven::host {
+namespace {
+
+/// The longest part of a target's name a replacement's name keeps.
+constexpr std::size_t kLongestNamePart = 200;
+/// How many random names are tried before a replacement cannot be made.
+constexpr int kMostNames = 100;
+
+/// The last component of a "/"-joined path.
+std::string_view lastComponent(std::string_view path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+/// Six random letters and digits.
+std::string randomSuffix() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    static unsigned counter = 0;
+    const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string suffix;
+  for (const unsigned char byte : bytes) suffix += kLetters[byte % kLetters.size()];
+  return suffix;
+}
+
+}  // namespace
+
+Refusal makeReplacement(Handle target, const std::string& path, Replacement& replacement) {
+  RealTarget real;
+  if (const Refusal refusal = resolveRealTarget(path, real); refusal != Refusal::None) {
+    return refusal;
+  }
+  struct stat opened {};
+  if (::fstat(target, &opened) != 0) return posix::refusalOf(errno);
+  if (!real.exists || real.status.st_dev != opened.st_dev || real.status.st_ino != opened.st_ino) {
+    return Refusal::Unsafe;
+  }
+  const std::string prefix =
+      "." + real.name.substr(0, std::min(real.name.size(), kLongestNamePart)) + ".molven-";
+  for (int attempt = 0; attempt < kMostNames; ++attempt) {
+    const std::string name = prefix + randomSuffix();
+    const int made = ::openat(real.directory.get(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (made < 0 && errno == EEXIST) continue;
+    if (made < 0) return posix::refusalOf(errno);
+    if (!posix::keepWhoMayWrite(target, made)) {
+      ::close(made);
+      ::unlinkat(real.directory.get(), name.c_str(), 0);
+      return Refusal::AccessDenied;  // the target is written in place, keeping all of it
+    }
+    replacement.handle = made;
+    replacement.targetPath = real.path;
+    replacement.temporaryPath = real.path.substr(0, real.path.size() - real.name.size()) + name;
+    replacement.directory = real.directory.release();
+    return Refusal::None;
+  }
+  return posix::refusalOf(EEXIST);
+}
+
+Refusal commitReplacementFile(const Replacement& replacement) {
+  const Descriptor directory(replacement.directory);
+  const std::string temporary(lastComponent(replacement.temporaryPath));
+  Refusal refusal = Refusal::None;
+  if (::fsync(replacement.handle) != 0) refusal = posix::refusalOf(errno);
+  if (::close(replacement.handle) != 0 && refusal == Refusal::None && errno != EINTR) {
+    refusal = posix::refusalOf(errno);
+  }
+  if (refusal == Refusal::None &&
+      ::renameat(directory.get(), temporary.c_str(), directory.get(),
+                 std::string(lastComponent(replacement.targetPath)).c_str()) != 0) {
+    refusal = posix::refusalOf(errno);
+  }
+  if (refusal != Refusal::None) {
+    ::unlinkat(directory.get(), temporary.c_str(), 0);
+    return refusal;
+  }
+  const Descriptor synced(::openat(directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // EINVAL: a file system that has nothing to sync for a directory.
+  if (synced.isOpen() && ::fsync(synced.get()) != 0 && errno != EINVAL) return posix::refusalOf(errno);
+  return Refusal::None;
+}
+
+void discardReplacementFile(const Replacement& replacement) {
+  const Descriptor directory(replacement.directory);
+  ::close(replacement.handle);
+  ::unlinkat(directory.get(), std::string(lastComponent(replacement.temporaryPath)).c_str(), 0);
+}
+
+}  // namespace molven::host
