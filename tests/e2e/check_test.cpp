@@ -23,7 +23,8 @@ const std::string kHead = crlf({"Main Board", "doors.avt", "doors.txt"});
 
 // What a run could change about an entry of the board, read with lstat alone (no file is
 // opened): for a file its size, owner, mode and all three times; for a directory (which the
-// walk itself lists, and so may give a new access time) all but its access time.
+// walk itself lists) and a symbolic link (which following it reads, as a run does) all but the
+// access time.
 using Stat = std::tuple<std::uint64_t, unsigned, unsigned, unsigned, long, long, long>;
 
 std::map<std::string, Stat> stats(const Board& board) {
@@ -31,9 +32,9 @@ std::map<std::string, Stat> stats(const Board& board) {
   auto note = [&](const fs::path& entry) {
     struct stat status {};
     if (::lstat(entry.c_str(), &status) != 0) throw std::runtime_error("lstat " + entry.string());
-    const bool directory = S_ISDIR(status.st_mode);
+    const bool readWhenPassed = S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode);
     const long accessed =
-        directory ? 0 : status.st_atim.tv_sec * 1000000000L + status.st_atim.tv_nsec;
+        readWhenPassed ? 0 : status.st_atim.tv_sec * 1000000000L + status.st_atim.tv_nsec;
     found[entry.string()] = {static_cast<std::uint64_t>(status.st_size),
                              status.st_mode,
                              status.st_uid,
@@ -140,6 +141,8 @@ TEST(Check, EndsWithTheFailureARunEndsWithAndNamesWhereItStops) {
     std::string sentence;
     bool asUser = false;
     std::vector<std::pair<std::string, unsigned>> modes{};
+    /// A link the board's user plants at counters/two.cnt, to a file of root's (as root only).
+    bool plantedLink = false;
   };
   auto without = [](std::map<std::string, std::string> files, const std::string& path) {
     files.erase(path);
@@ -183,12 +186,28 @@ TEST(Check, EndsWithTheFailureARunEndsWithAndNamesWhereItStops) {
        "It stops at the plain bulletin \"doors.txt\"",
        true,
        {{"", 0555}}},
+      {"a counter the board's user links to a file of root's",
+       without(twoDoors(), "counters/two.cnt"),
+       75,
+       "It stops at door 2",
+       false,
+       {},
+       true},
+  };
+  Board vault;  // root's
+  vault.write("victim", crlf({"4711"}));
+  vault.setMode("victim", 0600);
+  // The board as the case has it, handed to the unprivileged user.
+  auto make = [&vault](const Board& board, const Case& c) {
+    writeAll(board, c.files);
+    if (c.plantedLink) fs::create_symlink(vault.path("victim"), board.path("counters/two.cnt"));
+    board.handOver();
+    for (const auto& [path, mode] : c.modes) board.setMode(path, mode);
   };
   for (const Case& c : cases) {
+    if (c.plantedLink && ::geteuid() != 0) continue;  // one user owns everything then
     Board checked;
-    writeAll(checked, c.files);
-    checked.handOver();
-    for (const auto& [path, mode] : c.modes) checked.setMode(path, mode);
+    make(checked, c);
     const RunResult check =
         checkUntouched(checked, c.files, {.asUser = c.asUser, .args = {"--check"}}, c.what);
     if (::testing::Test::IsSkipped()) return;
@@ -198,14 +217,13 @@ TEST(Check, EndsWithTheFailureARunEndsWithAndNamesWhereItStops) {
     EXPECT_NE(check.out.find(c.sentence), std::string::npos) << c.what << ": " << check.out;
 
     Board run;
-    writeAll(run, c.files);
-    run.handOver();
-    for (const auto& [path, mode] : c.modes) run.setMode(path, mode);
+    make(run, c);
     EXPECT_EQ(run.run({.asUser = c.asUser}).status, c.status) << c.what << ": the run itself";
     for (const Board* board : {&checked, &run}) {
       for (const auto& [path, mode] : c.modes) board->setMode(path, 0755);
     }
   }
+  EXPECT_EQ(vault.read("victim"), crlf({"4711"}));
 }
 
 }  // namespace
