@@ -3,6 +3,9 @@
 // in files of their own (locks and leases, counting in place, keeping who may write a file).
 // Only host/ includes this header.
 
+#include <sys/types.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -22,6 +25,25 @@ bool isDirectory(const std::string& path);
 Refusal refusalOf(int error);
 /// The kind of refusal an errno stands for; `path` tells a missing file from a missing directory.
 Refusal refusalOf(int error, const std::string& path);
+
+/// Hands `size` bytes to the system with `put(done)` -- a call that writes them from byte `done`
+/// on and gives what the system gives -- until all are taken, a call takes none, or one is refused
+/// (EINTR is tried again).
+template <class Put>
+Transfer writeAll(std::size_t size, Put put) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t taken = put(done);
+    if (taken > 0) {
+      done += static_cast<std::size_t>(taken);
+    } else if (taken == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return {done, refusalOf(errno)};
+    }
+  }
+  return {done, Refusal::None};
+}
 
 /// flock(LOCK_EX), retried until `bound` has passed (see Host::lockExclusive).
 Refusal lockExclusive(int fd, std::chrono::milliseconds bound);

@@ -122,18 +122,8 @@ class PosixHost final : public Host {
   }
 
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override {
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t put = ::write(handle, bytes + done, size - done);
-      if (put > 0) {
-        done += static_cast<std::size_t>(put);
-      } else if (put == 0) {
-        break;
-      } else if (errno != EINTR) {
-        return {done, refusalOf(errno)};
-      }
-    }
-    return {done, Refusal::None};
+    return posix::writeAll(size,
+                           [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
   }
 
   Refusal truncateHere(Handle handle) override {

@@ -23,18 +23,9 @@ Transfer writeAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::s
       offset + size > limit.rlim_cur) {
     return {0, Refusal::DiskFull};
   }
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (put == 0) {
-      break;
-    } else if (errno != EINTR) {
-      return {done, refusalOf(errno, "")};
-    }
-  }
-  return {done, Refusal::None};
+  return writeAll(size, [&](std::size_t done) {
+    return ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+  });
 }
 
 Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
@@ -43,7 +34,7 @@ Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
                   static_cast<off_t>(length)) == 0) {
     return Refusal::None;
   }
-  if (errno != EOPNOTSUPP && errno != ENOSYS) return refusalOf(errno, "");
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return refusalOf(errno);
   const std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(length, 1 << 16), 0);
   for (std::uint64_t done = 0; done < length;) {
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, zeros.size()));
