@@ -1,5 +1,6 @@
 #include "app/molven.h"
 
+#include "app/configuration_trust.h"
 #include "app/run_end.h"
 
 #include "doors/avatar_bulletin.h"
@@ -37,6 +38,7 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
 }
 
 void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
+  trustConfiguration(run, kConfigurationFile);
   lockBoard(run, kConfigurationFile);
   readConfiguration(run, configuration, doors);
   consolidateCounters(run, configuration, doors);

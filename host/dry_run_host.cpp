@@ -125,6 +125,13 @@ Refusal DryRunHost::probeCreate(const std::string& path) { return real_.probeCre
 
 void DryRunHost::keepAccessTimes() { real_.keepAccessTimes(); }
 
+// Taking the owner's identity changes the process, not a file: the check is made as the run is.
+Refusal DryRunHost::takeOwnersIdentity(const std::string& path) {
+  return real_.takeOwnersIdentity(path);
+}
+
+Refusal DryRunHost::checkOwnerAlone(const std::string& path) { return real_.checkOwnerAlone(path); }
+
 bool DryRunHost::isTerminal(Stream stream) { return real_.isTerminal(stream); }
 
 int DryRunHost::terminalWidth() { return real_.terminalWidth(); }

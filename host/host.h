@@ -148,6 +148,16 @@ class Host {
   /// From now on, a file opened for reading keeps its access time where the system allows it.
   virtual void keepAccessTimes() = 0;
 
+  /// When this process runs as root and the directory holding the configuration file `path`
+  /// belongs to another user, or else the file itself does (a link followed), takes that user's
+  /// identity for the rest of the process: its supplementary groups, its group, then the user.
+  /// Nothing changes otherwise.
+  virtual Refusal takeOwnersIdentity(const std::string& path) = 0;
+  /// Whether the configuration file `path` and the directory holding it may be written by their
+  /// owners (and root) alone: `Unsafe` when either is group- or other-writable, a directory with
+  /// the sticky bit excepted. A missing file is no refusal; its directory is still examined.
+  virtual Refusal checkOwnerAlone(const std::string& path) = 0;
+
   /// Whether standard input or standard output is a terminal.
   virtual bool isTerminal(Stream stream) = 0;
   /// The terminal's width in columns: 80 when unknown or redirected.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/host.h"
+#include "host/board_owner.h"
 #include "host/posix_detail.h"
 #include "host/replacement_file.h"
 #include "host/safe_path.h"
@@ -244,6 +245,12 @@ class PosixHost final : public Host {
   }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
+
+  Refusal takeOwnersIdentity(const std::string& path) override {
+    return host::takeOwnersIdentity(path);
+  }
+
+  Refusal checkOwnerAlone(const std::string& path) override { return host::checkOwnerAlone(path); }
 
   bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
 

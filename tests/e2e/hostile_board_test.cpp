@@ -1,13 +1,16 @@
 // A board whose door user may write part of it, run by root: whatever the door user plants there
 // (a link, a chain of links, a hard link, a directory swapped for a link) never steers the run
-// into a file of a third party, which keeps every byte; the run ends with 75 at that file. The
-// layouts a sysop sets up on purpose keep working byte for byte.
+// into a file of a third party, which keeps every byte; the run ends with 75 at that file. A
+// configuration is trusted only as far as its owner: the door user's board is run as the door
+// user, and one that another user may change is not read at all. The layouts a sysop sets up on
+// purpose keep working byte for byte.
 //
 // Everything is done for real: the test runs as root, the door user is "nobody", and the third
 // party's files are root's, in a directory only root may enter.
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -240,6 +243,85 @@ TEST_P(SetUpBySysop, RunsAsIfNothingWereLinked) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SetUpBySysop, ::testing::ValuesIn(layouts()),
                          [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace molven::e2e
+
+namespace molven::e2e {
+namespace {
+
+/// What the configuration's owner or mode does to a run by root.
+struct Trust {
+  const char* name;
+  std::function<void(const Board&, const Vault&)> arrange;
+  std::size_t linesBefore;  ///< console lines of the reference run shown before the report
+};
+
+void PrintTo(const Trust& trust, std::ostream* os) { *os << trust.name; }
+
+std::vector<Trust> trusts() {
+  return {
+      // Run as root, the door user's board is run as the door user, who may not read the vault.
+      {"TheDoorUsersConfigurationNamesAThirdPartysFile",
+       [](const Board& b, const Vault& v) {
+         std::string text = kConfiguration;
+         text.replace(text.find("doors/c2.cnt"), 12, v.path("victim"));
+         b.write("molven.cfg", text);
+         b.handOver();
+       },
+       1},
+      // A configuration that another user may swap or edit is not read at all.
+      {"ABoardDirectoryAnyoneMayWrite", [](const Board& b, const Vault&) { b.setMode("", 0777); },
+       0},
+      {"ABoardDirectoryItsGroupMayWrite",
+       [](const Board& b, const Vault&) { b.setMode("", 0775); }, 0},
+      {"AConfigurationItsGroupMayWrite",
+       [](const Board& b, const Vault&) { b.setMode("molven.cfg", 0664); }, 0},
+  };
+}
+
+class TrustedAsFarAsItsOwner : public ::testing::TestWithParam<Trust> {};
+
+TEST_P(TrustedAsFarAsItsOwner, NeverReachesTheThirdPartysFile) {
+  if (::geteuid() != 0 || !doorUser()) GTEST_SKIP() << "needs root and a user \"nobody\"";
+  const Trust& trust = GetParam();
+  Board board;
+  Vault vault;
+  writeBoard(board);
+  trust.arrange(board, vault);
+  const auto boardBefore = board.snapshot();
+  const auto vaultBefore = vault.box.snapshot();
+
+  const RunResult result = board.run();
+  EXPECT_EQ(withoutAddress(result.out),
+            firstLines(reference().out, trust.linesBefore) +
+                "\r\nPath/File access error in module QX7      at address ####:####\r\n");
+  EXPECT_EQ(result.status, 75);
+  EXPECT_EQ(vault.box.snapshot(), vaultBefore) << "the third party's files keep every byte";
+  if (trust.linesBefore == 0) {
+    EXPECT_EQ(board.snapshot(), boardBefore) << "nothing was written";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, TrustedAsFarAsItsOwner, ::testing::ValuesIn(trusts()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TrustedAsFarAsItsOwner, RootRunsTheDoorUsersBoardAsTheDoorUser) {
+  if (::geteuid() != 0 || !doorUser()) GTEST_SKIP() << "needs root and a user \"nobody\"";
+  Board board;
+  writeBoard(board);
+  board.handOver();
+  std::filesystem::remove(board.path("doors.txt"));
+  std::string date;
+  const RunResult result = board.runDated(date);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, reference().out);
+  EXPECT_EQ(namedFiles(board), reference().files);
+  struct stat made {};
+  ASSERT_EQ(::stat(board.path("doors.txt").c_str(), &made), 0);
+  EXPECT_EQ(made.st_uid, doorUser()->pw_uid) << "the new bulletin is the door user's";
+  EXPECT_EQ(made.st_gid, doorUser()->pw_gid);
+}
 
 }  // namespace
 }  // namespace molven::e2e

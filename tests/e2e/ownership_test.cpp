@@ -70,7 +70,9 @@ void writeBoard(const Board& board, uid_t owner, gid_t group, mode_t mode) {
   for (const std::string& entry : {std::string(), std::string("counters"), std::string("molven.cfg")}) {
     ASSERT_EQ(::chown(board.path(entry).c_str(), owner, group), 0);
   }
-  ASSERT_EQ(::chmod(board.path().c_str(), 0775), 0);
+  // The group may add files to the board's directory; it is sticky, as a directory of
+  // molven.cfg that others may write must be, so that none of them can put another in its place.
+  ASSERT_EQ(::chmod(board.path().c_str(), 01775), 0);
   ASSERT_EQ(::chmod(board.path("counters").c_str(), 0775), 0);
   for (const std::string& file : kWatched) {
     const std::string path = board.path(file);

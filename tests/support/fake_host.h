@@ -38,6 +38,8 @@ enum class Operation {
   TruncateAt,
   Sync,
   WriteJournal,
+  TakeOwnersIdentity,
+  CheckOwnerAlone,
 };
 
 class FakeHost : public host::Host {
@@ -237,6 +239,12 @@ class FakeHost : public host::Host {
     return check(Operation::ProbeCreate, path);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
+  host::Refusal takeOwnersIdentity(const std::string& path) override {
+    return check(Operation::TakeOwnersIdentity, path);
+  }
+  host::Refusal checkOwnerAlone(const std::string& path) override {
+    return check(Operation::CheckOwnerAlone, path);
+  }
   host::Refusal changeDirectory(const std::string& path) override {
     if (auto r = check(Operation::ChangeDirectory, path); r != host::Refusal::None) return r;
     cwd = path.starts_with('/') ? path : cwd + "/" + path;

@@ -1,0 +1,22 @@
+#include "app/configuration_trust.h"
+
+#include "textio/canonical_path.h"
+#include "textio/refusal_failure.h"
+
+namespace molven {
+
+void trustConfiguration(Run& run, const Text& path, const Where& where) {
+  std::string directory;
+  host::Refusal refusal = run.host.currentDirectory(directory);
+  if (refusal != host::Refusal::None) {
+    raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+  }
+  const Text name = canonicalPath(path, directory, where);
+  refusal = run.host.takeOwnersIdentity(name);
+  if (refusal == host::Refusal::None) refusal = run.host.checkOwnerAlone(name);
+  if (refusal != host::Refusal::None) {
+    raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);  // part of its open
+  }
+}
+
+}  // namespace molven
