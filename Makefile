@@ -66,12 +66,14 @@ check: build build-sanitized build-fuzzers
 	@$(MAKE) --no-print-directory lint
 
 # The unit tests and the self-contained molven's end-to-end tests, these in E2E_SHARDS
-# processes, all side by side on the build make check uses; only failures are shown.
-E2E_SHARDS ?= 3
+# processes, all side by side on the build make check uses; only failures are shown. The two
+# sweeps and the test that waits out a run's ten-second bound are left to make check.
+E2E_SHARDS ?= 6
+FAST_SKIPS ?= CrashSweep.*:LiveBoard.ASecondRunWaits*
 test-fast: build
 	@bash -c 'pids=(); $(BUILD)/tests/unit_tests --gtest_brief=1 & pids+=($$!); \
 	  for ((shard = 0; shard < $(E2E_SHARDS); shard++)); do \
-	    GTEST_TOTAL_SHARDS=$(E2E_SHARDS) GTEST_SHARD_INDEX=$$shard \
+	    GTEST_TOTAL_SHARDS=$(E2E_SHARDS) GTEST_SHARD_INDEX=$$shard GTEST_FILTER=-$(FAST_SKIPS) \
 	      MOLVEN_BINARY=$(abspath $(BUILD))/molven $(BUILD)/tests/e2e_tests --gtest_brief=1 & \
 	    pids+=($$!); \
 	  done; \
