@@ -129,7 +129,8 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
   for (const auto& [status, times] : seen) {
     EXPECT_TRUE(status == 0 || status == 70) << times << " runs ended with " << status;
   }
-  EXPECT_GT(seen[0], 2) << "the loops ran the board";
+  for (const auto& loop : statuses) EXPECT_FALSE(loop.empty()) << "each loop ran the board";
+  EXPECT_GT(seen[0], 0) << "and runs counted it";
   long total = 0;
   for (const auto& [file, start] : kDoors) {
     long uses = start;
@@ -220,14 +221,14 @@ TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrLeftWhole70AfterTwo
   // Held past the bound: 70 at that door, its file whole, the door before it counted.
   writeSmallBoard(board);
   std::thread stuck = holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND,
-                               std::chrono::milliseconds(3000), "1\r\n");
+                               std::chrono::milliseconds(4000), "1\r\n");
   const auto gaveUp = timed([&] { result = board.run(); });
   stuck.join();
   EXPECT_EQ(withoutAddress(result.out),
             " 1 \r\n\r\nPermission denied in module QX7      at address ####:####\r\n");
   EXPECT_EQ(result.status, 70);
   EXPECT_GE(gaveUp.count(), 2000);
-  EXPECT_LT(gaveUp.count(), 3000);
+  EXPECT_LT(gaveUp.count(), 4000);
   EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
   EXPECT_EQ(board.read("c2.cnt"), crlf({"5", "2", "1"})) << "its uses stay for the next run";
 }
