@@ -1,6 +1,7 @@
 #include "app/molven.h"
 
 #include "app/configuration_trust.h"
+#include "app/distinct_files.h"
 #include "app/run_end.h"
 
 #include "doors/avatar_bulletin.h"
@@ -41,6 +42,7 @@ void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
   trustConfiguration(run, kConfigurationFile);
   lockBoard(run, kConfigurationFile);
   readConfiguration(run, configuration, doors);
+  refuseSharedFiles(run, kConfigurationFile, configuration, doors);
   consolidateCounters(run, configuration, doors);
   configuration.progress = {Stage::PlainBulletin, 0};
   writePlainBulletin(run, configuration, doors);

@@ -63,9 +63,10 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
   if (mode == OpenMode::Output && !device) {
     for (const auto& other : channels_) {
       if (!other || other->isDevice) continue;
-      const bool same = opened->identity && other->identity ? *opened->identity == *other->identity
-                                                            : opened->canonicalName == other->canonicalName;
-      if (same) raiseRunFailure(Failure::FileAlreadyOpen, where);
+      const FileKey key{opened->canonicalName, opened->identity};
+      if (key.isSameFileAs({other->canonicalName, other->identity})) {
+        raiseRunFailure(Failure::FileAlreadyOpen, where);
+      }
     }
   }
   if (mode == OpenMode::Output && kept_ && kept_->canonicalName == opened->canonicalName) {
@@ -105,6 +106,17 @@ void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int1
       release(made.number);  // a refused create: no handle left, no room in the directory, ...
       raiseRunFailure(failureFor(refusal, HostStep::Create), where);
     }
+  }
+}
+
+std::optional<FileKey> ChannelTable::fileKeyOf(const Text& path) {
+  try {
+    if (path.empty() || consoleStream(path, Where::current())) return std::nullopt;
+    Text name = canonicalName(path, OpenMode::Input, Where::current());
+    std::optional<host::FileIdentity> identity = host_.identity(name);
+    return FileKey{std::move(name), identity};
+  } catch (const RunFailure&) {
+    return std::nullopt;  // its open reports it, in its turn
   }
 }
 

@@ -52,6 +52,19 @@ inline constexpr std::int16_t kDefaultBufferLength = 512;
 /// What `readByte` gives at the end of the data.
 inline constexpr int kEndOfData = -1;
 
+/// What tells one file of the run from another: its canonical name and, when it exists, the
+/// host's identity of it, which every name of one file shares (a link, a hard link).
+struct FileKey {
+  Text canonicalName;
+  std::optional<host::FileIdentity> identity;
+
+  /// Whether both name one file: by identity where both exist, else by canonical name.
+  bool isSameFileAs(const FileKey& other) const {
+    return identity && other.identity ? *identity == *other.identity
+                                      : canonicalName == other.canonicalName;
+  }
+};
+
 /// One open file of the run.
 struct Channel {
   std::uint8_t number = 0;
@@ -156,6 +169,10 @@ class ChannelTable {
   }
   /// Hands the buffered bytes to the file. On failure the channel is released and the run ends.
   void flushChannel(Channel& channel, const Where& where);
+
+  /// The key of the disk file `path` names, for comparing files before they are opened; nothing
+  /// for a device, or for a path that its open would refuse for its name.
+  std::optional<FileKey> fileKeyOf(const Text& path);
 
   /// The channel open on `number`, or null.
   Channel* find(std::int16_t number) {
