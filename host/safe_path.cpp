@@ -85,7 +85,8 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
       if (error == ENOENT && last) {
         target.directory = std::move(directory);
         target.name = name;
-        target.path = walked + "/" + name;
+        target.path = walked;
+        target.path += "/" + name;
         target.from = from;
         target.exists = false;
         return Refusal::None;
@@ -124,7 +125,8 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
     }
     target.directory = std::move(directory);
     target.name = name;
-    target.path = walked + "/" + name;
+    target.path = walked;
+    target.path += "/" + name;
     target.from = from;
     target.exists = true;
     target.status = status;
