@@ -19,7 +19,6 @@ using counter_text::load64;
 
 constexpr std::uint32_t kMaxDigits = 9;
 constexpr std::uint32_t kMaxPointedDigits = 7;
-constexpr double kPowersOfTen[kMaxDecimals + 1] = {1, 10, 100, 1000};
 
 /// 2^24: every whole number up to it is a single, so whole partial sums within
 /// it are exact.
@@ -34,129 +33,148 @@ bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <
 struct BlockMasks {
   std::uint64_t lineFeeds = 0;
   std::uint64_t returns = 0;
-  std::uint64_t marks = 0;   ///< '-' and '.'
+  std::uint64_t marks = 0;   ///< '-', '.' and '/': the bytes a counter line's text checks
   std::uint64_t others = 0;  ///< neither a digit nor one of the above
 };
 
+#if defined(__SSE2__)
+/// The masks of the 16 bytes at `bytes`, bit i for byte i.
+BlockMasks partMasks(const std::uint8_t* bytes) {
+  const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i lineFeeds = _mm_cmpeq_epi8(part, _mm_set1_epi8('\n'));
+  const __m128i returns = _mm_cmpeq_epi8(part, _mm_set1_epi8('\r'));
+  // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are the marks
+  const __m128i fromMinus = _mm_sub_epi8(part, _mm_set1_epi8('-'));
+  const __m128i marks = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(2)), fromMinus);
+  const __m128i line = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(12)), fromMinus);
+  const auto bits = [](__m128i hits) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))};
+  };
+  return {bits(lineFeeds), bits(returns), bits(marks),
+          bits(_mm_or_si128(_mm_or_si128(lineFeeds, returns), line)) ^ 0xFFFF};
+}
+
 BlockMasks blockMasks(const std::uint8_t* block) {
   BlockMasks masks;
-  std::uint64_t digits = 0;
-#if defined(__SSE2__)
   for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    const auto bitsOf = [part](__m128i hits) {
-      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-    };
-    const auto equal = [&](char byte) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte)); };
-    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    masks.lineFeeds |= bitsOf(equal('\n'));
-    masks.returns |= bitsOf(equal('\r'));
-    masks.marks |= bitsOf(_mm_or_si128(equal('-'), equal('.')));
-    digits |= bitsOf(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset));
+    const BlockMasks bits = partMasks(block + 16 * part);
+    masks.lineFeeds |= bits.lineFeeds << (16 * part);
+    masks.returns |= bits.returns << (16 * part);
+    masks.marks |= bits.marks << (16 * part);
+    masks.others |= bits.others << (16 * part);
   }
+  return masks;
+}
 #else
+BlockMasks blockMasks(const std::uint8_t* block) {
+  BlockMasks masks;
   for (std::size_t at = 0; at < kBlockLength; ++at) {
     const std::uint64_t bit = std::uint64_t{1} << at;
     const std::uint8_t byte = block[at];
     if (byte == '\n') masks.lineFeeds |= bit;
     if (byte == '\r') masks.returns |= bit;
-    if (byte == '-' || byte == '.') masks.marks |= bit;
-    if (isDigit(byte)) digits |= bit;
+    if (byte == '-' || byte == '.' || byte == '/') masks.marks |= bit;
+    if (!isDigit(byte) && !(byte == '\n' || byte == '\r' || byte == '-' || byte == '.' || byte == '/')) masks.others |= bit;
   }
-#endif
-  masks.others = ~(masks.lineFeeds | masks.returns | masks.marks | digits);
   return masks;
 }
+#endif
 
-/// The running sum of a buffer's counter lines: exactly the sum of
-/// single-precision additions in file order, kept as an integer while that is
-/// exact.
-class LineSum {
- public:
-  LineSum(Count& sum, Count& last, const Where& where)
-      : sumOut_(sum),
-        lastOut_(last),
-        where_(where),
-        sum_(sum),
-        last_(last),
-        exact_(std::fabs(sum) <= static_cast<Count>(kExactLimit) && sum == std::trunc(sum)),
-        whole_(exact_ ? static_cast<std::int64_t>(sum) : 0) {}
+/// The running sum of a buffer's counter lines: exactly the sum of single-precision additions in
+/// file order, held as an integer while that is exact. Small enough to live in registers: each
+/// stretch of lines works on a copy and puts it back.
+struct LineSum {
+  Count* sumOut;
+  Count* lastOut;
+  const Where* where;
+  Count sum;
+  Count last;
+  bool exact;          ///< the sum is `whole`, a whole number within 2^24
+  std::int64_t whole;  ///< the sum while it is exact
 
-  bool exact() const { return exact_; }
+  LineSum(Count& sumIn, Count& lastIn, const Where& at)
+      : sumOut(&sumIn), lastOut(&lastIn), where(&at), sum(sumIn), last(lastIn),
+        exact(std::fabs(sumIn) <= static_cast<Count>(kExactLimit) && sumIn == std::trunc(sumIn)),
+        whole(exact ? static_cast<std::int64_t>(sumIn) : 0) {}
 
+  /// Adds `times` lines of the whole number `line` as integers; false, adding nothing, when
+  /// that would not be exact.
+  bool addExactly(const CounterLine& line, std::size_t times = 1) {
+    if (line.decimals != 0 || line.digits > kExactLimit) return false;
+    const std::int64_t count = line.negative ? -std::int64_t{line.digits} : line.digits;
+    const std::int64_t next = whole + count * static_cast<std::int64_t>(times);
+    if (next < -kExactLimit || next > kExactLimit) return false;
+    whole = next;
+    last = static_cast<Count>(count);
+    return true;
+  }
+  /// Leaves the integer sum for good: from here on each line is one single-precision addition.
+  void leaveExact() {
+    if (exact) sum = static_cast<Count>(whole);
+    exact = false;
+  }
+  /// One single-precision addition; beyond the Count range fails with 6, the sum as it was.
+  void addCount(Count count) {
+    last = count;
+    const Count next = sum + count;
+    if (!(std::fabs(next) <= FLT_MAX)) failOverflow(sumOut, lastOut, *where, sum, count);
+    sum = next;
+  }
   /// Adds `times` lines that all hold `line`.
   void add(const CounterLine& line, std::size_t times = 1) {
-    if (exact_ && line.decimals == 0 && line.digits <= kExactLimit) {
-      const std::int64_t count = line.negative ? -std::int64_t{line.digits} : line.digits;
-      const std::int64_t next = whole_ + count * static_cast<std::int64_t>(times);
-      if (next >= -kExactLimit && next <= kExactLimit) {
-        whole_ = next;
-        last_ = static_cast<Count>(count);
-        return;
-      }
-    }
-    if (exact_) {
-      sum_ = static_cast<Count>(whole_);
-      exact_ = false;
-    }
+    if (exact && addExactly(line, times)) return;
+    leaveExact();
     const Count count = countOf(line);
     for (; times > 0; --times) addCount(count);
   }
-
   /// Puts the sum and the last line in the caller's place.
-  void finish() {
-    sumOut_ = exact_ ? static_cast<Count>(whole_) : sum_;
-    lastOut_ = last_;
+  void finish() const {
+    *sumOut = exact ? static_cast<Count>(whole) : sum;
+    *lastOut = last;
   }
-
- private:
-  void addCount(Count count) {
-    last_ = count;
-    const Count next = sum_ + count;
-    if (!(std::fabs(next) <= FLT_MAX)) {
-      finish();
-      raiseRunFailure(Failure::Overflow, where_);
-    }
-    sum_ = next;
+  /// Fails with 6, the caller's sum as it was before the addition of `count`. Takes every value
+  /// by copy, so that the running sum never has to leave the registers for it.
+  [[noreturn, gnu::noinline, gnu::cold]] static void failOverflow(Count* sumOut, Count* lastOut,
+                                                                   const Where& where, Count sum,
+                                                                   Count count) {
+    *sumOut = sum;
+    *lastOut = count;
+    raiseRunFailure(Failure::Overflow, where);
   }
-
-  Count& sumOut_;
-  Count& lastOut_;
-  const Where& where_;
-  Count sum_;
-  Count last_;
-  bool exact_;
-  std::int64_t whole_;  ///< the sum while it is exact
 };
 
-/// Adds the lines of the block at `at` that end in an LF (the block's lines all
-/// in LF, or all in CR LF), up to the first that holds anything but digits, one
-/// '-' before them and one '.' among them; gives where the next line starts
-/// (`at` when it took none).
+/// Adds the lines of the block at `at` that end in an LF (the block's lines all in LF, or all in
+/// CR LF), eight bytes readable before `at`, up to the first that is not the text of a counter
+/// line; gives where the next line starts (`at` when it took none).
 template <bool kMarks>
-const std::uint8_t* addLines(const std::uint8_t* at, const std::uint8_t* begin,
-                             std::uint64_t lineFeeds, std::size_t returns, LineSum& sum) {
+const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, std::size_t returns,
+                             LineSum& state) {
+  LineSum sum = state;
   const std::uint8_t* start = at;
+  bool exact = sum.exact;
   for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
     const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
     const std::uint8_t* const textEnd = lineFeed - returns;
     const auto length = static_cast<std::size_t>(textEnd - start);
     CounterLine line;
-    if (length - 1 >= 8 || textEnd - begin < 8 ||
-        !decodeCounterText<kMarks>(textEnd, length, line)) {
-      break;
-    }
-    sum.add(line);
+    if (length - 1 >= 8 || !decodeCounterText<kMarks>(textEnd, length, line)) break;
     start = lineFeed + 1;
+    if (exact) {
+      if (sum.addExactly(line)) continue;
+      sum.leaveExact();
+      exact = false;
+    }
+    sum.addCount(countOf(line));
   }
+  state = sum;
   return start;
 }
 
-/// Adds the counter lines that end within the 64 bytes from `at` (fewer at the
-/// end of the buffer), up to the first that the block reading does not take;
-/// gives where it stopped.
+/// Adds the counter lines that end within the 64 bytes from `at` (fewer at the end of the
+/// buffer), up to the first that the block reading does not take; gives where it stopped.
 const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
                              const std::uint8_t* end, LineSum& sum) {
+  if (at - begin < 7) return at;  // each line's text must have eight bytes before its end
   BlockMasks masks;
   if (end - at >= static_cast<std::ptrdiff_t>(kBlockLength)) {
     masks = blockMasks(at);
@@ -165,17 +183,17 @@ const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
     std::memcpy(tail, at, static_cast<std::size_t>(end - at));
     masks = blockMasks(tail);
   }
-  const std::uint64_t before = masks.others == 0
-                                   ? ~std::uint64_t{0}
-                                   : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
+  const std::uint64_t before =
+      masks.others == 0 ? ~std::uint64_t{0}
+                        : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
   const std::uint64_t lineFeeds = masks.lineFeeds & before;
   if (lineFeeds == 0 || (lineFeeds & 1) != 0) return at;
   const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
   const std::uint64_t returns = masks.returns & lines;
   if (returns != 0 && returns != lineFeeds >> 1) return at;
   const std::size_t returnLength = returns == 0 ? 0 : 1;
-  if ((masks.marks & lines) != 0) return addLines<true>(at, begin, lineFeeds, returnLength, sum);
-  return addLines<false>(at, begin, lineFeeds, returnLength, sum);
+  if ((masks.marks & lines) != 0) return addLines<true>(at, lineFeeds, returnLength, sum);
+  return addLines<false>(at, lineFeeds, returnLength, sum);
 }
 
 /// The length of a one-digit line at `at` (2 with LF, 3 with CR LF) that the
@@ -232,13 +250,16 @@ std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& 
   return static_cast<std::size_t>(at - bytes.data()) + delimiter;
 }
 
-Count countOf(const CounterLine& line) {
-  if (line.decimals == 0) {
-    const std::int64_t whole = line.digits;
-    return static_cast<Count>(line.negative ? -whole : whole);  // "-0" is a positive zero
-  }
-  const double magnitude = line.digits / kPowersOfTen[line.decimals];
-  return static_cast<Count>(line.negative ? 0.0 - magnitude : magnitude);
+bool counterTextCount(std::string_view raw, Count& count) {
+  constexpr std::size_t kLongest = 10;  // a sign and nine digits
+  if (raw.size() > kLongest) return false;
+  std::uint8_t line[kLongest + 1];
+  std::memcpy(line, raw.data(), raw.size());
+  line[raw.size()] = '\n';
+  CounterLine counterLine;
+  if (counterLineLength({line, raw.size() + 1}, counterLine) != raw.size() + 1) return false;
+  count = countOf(counterLine);
+  return true;
 }
 
 void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, const Where& where) {
@@ -249,7 +270,7 @@ void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, const Wh
   const std::uint8_t* at = begin;
   while (at != end) {
     CounterLine line;
-    if (const std::size_t length = lineSum.exact() ? repeatedDigitLineLength(at, end) : 0) {
+    if (const std::size_t length = lineSum.exact ? repeatedDigitLineLength(at, end) : 0) {
       counterLineLength({at, end}, line);
       const std::size_t times = 1 + repeatsOf(at, length, end);
       lineSum.add(line, times);

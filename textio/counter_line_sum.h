@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "textio/channels.h"
 #include "textio/text.h"
@@ -97,11 +98,22 @@ inline bool decodeCounterText(const std::uint8_t* end, std::size_t length, Count
 /// `bytes`, ...).
 std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& line);
 
-/// The Count of a counter line: the value its text has (the digits, exact as a
-/// double, divided by the power of ten of its point, which is that value
-/// correctly rounded to double) rounded once to single; '-0' and '-0.0' are
-/// positive zero.
-Count countOf(const CounterLine& line);
+/// The Count of a counter line: the value its text has (the digits, exact as a double, divided by
+/// the power of ten of its point, which is that value correctly rounded to double) rounded once
+/// to single; '-0' and '-0.0' are positive zero.
+inline Count countOf(const CounterLine& line) {
+  static constexpr double kPowersOfTen[counter_text::kMaxDecimals + 1] = {1, 10, 100, 1000};
+  if (line.decimals == 0) {
+    const std::int64_t whole = line.digits;
+    return static_cast<Count>(line.negative ? -whole : whole);  // "-0" is a positive zero
+  }
+  const double magnitude = line.digits / kPowersOfTen[line.decimals];
+  return static_cast<Count>(line.negative ? 0.0 - magnitude : magnitude);
+}
+
+/// The Count of a number field's raw bytes when they are the text of a counter line (its
+/// delimiter left out), as `countOf` gives it; false when they are not.
+bool counterTextCount(std::string_view raw, Count& count);
 
 /// Takes the counter lines in a row at the channel's read position, adding each
 /// to `sum` as one single-precision addition would (6 when the sum leaves the

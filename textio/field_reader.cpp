@@ -155,12 +155,21 @@ std::size_t itemLength(std::string_view rest) {
   return at == std::string_view::npos ? rest.size() : std::min(rest.find(',', at), rest.size());
 }
 
-/// A number field of any form, read byte by byte by the general rules.
-Count readAnyNumberField(ChannelTable& channels, Channel& channel, const Where& where) {
+/// The next number field of any form, collected byte by byte by the general rules.
+NumberField collectNumberField(ChannelTable& channels, Channel& channel, const Where& where) {
   Source source{channels, channel, where};
   NumberField field;
   collectField(source, field);
-  return countValue(field.examined(), where);
+  return field;
+}
+
+/// The next number field of any form, as the sum of a counter file reads it: the text of a
+/// counter line (most often the one a refill cut) gets its Count as the buffered sum gives it,
+/// any other text by the general rules.
+Count readSummedField(ChannelTable& channels, Channel& channel, const Where& where) {
+  const NumberField field = collectNumberField(channels, channel, where);
+  Count count;
+  return counterTextCount(field.examined(), count) ? count : countValue(field.examined(), where);
 }
 
 }  // namespace
@@ -178,7 +187,9 @@ Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& wh
 }
 
 Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where& where) {
-  return readAnyNumberField(channels, channels.channelForReading(channel, where), where);
+  const NumberField field =
+      collectNumberField(channels, channels.channelForReading(channel, where), where);
+  return countValue(field.examined(), where);
 }
 
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
@@ -187,7 +198,7 @@ void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, C
   for (;;) {
     addBufferedCounterLines(open, sum, last, where);
     if (channels.peekByte(open, where) == kEndOfData) return;
-    last = readAnyNumberField(channels, open, where);
+    last = readSummedField(channels, open, where);
     sum = storeCount(sum + last, where);
   }
 }

@@ -112,8 +112,8 @@ std::string decimalText(std::uint32_t digits, std::uint32_t decimals, const char
   return sign + text;
 }
 
-// Both readings of a counter line's text, the one byte by byte and the one eight bytes at once,
-// give the Count the numeric-value rules give it, bit for bit: for every decimal of up to seven
+// Every reading of a counter line's text -- byte by byte, eight bytes at once, and as a whole
+// field -- gives the Count the numeric-value rules give it (rounded once to single), bit for bit: for every decimal of up to seven
 // digits with one to three after the point, and for a large random sample of every form, taken
 // or not, with either sign and up to ten digits.
 TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
@@ -125,13 +125,18 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     CounterLine eightAtOnce;
     const bool decoded = text.size() <= 8 && decodeCounterText<true>(start + text.size(),
                                                                        text.size(), eightAtOnce);
+    Count fromField = -1;
+    const bool field = counterTextCount(text, fromField);
     if (length == 0) {
-      if (decoded) ADD_FAILURE() << text << ": read eight bytes at once, not byte by byte";
+      if (decoded || field) ADD_FAILURE() << text << ": taken by one reading, not by the other";
       return;
     }
-    const auto general = std::bit_cast<std::uint32_t>(countValue(text));
+    const auto general = std::bit_cast<std::uint32_t>(static_cast<Count>(numericValue(text)));
     if (std::bit_cast<std::uint32_t>(countOf(line)) != general) {
-      ADD_FAILURE() << text << ": " << countOf(line) << ", not " << countValue(text);
+      ADD_FAILURE() << text << ": " << countOf(line) << ", not " << numericValue(text);
+    }
+    if (!field || std::bit_cast<std::uint32_t>(fromField) != general) {
+      ADD_FAILURE() << text << ": read otherwise as a whole field";
     }
     if (text.size() <= 8 && (!decoded || eightAtOnce.digits != line.digits ||
                              eightAtOnce.decimals != line.decimals ||
