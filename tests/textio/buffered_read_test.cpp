@@ -237,6 +237,7 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
       "1E39\r\n",                                  // overflow: failure 6
       "1\r\n1\r\n1\r\n2\r\n9\r\n",                     // one digit and CR LF, line after line
       "3E38\r\n3E38\r\n",                            // a sum beyond the Count range: failure 6
+      "1\r\n-0.0\r\n", "1\n-.000\n", "7,-0,",          // the last field a positive zero
   };
   // Whole numbers, and runs of the same line, are added in one step while that is exact: after a
   // sum that is not a whole number (beyond 2^23 its half is lost), across 2^24 (beyond which
