@@ -39,7 +39,7 @@ struct BlockMasks {
 
 #if defined(__SSE2__)
 /// The masks of the 16 bytes at `bytes`, bit i for byte i.
-BlockMasks partMasks(const std::uint8_t* bytes) {
+[[gnu::always_inline]] inline BlockMasks partMasks(const std::uint8_t* bytes) {
   const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i lineFeeds = _mm_cmpeq_epi8(part, _mm_set1_epi8('\n'));
   const __m128i returns = _mm_cmpeq_epi8(part, _mm_set1_epi8('\r'));
@@ -74,7 +74,9 @@ BlockMasks blockMasks(const std::uint8_t* block) {
     if (byte == '\n') masks.lineFeeds |= bit;
     if (byte == '\r') masks.returns |= bit;
     if (byte == '-' || byte == '.' || byte == '/') masks.marks |= bit;
-    if (!isDigit(byte) && !(byte == '\n' || byte == '\r' || byte == '-' || byte == '.' || byte == '/')) masks.others |= bit;
+    if (!isDigit(byte) &&
+        !(byte == '\n' || byte == '\r' || byte == '-' || byte == '.' || byte == '/'))
+      masks.others |= bit;
   }
   return masks;
 }
@@ -93,7 +95,11 @@ struct LineSum {
   std::int64_t whole;  ///< the sum while it is exact
 
   LineSum(Count& sumIn, Count& lastIn, const Where& at)
-      : sumOut(&sumIn), lastOut(&lastIn), where(&at), sum(sumIn), last(lastIn),
+      : sumOut(&sumIn),
+        lastOut(&lastIn),
+        where(&at),
+        sum(sumIn),
+        last(lastIn),
         exact(std::fabs(sumIn) <= static_cast<Count>(kExactLimit) && sumIn == std::trunc(sumIn)),
         whole(exact ? static_cast<std::int64_t>(sumIn) : 0) {}
 
@@ -135,13 +141,30 @@ struct LineSum {
   /// Fails with 6, the caller's sum as it was before the addition of `count`. Takes every value
   /// by copy, so that the running sum never has to leave the registers for it.
   [[noreturn, gnu::noinline, gnu::cold]] static void failOverflow(Count* sumOut, Count* lastOut,
-                                                                   const Where& where, Count sum,
-                                                                   Count count) {
+                                                                  const Where& where, Count sum,
+                                                                  Count count) {
     *sumOut = sum;
     *lastOut = count;
     raiseRunFailure(Failure::Overflow, where);
   }
 };
+
+/// Reads the block's next line, the one that ends at the first of `lineFeeds` and starts at
+/// `start`, into `line` and moves past it; false, moving nowhere, when no line is left or the
+/// next is not one that the block reading takes.
+template <bool kMarks>
+[[gnu::always_inline]] inline bool nextLine(const std::uint8_t* at, std::uint64_t& lineFeeds,
+                                            std::size_t returns, const std::uint8_t*& start,
+                                            CounterLine& line) {
+  if (lineFeeds == 0) return false;
+  const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
+  const std::uint8_t* const textEnd = lineFeed - returns;
+  const auto length = static_cast<std::size_t>(textEnd - start);
+  if (length - 1 >= 8 || !decodeCounterText<kMarks>(textEnd, length, line)) return false;
+  start = lineFeed + 1;
+  lineFeeds &= lineFeeds - 1;
+  return true;
+}
 
 /// Adds the lines of the block at `at` that end in an LF (the block's lines all in LF, or all in
 /// CR LF), eight bytes readable before `at`, up to the first that is not the text of a counter
@@ -149,22 +172,26 @@ struct LineSum {
 template <bool kMarks>
 const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, std::size_t returns,
                              LineSum& state) {
+  // From a sum this far from the end of the Count range, the block's lines (at most 32, each
+  // below 10^8) cannot reach it, so no addition needs the range check.
+  constexpr Count kFarFromTheEnd = 0x1p100f;
   LineSum sum = state;
   const std::uint8_t* start = at;
-  bool exact = sum.exact;
-  for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-    const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
-    const std::uint8_t* const textEnd = lineFeed - returns;
-    const auto length = static_cast<std::size_t>(textEnd - start);
-    CounterLine line;
-    if (length - 1 >= 8 || !decodeCounterText<kMarks>(textEnd, length, line)) break;
-    start = lineFeed + 1;
-    if (exact) {
-      if (sum.addExactly(line)) continue;
+  CounterLine line;
+  bool more = true;
+  while (sum.exact && (more = nextLine<kMarks>(at, lineFeeds, returns, start, line))) {
+    if (!sum.addExactly(line)) {
       sum.leaveExact();
-      exact = false;
+      sum.addCount(countOf(line));
     }
-    sum.addCount(countOf(line));
+  }
+  if (more && std::fabs(sum.sum) <= kFarFromTheEnd) {
+    while (nextLine<kMarks>(at, lineFeeds, returns, start, line)) {
+      sum.last = countOf(line);
+      sum.sum += sum.last;
+    }
+  } else if (more) {
+    while (nextLine<kMarks>(at, lineFeeds, returns, start, line)) sum.addCount(countOf(line));
   }
   state = sum;
   return start;
@@ -183,9 +210,9 @@ const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
     std::memcpy(tail, at, static_cast<std::size_t>(end - at));
     masks = blockMasks(tail);
   }
-  const std::uint64_t before =
-      masks.others == 0 ? ~std::uint64_t{0}
-                        : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
+  const std::uint64_t before = masks.others == 0
+                                   ? ~std::uint64_t{0}
+                                   : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
   const std::uint64_t lineFeeds = masks.lineFeeds & before;
   if (lineFeeds == 0 || (lineFeeds & 1) != 0) return at;
   const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;

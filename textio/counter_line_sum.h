@@ -57,7 +57,8 @@ inline std::uint32_t valueOfDigits(std::uint64_t digits) {
 /// readable. Gives what it holds in `line`, or false when it is not the text of
 /// a counter line. Without `kMarks` each of the bytes must be a digit.
 template <bool kMarks>
-inline bool decodeCounterText(const std::uint8_t* end, std::size_t length, CounterLine& line) {
+[[gnu::always_inline]] inline bool decodeCounterText(const std::uint8_t* end, std::size_t length,
+                                                     CounterLine& line) {
   using counter_text::everyByte;
   const std::uint64_t values = counter_text::load64(end - 8) ^ everyByte('0');  // text on top
   std::size_t digitBytes = length;
