@@ -25,6 +25,22 @@ std::string changingCounterFile() {
   return bytes;
 }
 
+// A counter file of uses as `echo 1 >> file` adds them, with LF line ends.
+std::string lineFeedCounterFile() {
+  std::string bytes = "48213\n";
+  for (int use = 0; use < 100000; ++use) bytes += "1\n";
+  return bytes;
+}
+
+// A counter file of fractions and negatives, in an order that does not repeat from line to line.
+std::string fractionCounterFile() {
+  const char* const lines[] = {"1.5\r\n", "-1\r\n", "0.25\r\n", "-2.5\r\n", "0.25\r\n",
+                               "1.5\r\n"};
+  std::string bytes;
+  for (int use = 0; use < 100000; ++use) bytes += lines[(use * 7 + use / 3) % 6];
+  return bytes;
+}
+
 // A counter file whose fields all take the general path: signs, fractions, spaces and commas.
 std::string mixedCounterFile() {
   std::string bytes;
@@ -32,7 +48,8 @@ std::string mixedCounterFile() {
   return bytes;
 }
 
-// Reads every number field of `bytes` from a channel, as the consolidation does, per iteration.
+// Reads every number field of `bytes` from a channel, field by field by the general rules, per
+// iteration.
 void readCounterFile(benchmark::State& state, const std::string& bytes) {
   testing::FakeHost host;
   host.files["/board/c.cnt"] = bytes;
@@ -78,6 +95,16 @@ void BM_AddNumberFields_ChangingCounterFile(benchmark::State& state) {
   sumCounterFile(state, changingCounterFile(), 100001);
 }
 BENCHMARK(BM_AddNumberFields_ChangingCounterFile);
+
+void BM_AddNumberFields_LineFeedCounterFile(benchmark::State& state) {
+  sumCounterFile(state, lineFeedCounterFile(), 100001);
+}
+BENCHMARK(BM_AddNumberFields_LineFeedCounterFile);
+
+void BM_AddNumberFields_FractionCounterFile(benchmark::State& state) {
+  sumCounterFile(state, fractionCounterFile(), 100000);
+}
+BENCHMARK(BM_AddNumberFields_FractionCounterFile);
 
 void BM_ReadNumberFields_UsualCounterFile(benchmark::State& state) {
   readCounterFile(state, usualCounterFile());

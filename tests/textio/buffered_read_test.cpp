@@ -3,18 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "support/channel_bytes.h"
 #include "support/failure_of.h"
 #include "support/fake_host.h"
-#include "textio/field_reader.h"
-#include "textio/numeric_value.h"
-#include "textio/number_helpers.h"
 #include "textio/counter_line_sum.h"
+#include "textio/field_reader.h"
+#include "textio/number_helpers.h"
+#include "textio/numeric_value.h"
 
 namespace molven {
 namespace {
@@ -144,11 +145,19 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
       ADD_FAILURE() << text << ": read otherwise eight bytes at once";
     }
   };
-  for (std::uint32_t decimals = 1; decimals <= 3; ++decimals) {
-    for (std::uint32_t digits = 0; digits < 10'000'000; ++digits) {
-      check(decimalText(digits, decimals, ""));
-    }
+  // every short decimal, shared out among the machine's cores
+  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> threads;
+  for (unsigned worker = 0; worker < workers; ++worker) {
+    threads.emplace_back([&check, worker, workers] {
+      for (std::uint32_t decimals = 1; decimals <= 3; ++decimals) {
+        for (std::uint32_t digits = worker; digits < 10'000'000; digits += workers) {
+          check(decimalText(digits, decimals, ""));
+        }
+      }
+    });
   }
+  for (std::thread& thread : threads) thread.join();
   std::mt19937 random(20261224);
   std::uniform_int_distribution<std::uint32_t> length(1, 10);
   std::uniform_int_distribution<std::uint32_t> digit(0, 9);
