@@ -34,8 +34,7 @@ std::string lineFeedCounterFile() {
 
 // A counter file of fractions and negatives, in an order that does not repeat from line to line.
 std::string fractionCounterFile() {
-  const char* const lines[] = {"1.5\r\n", "-1\r\n", "0.25\r\n", "-2.5\r\n", "0.25\r\n",
-                               "1.5\r\n"};
+  const char* const lines[] = {"1.5\r\n", "-1\r\n", "0.25\r\n", "-2.5\r\n", "0.25\r\n", "1.5\r\n"};
   std::string bytes;
   for (int use = 0; use < 100000; ++use) bytes += lines[(use * 7 + use / 3) % 6];
   return bytes;

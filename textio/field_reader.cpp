@@ -5,8 +5,8 @@
 #include <new>
 
 #include "textio/counter_line_sum.h"
-#include "textio/numeric_value.h"
 #include "textio/number_helpers.h"
+#include "textio/numeric_value.h"
 
 namespace molven {
 namespace {
@@ -39,9 +39,7 @@ class NumberField {
   }
   std::size_t length() const { return length_; }
   /// The bytes the field's value depends on.
-  std::string_view examined() const {
-    return {bytes_.data(), std::min(length_, bytes_.size())};
-  }
+  std::string_view examined() const { return {bytes_.data(), std::min(length_, bytes_.size())}; }
 
  private:
   std::array<char, kPieceLength> bytes_;

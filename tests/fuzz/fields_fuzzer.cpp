@@ -8,8 +8,8 @@
 // no 0x00; a Count is finite; a read fails only with 5, 6, 13 or 62; once the end is met, the
 // end-of-file test stays true and every read fails with 62; a disk file gives the same fields
 // whatever the buffer length; and summing all its number fields in one go gives the sum and the
-// last field that reading them one by one gives, and fails where that fails. Reading past a buffer is for AddressSanitizer
-// to catch.
+// last field that reading them one by one gives, and fails where that fails. Reading past a buffer
+// is for AddressSanitizer to catch.
 
 #include <bit>
 #include <cmath>

@@ -20,8 +20,8 @@
 namespace molven {
 namespace {
 
-using testing::FakeHost;
 using testing::failureOf;
+using testing::FakeHost;
 
 // An input channel over `bytes`, on channel 1 with `bufferLength`.
 class BufferedReadTest : public ::testing::Test {
@@ -39,7 +39,10 @@ class BufferedReadTest : public ::testing::Test {
 };
 
 TEST_F(BufferedReadTest, APeekTakesNothingAndA1AIsTheEndForGood) {
-  Channel& channel = open(std::string("ab\x1A" "c", 4));
+  Channel& channel =
+      open(std::string("ab\x1A"
+                       "c",
+                       4));
   EXPECT_EQ(channels.peekByte(channel, Where::current()), 'a');
   EXPECT_EQ(channels.peekByte(channel, Where::current()), 'a');
   EXPECT_EQ(channels.readByte(channel, Where::current()), 'a');
@@ -73,12 +76,15 @@ TEST(CounterLines, AreTheUsualNumberFieldsWithTheirDelimiter) {
       {"0.1\n", 4, 0.1f},
       {"123456.7\n", 9, 123456.7f},
       {"9999.999\r\n", 10, 9999.999f},
-      {"1234567.5\r\n", 0, 0},  // eight digits with a point
+      {"1234567.5\r\n", 0, 0},   // eight digits with a point
       {"1.2345\n", 0, 0},        // four after the point
       {"1234567890\r\n", 0, 0},  // ten digits
       {"1\r", 0, 0},             // the LF is beyond the bytes
-      {"12", 0, 0},               // the field runs to the end of the bytes
-      {std::string("12\x1A" "\r\n", 5), 0, 0},
+      {"12", 0, 0},              // the field runs to the end of the bytes
+      {std::string("12\x1A"
+                   "\r\n",
+                   5),
+       0, 0},
       {"1\r2", 0, 0},
       {"1 \r\n", 0, 0},
       {"1\t\n", 0, 0},
@@ -114,9 +120,9 @@ std::string decimalText(std::uint32_t digits, std::uint32_t decimals, const char
 }
 
 // Every reading of a counter line's text -- byte by byte, eight bytes at once, and as a whole
-// field -- gives the Count the numeric-value rules give it (rounded once to single), bit for bit: for every decimal of up to seven
-// digits with one to three after the point, and for a large random sample of every form, taken
-// or not, with either sign and up to ten digits.
+// field -- gives the Count the numeric-value rules give it (rounded once to single), bit for bit:
+// for every decimal of up to seven digits with one to three after the point, and for a large random
+// sample of every form, taken or not, with either sign and up to ten digits.
 TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
   const auto check = [](const std::string& text) {
     const std::string bytes = "12345678" + text + "\n";  // eight readable bytes before the text
@@ -124,8 +130,8 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     CounterLine line;
     const std::size_t length = counterLineLength({start, text.size() + 1}, line);
     CounterLine eightAtOnce;
-    const bool decoded = text.size() <= 8 && decodeCounterText<true>(start + text.size(),
-                                                                       text.size(), eightAtOnce);
+    const bool decoded =
+        text.size() <= 8 && decodeCounterText<true>(start + text.size(), text.size(), eightAtOnce);
     Count fromField = -1;
     const bool field = counterTextCount(text, fromField);
     if (length == 0) {
@@ -139,9 +145,9 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     if (!field || std::bit_cast<std::uint32_t>(fromField) != general) {
       ADD_FAILURE() << text << ": read otherwise as a whole field";
     }
-    if (text.size() <= 8 && (!decoded || eightAtOnce.digits != line.digits ||
-                             eightAtOnce.decimals != line.decimals ||
-                             eightAtOnce.negative != line.negative)) {
+    if (text.size() <= 8 &&
+        (!decoded || eightAtOnce.digits != line.digits || eightAtOnce.decimals != line.decimals ||
+         eightAtOnce.negative != line.negative)) {
       ADD_FAILURE() << text << ": read otherwise eight bytes at once";
     }
   };
@@ -239,14 +245,18 @@ Sum sumOf(const Fields& fields) {
 // and refill boundaries at every place in a field, its CR LF or the byte after it.
 TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
   std::vector<std::string> files = {
-      std::string(600, '1'),                       // one field longer than 255 bytes
+      std::string(600, '1'),  // one field longer than 255 bytes
       "1\r\n" + std::string(300, '7') + ",2\r\n",
-      std::string("1\r\n2\r\n\x1A" "3\r\n", 9),    // a 0x1A where the next field would start
-      "1\r\n2\r\n   ",                             // a last line of spaces: failure 62
-      "1E39\r\n",                                  // overflow: failure 6
-      "1\r\n1\r\n1\r\n2\r\n9\r\n",                     // one digit and CR LF, line after line
-      "3E38\r\n3E38\r\n",                            // a sum beyond the Count range: failure 6
-      "1\r\n-0.0\r\n", "1\n-.000\n", "7,-0,",          // the last field a positive zero
+      std::string("1\r\n2\r\n\x1A"
+                  "3\r\n",
+                  9),               // a 0x1A where the next field would start
+      "1\r\n2\r\n   ",              // a last line of spaces: failure 62
+      "1E39\r\n",                   // overflow: failure 6
+      "1\r\n1\r\n1\r\n2\r\n9\r\n",  // one digit and CR LF, line after line
+      "3E38\r\n3E38\r\n",           // a sum beyond the Count range: failure 6
+      "1\r\n-0.0\r\n",
+      "1\n-.000\n",
+      "7,-0,",  // the last field a positive zero
   };
   // Whole numbers, and runs of the same line, are added in one step while that is exact: after a
   // sum that is not a whole number (beyond 2^23 its half is lost), across 2^24 (beyond which
@@ -258,8 +268,8 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     return bytes;
   };
   for (const std::string end : {"\r\n", "\n"}) {
-    for (const std::string first : {".5", "8388607.5", "16777200", "16777217", "-16777216", "-3",
-                                     "0"}) {
+    for (const std::string first :
+         {".5", "8388607.5", "16777200", "16777217", "-16777216", "-3", "0"}) {
       files.push_back(first + end + lines("1" + end, 40));
       files.push_back(first + end + lines("9" + end, 20) + lines("1" + end + "2" + end, 10));
       files.push_back(first + end + lines("-1" + end + "1.5" + end + "0.25" + end, 30));
@@ -268,9 +278,12 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
   }
   // Counter files made of what they hold in practice and what breaks the usual line.
   const std::vector<std::string> pieces = {
-      "1",  "7",    "42", "123456789", "1234567890", "\r\n", "\r",    "\n",   ",",        " ",
-      "-",  ".5",   "E2", "\x1A",      std::string(1, '\0'), "-1",   "1.5",  "0.25", "-2.5", ".",
-      "-0", "9.999", "12345678", "1.2345", "+", "e-3"};
+      "1",    "7",     "42",       "123456789", "1234567890",
+      "\r\n", "\r",    "\n",       ",",         " ",
+      "-",    ".5",    "E2",       "\x1A",      std::string(1, '\0'),
+      "-1",   "1.5",   "0.25",     "-2.5",      ".",
+      "-0",   "9.999", "12345678", "1.2345",    "+",
+      "e-3"};
   const std::vector<std::string> lineEnds = {"\r\n", "\n"};
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() + 8);
@@ -293,7 +306,8 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
   for (const std::string& bytes : files) {
     SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 60)));
     const Fields reference = readNumbers(bytes, 1);
-    for (const std::int16_t bufferLength : std::initializer_list<std::int16_t>{2, 3, 5, 7, 67, 100, 512}) {
+    for (const std::int16_t bufferLength :
+         std::initializer_list<std::int16_t>{2, 3, 5, 7, 67, 100, 512}) {
       EXPECT_EQ(readNumbers(bytes, bufferLength), reference) << "buffer " << bufferLength;
       EXPECT_EQ(sumNumbers(bytes, bufferLength), sumOf(reference)) << "buffer " << bufferLength;
     }
