@@ -50,7 +50,7 @@ int doorsShown(const CheckResult& result) {
 // Whether door `door`'s counter was summed: the run passed it, or reached the bulletins.
 bool summed(const CheckResult& result, int door) {
   const Progress& progress = result.configuration.progress;
-  if (progress.stage == Stage::Configuration) return false;
+  if (progress.stage == Stage::Configuration || progress.stage == Stage::SharedFiles) return false;
   if (progress.stage == Stage::Counter && result.failure) return door < progress.door;
   return true;
 }
@@ -63,6 +63,19 @@ std::string whereItStops(const CheckResult& result) {
     case Stage::Configuration:
       return "It stops while reading " + std::string(kConfigurationFile) + " in " +
              result.directory + ", before any counter file is touched.";
+    case Stage::SharedFiles: {
+      if (progress.door == 0) {
+        return "It stops before any counter file is touched: the plain bulletin \"" +
+               shown(configuration.plainBulletinPath) + "\" or the AVATAR bulletin \"" +
+               shown(configuration.avatarBulletinPath) +
+               "\" is molven.cfg or a counter file, by another name or the same.";
+      }
+      const DoorEntry& entry = result.doors.entry(progress.door);
+      return "It stops before any counter file is touched: door " + std::to_string(progress.door) +
+             ", \"" + shown(entry.name) + "\", has the counter file \"" + shown(entry.path) +
+             "\", which is molven.cfg or the counter file of an earlier door, by another name or "
+             "the same.";
+    }
     case Stage::Counter: {
       const DoorEntry& entry = result.doors.entry(progress.door);
       const std::string name = shown(entry.name);

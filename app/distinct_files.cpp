@@ -4,7 +4,7 @@
 
 namespace molven {
 
-void refuseSharedFiles(Run& run, const Text& configurationPath, const Configuration& configuration,
+void refuseSharedFiles(Run& run, const Text& configurationPath, Configuration& configuration,
                        const DoorTable& doors, const Where& where) {
   std::vector<FileKey> files;  // every file seen so far: molven.cfg, then the counter files
   const auto add = [&](const Text& path, bool bulletin) {
@@ -16,7 +16,11 @@ void refuseSharedFiles(Run& run, const Text& configurationPath, const Configurat
     if (!bulletin) files.push_back(*key);
   };
   add(configurationPath, false);
-  for (int door = 1; door <= doorsToHandle(configuration); ++door) add(doors.entry(door).path, false);
+  for (int door = 1; door <= doorsToHandle(configuration); ++door) {
+    configuration.progress = {Stage::SharedFiles, door};
+    add(doors.entry(door).path, false);
+  }
+  configuration.progress = {Stage::SharedFiles, 0};
   add(configuration.plainBulletinPath, true);
   add(configuration.avatarBulletinPath, true);
 }

@@ -11,9 +11,10 @@
 namespace molven {
 
 /// The step of the run under way.
-enum class Stage { Configuration, Counter, PlainBulletin, AvatarBulletin, End };
+enum class Stage { Configuration, SharedFiles, Counter, PlainBulletin, AvatarBulletin, End };
 
-/// Where the run is: its step and, in the consolidation, the door whose counter file it handles.
+/// Where the run is: its step and, in the consolidation or the search for shared files, the door
+/// whose counter file it handles.
 /// Kept up to date as the run goes, so that a failure can be placed on a door and a file.
 struct Progress {
   Stage stage = Stage::Configuration;

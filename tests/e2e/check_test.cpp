@@ -186,6 +186,14 @@ TEST(Check, EndsWithTheFailureARunEndsWithAndNamesWhereItStops) {
        "It stops at the plain bulletin \"doors.txt\"",
        true,
        {{"", 0555}}},
+      {"one counter file for two doors",
+       with(twoDoors(), "molven.cfg",
+            kHead +
+                crlf({"2", "Door One,counters/one.cnt", "Door Two,counters/../counters/one.cnt"})),
+       55,
+       "It stops before any counter file is touched: door 2, \"Door Two\", has the counter file "
+       "\"counters/../counters/one.cnt\", which is molven.cfg or the counter file of an earlier "
+       "door"},
       {"a molven.cfg other users may write",
        twoDoors(),
        75,
