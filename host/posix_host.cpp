@@ -20,6 +20,7 @@
 #include "host/posix_detail.h"
 #include "host/replacement_file.h"
 #include "host/safe_path.h"
+#include "host/unfinished_files.h"
 
 namespace molven::host {
 namespace {
@@ -78,6 +79,7 @@ class PosixHost final : public Host {
     // The kernel tells the holder of a lease with SIGIO that another process waits to open the
     // file; molven lets go of it when its rewrite is done, never sooner.
     ::signal(SIGIO, SIG_IGN);
+    removeUnfinishedOnEndingSignals();
   }
 
   Refusal openRead(const std::string& path, Handle& handle) override {

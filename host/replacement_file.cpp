@@ -12,6 +12,7 @@
 #include "host/descriptor.h"
 #include "host/posix_detail.h"
 #include "host/safe_path.h"
+#include "host/unfinished_files.h"
 
 namespace molven::host {
 namespace {
@@ -53,17 +54,29 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
   if (!real.exists || real.status.st_dev != opened.st_dev || real.status.st_ino != opened.st_ino) {
     return Refusal::Unsafe;
   }
+  removeLeftovers(real.directory.get(), real.name);
   const std::string prefix =
       "." + real.name.substr(0, std::min(real.name.size(), kLongestNamePart)) + ".molven-";
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
     const std::string name = prefix + randomSuffix();
-    const int made = ::openat(real.directory.get(), name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (made < 0 && errno == EEXIST) continue;
-    if (made < 0) return posix::refusalOf(errno);
+    int made = -1;
+    {
+      const EndingSignalsHeld held;
+      made = ::openat(real.directory.get(), name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+      if (made < 0 && errno == EEXIST) continue;
+      if (made < 0) return posix::refusalOf(errno);
+      if (!lockAsUnfinished(made, real.directory.get(), name)) {
+        ::close(made);  // another run took it for a leftover: a new name
+        continue;
+      }
+      noteUnfinished(made, real.directory.get(), name);
+    }
     if (!posix::keepWhoMayWrite(target, made)) {
+      const EndingSignalsHeld held;
       ::close(made);
       ::unlinkat(real.directory.get(), name.c_str(), 0);
+      forgetUnfinished(made);
       return Refusal::AccessDenied;  // the target is written in place, keeping all of it
     }
     replacement.handle = made;
@@ -77,21 +90,25 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
 
 Refusal commitReplacementFile(const Replacement& replacement) {
   const Descriptor directory(replacement.directory);
+  // Holds the replacement's lock over its close, up to its rename.
+  const Descriptor lock(::fcntl(replacement.handle, F_DUPFD_CLOEXEC, 0));
   const std::string temporary(lastComponent(replacement.temporaryPath));
   Refusal refusal = Refusal::None;
   if (::fsync(replacement.handle) != 0) refusal = posix::refusalOf(errno);
   if (::close(replacement.handle) != 0 && refusal == Refusal::None && errno != EINTR) {
     refusal = posix::refusalOf(errno);
   }
-  if (refusal == Refusal::None &&
-      ::renameat(directory.get(), temporary.c_str(), directory.get(),
-                 std::string(lastComponent(replacement.targetPath)).c_str()) != 0) {
-    refusal = posix::refusalOf(errno);
+  {
+    const EndingSignalsHeld held;
+    if (refusal == Refusal::None &&
+        ::renameat(directory.get(), temporary.c_str(), directory.get(),
+                   std::string(lastComponent(replacement.targetPath)).c_str()) != 0) {
+      refusal = posix::refusalOf(errno);
+    }
+    if (refusal != Refusal::None) ::unlinkat(directory.get(), temporary.c_str(), 0);
+    forgetUnfinished(replacement.handle);
   }
-  if (refusal != Refusal::None) {
-    ::unlinkat(directory.get(), temporary.c_str(), 0);
-    return refusal;
-  }
+  if (refusal != Refusal::None) return refusal;
   const Descriptor synced(::openat(directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // EINVAL: a file system that has nothing to sync for a directory.
   if (synced.isOpen() && ::fsync(synced.get()) != 0 && errno != EINVAL) return posix::refusalOf(errno);
@@ -100,8 +117,10 @@ Refusal commitReplacementFile(const Replacement& replacement) {
 
 void discardReplacementFile(const Replacement& replacement) {
   const Descriptor directory(replacement.directory);
+  const EndingSignalsHeld held;
   ::close(replacement.handle);
   ::unlinkat(directory.get(), std::string(lastComponent(replacement.temporaryPath)).c_str(), 0);
+  forgetUnfinished(replacement.handle);
 }
 
 }  // namespace molven::host

@@ -9,8 +9,9 @@
 // A failed call ends the run with its report, or is of no consequence (a console write) and the
 // run ends normally; no replacement file is left, and a journal only where a rewrite stopped
 // half-way. A killed run may leave replacement files (".<name>.molven-XXXXXX" beside their
-// targets), which no later run reads or takes for a counter, and journals
-// (".<name>.molven-journal"), which the next run completes and removes.
+// targets), which the next run removes unread beside the files it replaces, and journals
+// (".<name>.molven-journal"), which the next run completes and removes. A run ended by SIGTERM,
+// SIGINT or SIGHUP removes its replacement files itself and ends by that signal.
 //
 // The sweep takes, in turn, every call of the names below that the program makes; its start-up
 // (the loader's and the C library's work) is left out.
@@ -110,17 +111,24 @@ class CrashSweep : public ::testing::Test {
   }
 
   /// Lets doors append to every counter file, runs the board normally and checks that it then
-  /// holds what that run leaves after an uninterrupted one, beside the replacements among the
-  /// `strays` of an earlier run, which stay as they were; no journal is left.
-  static void checkFollowingRun(const Board& board, const Files& strays) {
+  /// holds exactly what that run leaves after an uninterrupted one: no replacement file of an
+  /// earlier run and no journal is left.
+  static void checkFollowingRun(const Board& board) {
     appendUses(board);
     const RunResult result = board.run();
     EXPECT_EQ(result.status, 0) << result.out;
-    Files expected = following_;
+    EXPECT_EQ(withoutDates(board.snapshot()), following_);
+  }
+
+  /// Checks that the strays a run left are replacements or journals of board files.
+  static void checkLeftovers(const Files& strays) {
     for (const auto& [file, bytes] : strays) {
-      if (!isJournal(file)) expected.emplace(file, bytes);
+      const auto dot = file.find(".molven-");
+      EXPECT_TRUE(file.starts_with(".") && dot != std::string::npos &&
+                  uninterrupted_.contains(file.substr(1, dot - 1)) &&
+                  (file.size() == dot + 8 + 6 || isJournal(file)))
+          << file << " is not a replacement or a journal of a board file";
     }
-    EXPECT_EQ(withoutDates(board.snapshot()), expected);
   }
 
   static inline Files before_;         ///< the board before any run
@@ -167,13 +175,13 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
       if (result.status == 0) {
         EXPECT_EQ(withoutDates(board.snapshot()), uninterrupted_) << "a normal end did it all";
       }
-      checkFollowingRun(board, checkOldOrNew(board));
+      checkFollowingRun(board);
     }
     EXPECT_GT(reported, 0) << fault.call << " " << fault.error << " never ended a run";
   }
 }
 
-TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreNeverRead) {
+TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreRemovedUnread) {
   for (const char* call : {"write", "pwrite64", "fallocate", "ftruncate", "fsync", "renameat",
                            "unlinkat", "close"}) {
     for (const int number : calls_->numbers(call)) {
@@ -183,15 +191,36 @@ TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreNeverRead) {
       writeBoard(board);
       const RunResult result = board.run({.wrapper = injecting(inject)});
       EXPECT_EQ(result.status, 128 + 9) << "killed: " << result.out;
-      const Files strays = checkOldOrNew(board);
-      for (const auto& [file, bytes] : strays) {
-        const auto dot = file.find(".molven-");
-        EXPECT_TRUE(file.starts_with(".") && dot != std::string::npos &&
-                    uninterrupted_.contains(file.substr(1, dot - 1)) &&
-                    (file.size() == dot + 8 + 6 || isJournal(file)))
-            << file << " is not a replacement or a journal of a board file";
+      checkLeftovers(checkOldOrNew(board));
+      checkFollowingRun(board);
+    }
+  }
+}
+
+TEST_F(CrashSweep, AnEndingSignalRemovesTheRunsReplacementsAndEndsTheRunByIt) {
+  struct Ending {
+    const char* signal;
+    int number;
+    std::vector<const char*> calls;  // every call of these names gets the signal in turn
+  };
+  const std::vector<Ending> endings = {{"TERM", 15, {"write", "fsync", "renameat"}},
+                                       {"INT", 2, {"fsync", "renameat"}},
+                                       {"HUP", 1, {"renameat"}}};
+  for (const Ending& ending : endings) {
+    for (const char* call : ending.calls) {
+      for (const int number : calls_->numbers(call)) {
+        const std::string inject = std::string(call) + ":signal=" + ending.signal +
+                                   ":when=" + std::to_string(number);
+        SCOPED_TRACE(inject);
+        Board board;
+        writeBoard(board);
+        const RunResult result = board.run({.wrapper = injecting(inject)});
+        EXPECT_EQ(result.status, 128 + ending.number) << result.out;
+        for (const auto& [file, bytes] : checkOldOrNew(board)) {
+          EXPECT_TRUE(isJournal(file)) << file << ": no replacement file is left";
+        }
+        checkFollowingRun(board);
       }
-      checkFollowingRun(board, strays);
     }
   }
 }

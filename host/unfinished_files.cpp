@@ -1,0 +1,143 @@
+#include "host/unfinished_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+namespace molven::host {
+namespace {
+
+/// One unfinished file: written while the ending signals are held, read by their handler.
+struct Unfinished {
+  int key = -1;  ///< -1: a free slot
+  int directory = -1;
+  char name[256] = {};
+};
+
+/// The run has at most two replacement files at once (the two bulletins); room for a few more.
+std::array<Unfinished, 8> unfinished;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+extern "C" void removeUnfinishedAndEnd(int signal) {
+  for (const Unfinished& file : unfinished) {
+    if (file.key >= 0) ::unlinkat(file.directory, file.name, 0);
+  }
+  // The handler was reset to the default action when it was called, and the signal is not held
+  // while it runs: raising it again ends the process by it.
+  ::raise(signal);
+}
+
+/// Whether `entry` is the name of a replacement of `targetName`: ".NAME.molven-" and six letters
+/// or digits.
+bool isReplacementOf(std::string_view entry, std::string_view targetName) {
+  const std::string prefix = "." + std::string(targetName.substr(0, 200)) + ".molven-";
+  if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) return false;
+  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+/// Removes the replacement file `name` of `directory` when no live run holds it.
+void removeWhenLeftOver(int directory, const char* name) {
+  const int fd = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    ::unlinkat(directory, name, 0);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  const sigset_t held = endingSignals();
+  ::sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void removeUnfinishedOnEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = removeUnfinishedAndEnd;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_mask = endingSignals();
+  for (const int signal : kEndingSignals) {
+    struct sigaction found {};
+    // A signal ignored when molven started (nohup) stays ignored.
+    if (::sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+bool noteUnfinished(int key, int directory, std::string_view name) {
+  if (name.size() >= sizeof Unfinished::name) return false;
+  for (Unfinished& file : unfinished) {
+    if (file.key >= 0) continue;
+    file.directory = directory;
+    std::memcpy(file.name, name.data(), name.size());
+    file.name[name.size()] = '\0';
+    file.key = key;
+    return true;
+  }
+  return false;
+}
+
+void forgetUnfinished(int key) {
+  for (Unfinished& file : unfinished) {
+    if (file.key == key) file.key = -1;
+  }
+}
+
+bool lockAsUnfinished(int fd, int directory, std::string_view name) {
+  struct stat opened {};
+  struct stat named {};
+  // Where the file system takes no lock, no sweep can take a leftover for one either.
+  [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  return ::fstat(fd, &opened) == 0 &&
+         ::fstatat(directory, std::string(name).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void removeLeftovers(int directory, std::string_view targetName) {
+  const int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  alignas(8) char entries[8192];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, listing, entries, sizeof entries);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      struct Entry {
+        ino64_t inode;
+        off64_t next;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* entry = reinterpret_cast<const Entry*>(entries + at);
+      if (isReplacementOf(entry->name, targetName)) removeWhenLeftOver(directory, entry->name);
+      at += entry->length;
+    }
+  }
+  ::close(listing);
+}
+
+}  // namespace molven::host
