@@ -155,7 +155,8 @@ Statement& Statement::inRecordForm() {
 
 void Statement::line(std::initializer_list<std::string_view> items, const Where& where) {
   const std::string_view* last = items.end() - 1;
-  for (const std::string_view* item = items.begin(); item != last; ++item) text(*item, ItemEnding::None, where);
+  for (const std::string_view* item = items.begin(); item != last; ++item)
+    text(*item, ItemEnding::None, where);
   text(*last, ItemEnding::LineEnd, where);
 }
 
@@ -179,14 +180,9 @@ void LineWriter::writeItem(std::string_view bytes, ItemEnding ending, const Wher
   if (!recordForm_) target_->fit(bytes.size());
   target_->write(bytes, where);
   switch (ending) {
-    case ItemEnding::None:
-      break;
-    case ItemEnding::NextZone:
-      target_->nextZone();
-      break;
-    case ItemEnding::LineEnd:
-      target_->endLine(where);
-      break;
+    case ItemEnding::None: break;
+    case ItemEnding::NextZone: target_->nextZone(); break;
+    case ItemEnding::LineEnd: target_->endLine(where); break;
   }
   target_->endItem();
   if (ending == ItemEnding::LineEnd) finishStatement(where);

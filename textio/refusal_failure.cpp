@@ -19,8 +19,7 @@ constexpr StepFailures everyStep(Failure failure) { return {failure, failure, fa
 constexpr StepFailures rowOf(Refusal refusal) {
   using enum Failure;
   switch (refusal) {
-    case Refusal::NotFound:
-      return {FileNotFound, TooManyFiles, FileNotFound, PathFileAccessError};
+    case Refusal::NotFound: return {FileNotFound, TooManyFiles, FileNotFound, PathFileAccessError};
     case Refusal::PathNotFound:
       return {PathNotFound, PathNotFound, PathNotFound, PathFileAccessError};
     case Refusal::AccessDenied: return everyStep(PathFileAccessError);

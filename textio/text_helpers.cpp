@@ -25,7 +25,8 @@ Text spaceRun(std::int16_t count, const Where& where) {
 }
 
 Text joinTexts(std::string_view first, std::string_view second, const Where& where) {
-  if (first.size() + second.size() > kMaxTextLength) raiseRunFailure(Failure::IllegalFunctionCall, where);
+  if (first.size() + second.size() > kMaxTextLength)
+    raiseRunFailure(Failure::IllegalFunctionCall, where);
   return makeText(
       [first, second] {
         Text joined;

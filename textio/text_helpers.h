@@ -13,7 +13,8 @@ namespace molven {
 Text spaceRun(std::int16_t count, const Where& where = Where::current());
 
 /// The bytes of `first`, then those of `second`; a result over 32767 bytes fails with 5.
-Text joinTexts(std::string_view first, std::string_view second, const Where& where = Where::current());
+Text joinTexts(std::string_view first, std::string_view second,
+               const Where& where = Where::current());
 
 /// The one-byte text holding `code`; a code outside 0 to 255 fails with 5.
 Text charText(std::int16_t code, const Where& where = Where::current());
