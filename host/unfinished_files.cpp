@@ -78,7 +78,7 @@ EndingSignalsHeld::~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_,
 void removeUnfinishedOnEndingSignals() {
   struct sigaction action {};
   action.sa_handler = removeUnfinishedAndEnd;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);  // the flags are unsigned constants
   action.sa_mask = endingSignals();
   for (const int signal : kEndingSignals) {
     struct sigaction found {};
