@@ -101,20 +101,19 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::H
 RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const HeldFile& held,
                               std::string_view bytes) {
   const std::uint64_t consumed = held.consumed;
-  bool journaled = false;
-  if (consumed <= kOnePage) {
+  const bool journaled = consumed > kOnePage;
+  if (!journaled) {
     std::string padded(bytes);
     if (consumed > padded.size()) padded.append(consumed - padded.size(), '\0');
     if (const Refusal r = writeWhole(host, held.handle, 0, padded); r != Refusal::None) return {r};
   } else {
     const std::optional<host::FileIdentity> identity = host.identity(path);
     const Journal journal{identity.value_or(host::FileIdentity{}), consumed, std::string(bytes)};
-    const Refusal written = host.writeJournal(path, journalText(journal));
-    // A directory that takes no new file gets no journal: the rewrite goes on without one.
-    if (written != Refusal::None && written != Refusal::AccessDenied) {
-      return {written, written == Refusal::DiskFull ? HostStep::Transfer : HostStep::Create};
+    // Without its journal the file is left as it was: a directory that takes no new file refuses
+    // the rewrite (75) rather than risk the count to a kill.
+    if (const Refusal r = host.writeJournal(path, journalText(journal)); r != Refusal::None) {
+      return {r, r == Refusal::DiskFull ? HostStep::Transfer : HostStep::Create};
     }
-    journaled = written == Refusal::None;
     if (const Refusal r = overwriteConsumed(host, held.handle, consumed, bytes);
         r != Refusal::None) {
       return {r};

@@ -69,7 +69,8 @@ std::optional<Journal> parseJournal(std::string_view text);
 RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle);
 
 /// Replaces the first `held.consumed` bytes of the held file at `path` by `bytes` (a count in
-/// record form), keeping every byte after them, and makes it durable.
+/// record form), keeping every byte after them, and makes it durable. A file over a page whose
+/// journal cannot be made is refused untouched.
 RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const HeldFile& held,
                               std::string_view bytes);
 

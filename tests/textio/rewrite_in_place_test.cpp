@@ -124,6 +124,17 @@ TEST(RewriteInPlace, AHeldFileOthersKeepOpenFailsWith70Untouched) {
   EXPECT_EQ(host.openHandles(), 0u);
 }
 
+TEST(RewriteInPlace, AFileOverAPageWhoseJournalCannotBeMadeIsLeftWhole) {
+  FakeHost host;
+  host.files[kCounter] = ones(2000);
+  host.fault = [](Operation operation, const std::string&) {
+    return operation == Operation::WriteJournal ? Refusal::AccessDenied : Refusal::None;
+  };
+  EXPECT_EQ(consolidate(host), -1);
+  EXPECT_EQ(host.files[kCounter], ones(2000));
+  EXPECT_EQ(host.openHandles(), 0u);
+}
+
 TEST(RewriteInPlace, AJournalOfAnotherFileOrATornOneIsRemovedUnused) {
   const std::string whole = journalText({{1, 99}, 9000, "5\r\n"});
   for (const std::string& journal : {whole, whole.substr(0, whole.size() - 1)}) {
