@@ -24,11 +24,12 @@ SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
   PATH=$(abspath $(SANITIZED_BUILD))/untraced-leaks:$$PATH
-# Two kinds of run take from the sanitizer run-time what it needs itself, so they run in the plain
+# Three kinds of run take from the sanitizer run-time what it needs itself, so they run in the plain
 # build only: the sweep that fails every system call in turn also fails the run-time's own (it
-# probes memory by writing to a pipe), and a run left no free descriptor leaves it none for that
-# pipe either.
-SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*'
+# probes memory by writing to a pipe), a run left no free descriptor leaves it none for that
+# pipe either, and the sweep that fails each allocation preloads a malloc of its own, which the
+# sanitizer's must come before.
+SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
 .PHONY: all deps-build deps-check deps-bench build build-programs build-sanitized build-fuzzers \
   check test-fast lint format demo fuzz-long clean

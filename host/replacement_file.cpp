@@ -22,9 +22,10 @@ constexpr std::size_t kLongestNamePart = 200;
 /// How many random names are tried before a replacement cannot be made.
 constexpr int kMostNames = 100;
 
-/// The last component of a "/"-joined path.
-std::string_view lastComponent(std::string_view path) {
-  return path.substr(path.find_last_of('/') + 1);
+/// The last component of a "/"-joined path, as a C string: committing and discarding allocate
+/// nothing, so that no lack of memory leaves a replacement behind.
+const char* lastComponent(const std::string& path) {
+  return path.c_str() + path.find_last_of('/') + 1;
 }
 
 /// Six random letters and digits.
@@ -57,8 +58,12 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
   removeLeftovers(real.directory.get(), real.name);
   const std::string prefix =
       "." + real.name.substr(0, std::min(real.name.size(), kLongestNamePart)) + ".molven-";
+  const std::string directoryPath = real.path.substr(0, real.path.size() - real.name.size());
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
     const std::string name = prefix + randomSuffix();
+    // Everything that may run out of memory comes before the file is made, or undoes it.
+    std::string temporaryPath = directoryPath + name;
+    std::string targetPath = real.path;
     int made = -1;
     {
       const EndingSignalsHeld held;
@@ -66,22 +71,32 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
       if (made < 0 && errno == EEXIST) continue;
       if (made < 0) return posix::refusalOf(errno);
-      if (!lockAsUnfinished(made, real.directory.get(), name)) {
+      if (!lockAsUnfinished(made, real.directory.get(), name.c_str())) {
         ::close(made);  // another run took it for a leftover: a new name
         continue;
       }
       noteUnfinished(made, real.directory.get(), name);
     }
-    if (!posix::keepWhoMayWrite(target, made)) {
+    const auto undo = [&] {
       const EndingSignalsHeld held;
       ::close(made);
       ::unlinkat(real.directory.get(), name.c_str(), 0);
       forgetUnfinished(made);
+    };
+    bool kept = false;
+    try {
+      kept = posix::keepWhoMayWrite(target, made);
+    } catch (...) {
+      undo();
+      throw;
+    }
+    if (!kept) {
+      undo();
       return Refusal::AccessDenied;  // the target is written in place, keeping all of it
     }
     replacement.handle = made;
-    replacement.targetPath = real.path;
-    replacement.temporaryPath = real.path.substr(0, real.path.size() - real.name.size()) + name;
+    replacement.targetPath = std::move(targetPath);
+    replacement.temporaryPath = std::move(temporaryPath);
     replacement.directory = real.directory.release();
     return Refusal::None;
   }
@@ -92,7 +107,7 @@ Refusal commitReplacementFile(const Replacement& replacement) {
   const Descriptor directory(replacement.directory);
   // Holds the replacement's lock over its close, up to its rename.
   const Descriptor lock(::fcntl(replacement.handle, F_DUPFD_CLOEXEC, 0));
-  const std::string temporary(lastComponent(replacement.temporaryPath));
+  const char* temporary = lastComponent(replacement.temporaryPath);
   Refusal refusal = Refusal::None;
   if (::fsync(replacement.handle) != 0) refusal = posix::refusalOf(errno);
   if (::close(replacement.handle) != 0 && refusal == Refusal::None && errno != EINTR) {
@@ -101,11 +116,11 @@ Refusal commitReplacementFile(const Replacement& replacement) {
   {
     const EndingSignalsHeld held;
     if (refusal == Refusal::None &&
-        ::renameat(directory.get(), temporary.c_str(), directory.get(),
-                   std::string(lastComponent(replacement.targetPath)).c_str()) != 0) {
+        ::renameat(directory.get(), temporary, directory.get(),
+                   lastComponent(replacement.targetPath)) != 0) {
       refusal = posix::refusalOf(errno);
     }
-    if (refusal != Refusal::None) ::unlinkat(directory.get(), temporary.c_str(), 0);
+    if (refusal != Refusal::None) ::unlinkat(directory.get(), temporary, 0);
     forgetUnfinished(replacement.handle);
   }
   if (refusal != Refusal::None) return refusal;
@@ -119,7 +134,7 @@ void discardReplacementFile(const Replacement& replacement) {
   const Descriptor directory(replacement.directory);
   const EndingSignalsHeld held;
   ::close(replacement.handle);
-  ::unlinkat(directory.get(), std::string(lastComponent(replacement.temporaryPath)).c_str(), 0);
+  ::unlinkat(directory.get(), lastComponent(replacement.temporaryPath), 0);
   forgetUnfinished(replacement.handle);
 }
 

@@ -107,13 +107,13 @@ void forgetUnfinished(int key) {
   }
 }
 
-bool lockAsUnfinished(int fd, int directory, std::string_view name) {
+bool lockAsUnfinished(int fd, int directory, const char* name) {
   struct stat opened {};
   struct stat named {};
   // Where the file system takes no lock, no sweep can take a leftover for one either.
   [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
   return ::fstat(fd, &opened) == 0 &&
-         ::fstatat(directory, std::string(name).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 

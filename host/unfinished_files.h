@@ -36,7 +36,7 @@ void forgetUnfinished(int key);
 
 /// Locks the new replacement file open as `fd` against every other run's sweep, and checks that
 /// `name` in `directory` is still that file (a sweep may have taken it before the lock).
-bool lockAsUnfinished(int fd, int directory, std::string_view name);
+bool lockAsUnfinished(int fd, int directory, const char* name);
 
 /// Removes from `directory` every replacement file of `targetName` (".NAME.molven-XXXXXX") that
 /// no live run holds: a killed run's leftovers. They are never read.

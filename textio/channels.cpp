@@ -45,6 +45,15 @@ ChannelTable::~ChannelTable() {
 
 void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                                OpenMode mode, Hold hold, const Where& where) {
+  try {
+    openAndMake(path, channel, bufferLength, mode, hold, where);
+  } catch (const std::bad_alloc&) {
+    raiseRunFailure(Failure::OutOfMemory, where);
+  }
+}
+
+void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                               OpenMode mode, Hold hold, const Where& where) {
   if (path.empty()) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   const std::optional<host::Stream> device = consoleStream(path, where);
   Text name = device ? path.substr(0, 5) : canonicalName(path, mode, where);

@@ -98,7 +98,8 @@ class ChannelTable {
   /// Opens `path` on `channel`; `bufferLength` -1 is the default. The checks run in a fixed
   /// order and the first that fails ends the run: empty path (52), path rules (64, 68), channel
   /// outside 1..255 (52), channel open (55), buffer length (5), for output the same file open on
-  /// another channel (55), then the host's refusal.
+  /// another channel (55), then the host's refusal. No memory for the channel's record, its name
+  /// or its buffer fails with 7.
   void openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                    OpenMode mode, Hold hold = Hold::None, const Where& where = Where::current());
   /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
@@ -183,6 +184,9 @@ class ChannelTable {
   std::vector<int> openNumbers() const;
 
  private:
+  /// `openChannel`, with no memory raised as std::bad_alloc.
+  void openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                   OpenMode mode, Hold hold, const Where& where);
   /// The canonical name of file path `path` in the current directory; a current directory that
   /// cannot be named fails as its refusal maps for an open in `mode`.
   Text canonicalName(const Text& path, OpenMode mode, const Where& where);
