@@ -149,18 +149,43 @@ struct LineSum {
   }
 };
 
+/// What adding a line needs: its Count and, for a whole number within 2^24, that number.
+struct LineCount {
+  Count count;
+  std::int32_t whole;
+};
+
+LineCount lineCountOf(const CounterLine& line) {
+  const bool whole = line.decimals == 0 && line.digits <= kExactLimit;
+  const auto digits = static_cast<std::int32_t>(line.digits);
+  return {countOf(line), whole ? (line.negative ? -digits : digits) : LineTexts::kNotWhole};
+}
+
 /// Reads the block's next line, the one that ends at the first of `lineFeeds` and starts at
-/// `start`, into `line` and moves past it; false, moving nowhere, when no line is left or the
-/// next is not one that the block reading takes.
+/// `start`, into `count` and moves past it; false, moving nowhere, when no line is left or the
+/// next is not one that the block reading takes. A text read before is looked up in `texts`.
 template <bool kMarks>
 [[gnu::always_inline]] inline bool nextLine(const std::uint8_t* at, std::uint64_t& lineFeeds,
                                             std::size_t returns, const std::uint8_t*& start,
-                                            CounterLine& line) {
+                                            LineTexts& texts, LineCount& count) {
   if (lineFeeds == 0) return false;
   const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
   const std::uint8_t* const textEnd = lineFeed - returns;
   const auto length = static_cast<std::size_t>(textEnd - start);
-  if (length - 1 >= 8 || !decodeCounterText<kMarks>(textEnd, length, line)) return false;
+  CounterLine line;
+  if (length - 1 < LineTexts::kLongest) {
+    const std::uint64_t key = LineTexts::keyOf(textEnd, length);
+    const LineTexts::Entry& entry = texts.find(key);
+    if (entry.key != key) {
+      if (!decodeCounterText<kMarks>(textEnd, length, line)) return false;
+      texts.keep(key, line);
+    }
+    count = {entry.count, entry.whole};
+  } else if (length == 8 && decodeCounterText<kMarks>(textEnd, length, line)) {
+    count = lineCountOf(line);
+  } else {
+    return false;
+  }
   start = lineFeed + 1;
   lineFeeds &= lineFeeds - 1;
   return true;
@@ -171,27 +196,33 @@ template <bool kMarks>
 /// line; gives where the next line starts (`at` when it took none).
 template <bool kMarks>
 const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, std::size_t returns,
-                             LineSum& state) {
+                             LineTexts& texts, LineSum& state) {
   // From a sum this far from the end of the Count range, the block's lines (at most 32, each
   // below 10^8) cannot reach it, so no addition needs the range check.
   constexpr Count kFarFromTheEnd = 0x1p100f;
   LineSum sum = state;
   const std::uint8_t* start = at;
-  CounterLine line;
+  LineCount line;
   bool more = true;
-  while (sum.exact && (more = nextLine<kMarks>(at, lineFeeds, returns, start, line))) {
-    if (!sum.addExactly(line)) {
-      sum.leaveExact();
-      sum.addCount(countOf(line));
+  while (sum.exact && (more = nextLine<kMarks>(at, lineFeeds, returns, start, texts, line))) {
+    if (line.whole != LineTexts::kNotWhole) {
+      const std::int64_t next = sum.whole + line.whole;
+      if (next >= -kExactLimit && next <= kExactLimit) {
+        sum.whole = next;
+        sum.last = line.count;
+        continue;
+      }
     }
+    sum.leaveExact();
+    sum.addCount(line.count);
   }
   if (more && std::fabs(sum.sum) <= kFarFromTheEnd) {
-    while (nextLine<kMarks>(at, lineFeeds, returns, start, line)) {
-      sum.last = countOf(line);
-      sum.sum += sum.last;
+    while (nextLine<kMarks>(at, lineFeeds, returns, start, texts, line)) {
+      sum.last = line.count;
+      sum.sum += line.count;
     }
   } else if (more) {
-    while (nextLine<kMarks>(at, lineFeeds, returns, start, line)) sum.addCount(countOf(line));
+    while (nextLine<kMarks>(at, lineFeeds, returns, start, texts, line)) sum.addCount(line.count);
   }
   state = sum;
   return start;
@@ -200,7 +231,7 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
 /// Adds the counter lines that end within the 64 bytes from `at` (fewer at the end of the
 /// buffer), up to the first that the block reading does not take; gives where it stopped.
 const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
-                             const std::uint8_t* end, LineSum& sum) {
+                             const std::uint8_t* end, LineTexts& texts, LineSum& sum) {
   if (at - begin < 7) return at;  // each line's text must have eight bytes before its end
   BlockMasks masks;
   if (end - at >= static_cast<std::ptrdiff_t>(kBlockLength)) {
@@ -219,8 +250,8 @@ const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
   const std::uint64_t returns = masks.returns & lines;
   if (returns != 0 && returns != lineFeeds >> 1) return at;
   const std::size_t returnLength = returns == 0 ? 0 : 1;
-  if ((masks.marks & lines) != 0) return addLines<true>(at, lineFeeds, returnLength, sum);
-  return addLines<false>(at, lineFeeds, returnLength, sum);
+  if ((masks.marks & lines) != 0) return addLines<true>(at, lineFeeds, returnLength, texts, sum);
+  return addLines<false>(at, lineFeeds, returnLength, texts, sum);
 }
 
 /// The length of a one-digit line at `at` (2 with LF, 3 with CR LF) that the
@@ -289,7 +320,13 @@ bool counterTextCount(std::string_view raw, Count& count) {
   return true;
 }
 
-void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, const Where& where) {
+void LineTexts::keep(std::uint64_t key, const CounterLine& line) {
+  const LineCount count = lineCountOf(line);
+  entries_[slotOf(key)] = {key, count.count, count.whole};
+}
+
+void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
+                             const Where& where) {
   const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
   const std::uint8_t* const begin = bytes.data();
   const std::uint8_t* const end = begin + bytes.size();
@@ -304,7 +341,7 @@ void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, const Wh
       at += length * times;
       continue;
     }
-    const std::uint8_t* const next = addBlock(at, begin, end, lineSum);
+    const std::uint8_t* const next = addBlock(at, begin, end, texts, lineSum);
     if (next != at) {
       at = next;
       continue;

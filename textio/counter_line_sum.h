@@ -5,7 +5,9 @@
 // bytes, and adds it as the general path would; every other field is left,
 // untouched, to the general path.
 
+#include <array>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -116,6 +118,38 @@ inline Count countOf(const CounterLine& line) {
 /// delimiter left out), as `countOf` gives it; false when they are not.
 bool counterTextCount(std::string_view raw, Count& count);
 
+/// The Counts of the counter line texts that the buffered sum has read, kept from one buffer to
+/// the next so that a text seen before is not read again: a counter file holds few distinct
+/// texts. Exact: an entry's key is the whole text (up to seven bytes) and its length.
+class LineTexts {
+ public:
+  static constexpr std::size_t kLongest = 7;
+
+  /// The key of the text of `length` bytes (1 to kLongest) before `end`, eight bytes readable
+  /// before `end`.
+  static std::uint64_t keyOf(const std::uint8_t* end, std::size_t length) {
+    const std::uint64_t text = ~std::uint64_t{0} << (64 - 8 * length);
+    return (counter_text::load64(end - 8) & text) | length;  // the length below the text
+  }
+  /// The entry of `key`: its Count and, for a whole number, that number, or nothing.
+  struct Entry {
+    std::uint64_t key = 0;  ///< 0 for none: a key holds its length, 1 or more
+    Count count = 0;
+    std::int32_t whole = kNotWhole;
+  };
+  static constexpr std::int32_t kNotWhole = INT32_MIN;
+
+  const Entry& find(std::uint64_t key) const { return entries_[slotOf(key)]; }
+  void keep(std::uint64_t key, const CounterLine& line);
+
+ private:
+  static constexpr int kSlotBits = 12;
+  static std::size_t slotOf(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+};
+
 /// Takes the counter lines in a row at the channel's read position, adding each
 /// to `sum` as one single-precision addition would (6 when the sum leaves the
 /// Count range; `sum` and `last` then hold what they held before that addition)
@@ -123,6 +157,7 @@ bool counterTextCount(std::string_view raw, Count& count);
 /// at the end of the buffer. While the sum is a whole number within 2^24, whole
 /// numbers are added up as integers, which is exact, and a run of the same line
 /// is added in one step.
-void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, const Where& where);
+void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
+                             const Where& where);
 
 }  // namespace molven

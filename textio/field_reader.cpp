@@ -193,8 +193,9 @@ Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where&
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
                      const Where& where) {
   Channel& open = channels.channelForEndTest(channel, where);
+  LineTexts texts;
   for (;;) {
-    addBufferedCounterLines(open, sum, last, where);
+    addBufferedCounterLines(open, sum, last, texts, where);
     if (channels.peekByte(open, where) == kEndOfData) return;
     last = readSummedField(channels, open, where);
     sum = storeCount(sum + last, where);

@@ -276,6 +276,14 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     }
     files.push_back(lines("16777" + end, 1010) + lines("-9.5" + end, 30));  // across 2^24 and back
   }
+  // Many distinct texts in one file, more than the texts read before can be kept for.
+  std::string distinct;
+  for (std::uint32_t n = 0; n < 30000; ++n) {
+    std::string text = std::to_string(n * 7919 % 100000);
+    if (n % 3 == 0) text.insert(text.size() - std::min<std::size_t>(text.size(), n % 4), ".");
+    distinct += (n % 5 == 0 ? "-" : "") + text + (n % 2 ? "\n" : "\r\n");
+  }
+  files.push_back(distinct);
   // Counter files made of what they hold in practice and what breaks the usual line.
   const std::vector<std::string> pieces = {
       "1",    "7",     "42",       "123456789", "1234567890",
