@@ -52,6 +52,17 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
   }
   std::vector<std::string> todo;
   pushComponents(path, todo);
+  // The walk ends at the last component `name`, which exists or not.
+  const auto settle = [&](const std::string& name, bool exists, const struct stat& status) {
+    target.directory = std::move(directory);
+    target.name = name;
+    target.path = walked;
+    target.path += "/" + name;
+    target.from = from;
+    target.exists = exists;
+    target.status = status;
+    return Refusal::None;
+  };
   int links = 0;
   while (!todo.empty()) {
     const std::string name = std::move(todo.back());
@@ -82,15 +93,7 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
       if (!child.isOpen() || ::fstat(child.get(), &status) != 0) error = errno;
     }
     if (error != 0) {
-      if (error == ENOENT && last) {
-        target.directory = std::move(directory);
-        target.name = name;
-        target.path = walked;
-        target.path += "/" + name;
-        target.from = from;
-        target.exists = false;
-        return Refusal::None;
-      }
+      if (error == ENOENT && last) return settle(name, false, status);
       return error == ENOENT ? Refusal::PathNotFound : posix::refusalOf(error);
     }
     if (!isSafeStep(from, status)) return Refusal::Unsafe;
@@ -123,14 +126,7 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
       walked += "/" + name;
       continue;
     }
-    target.directory = std::move(directory);
-    target.name = name;
-    target.path = walked;
-    target.path += "/" + name;
-    target.from = from;
-    target.exists = true;
-    target.status = status;
-    return Refusal::None;
+    return settle(name, true, status);
   }
   return Refusal::AccessDenied;  // "/" itself: a directory
 }
