@@ -1,5 +1,6 @@
 #include "textio/counter_line_sum.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -38,9 +39,11 @@ struct BlockMasks {
 };
 
 #if defined(__SSE2__)
-/// The masks of the 16 bytes at `bytes`, bit i for byte i.
-[[gnu::always_inline]] inline BlockMasks partMasks(const std::uint8_t* bytes) {
-  const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+/// Adds the masks of the 16 bytes at `block + 16 * kPart` to `masks`, bit i for byte i of the
+/// block; `others` gathers, until `blockMasks` inverts it, the bytes that are none of them.
+template <int kPart>
+[[gnu::always_inline]] inline void addPartMasks(const std::uint8_t* block, BlockMasks& masks) {
+  const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * kPart));
   const __m128i lineFeeds = _mm_cmpeq_epi8(part, _mm_set1_epi8('\n'));
   const __m128i returns = _mm_cmpeq_epi8(part, _mm_set1_epi8('\r'));
   // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are the marks
@@ -48,21 +51,22 @@ struct BlockMasks {
   const __m128i marks = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(2)), fromMinus);
   const __m128i line = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(12)), fromMinus);
   const auto bits = [](__m128i hits) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))};
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+           << (16 * kPart);
   };
-  return {bits(lineFeeds), bits(returns), bits(marks),
-          bits(_mm_or_si128(_mm_or_si128(lineFeeds, returns), line)) ^ 0xFFFF};
+  masks.lineFeeds |= bits(lineFeeds);
+  masks.returns |= bits(returns);
+  masks.marks |= bits(marks);
+  masks.others |= bits(_mm_or_si128(_mm_or_si128(lineFeeds, returns), line));
 }
 
 BlockMasks blockMasks(const std::uint8_t* block) {
   BlockMasks masks;
-  for (int part = 0; part < 4; ++part) {
-    const BlockMasks bits = partMasks(block + 16 * part);
-    masks.lineFeeds |= bits.lineFeeds << (16 * part);
-    masks.returns |= bits.returns << (16 * part);
-    masks.marks |= bits.marks << (16 * part);
-    masks.others |= bits.others << (16 * part);
-  }
+  addPartMasks<0>(block, masks);
+  addPartMasks<1>(block, masks);
+  addPartMasks<2>(block, masks);
+  addPartMasks<3>(block, masks);
+  masks.others = ~masks.others;
   return masks;
 }
 #else
@@ -228,19 +232,11 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
   return start;
 }
 
-/// Adds the counter lines that end within the 64 bytes from `at` (fewer at the end of the
-/// buffer), up to the first that the block reading does not take; gives where it stopped.
-const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
-                             const std::uint8_t* end, LineTexts& texts, LineSum& sum) {
-  if (at - begin < 7) return at;  // each line's text must have eight bytes before its end
-  BlockMasks masks;
-  if (end - at >= static_cast<std::ptrdiff_t>(kBlockLength)) {
-    masks = blockMasks(at);
-  } else {
-    std::uint8_t tail[kBlockLength] = {};  // a 0x00 is none of the bytes a line holds
-    std::memcpy(tail, at, static_cast<std::size_t>(end - at));
-    masks = blockMasks(tail);
-  }
+/// Adds the counter lines that end within the block at `at`, whose bytes `masks` sorts, up to
+/// the first that the block reading does not take; eight bytes readable before `at`. Gives where
+/// it stopped.
+const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& masks, LineTexts& texts,
+                                  LineSum& sum) {
   const std::uint64_t before = masks.others == 0
                                    ? ~std::uint64_t{0}
                                    : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
@@ -252,6 +248,21 @@ const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
   const std::size_t returnLength = returns == 0 ? 0 : 1;
   if ((masks.marks & lines) != 0) return addLines<true>(at, lineFeeds, returnLength, texts, sum);
   return addLines<false>(at, lineFeeds, returnLength, texts, sum);
+}
+
+/// Adds the counter lines that end within the 64 bytes from `at` (fewer at the end of the
+/// buffer), up to the first that the block reading does not take; gives where it stopped.
+const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* begin,
+                             const std::uint8_t* end, LineTexts& texts, LineSum& sum) {
+  if (at - begin >= 7 && end - at >= static_cast<std::ptrdiff_t>(kBlockLength)) {
+    return addBlockLines(at, blockMasks(at), texts, sum);
+  }
+  // Near the start or the end of the buffer the block is read from a copy with zeros around it
+  // (a 0x00 is none of the bytes a line holds, and a line's text leaves out the bytes before it).
+  std::uint8_t copy[8 + kBlockLength] = {};
+  std::uint8_t* const block = copy + 8;
+  std::memcpy(block, at, std::min(kBlockLength, static_cast<std::size_t>(end - at)));
+  return at + (addBlockLines(block, blockMasks(block), texts, sum) - block);
 }
 
 /// The length of a one-digit line at `at` (2 with LF, 3 with CR LF) that the

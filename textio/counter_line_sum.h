@@ -120,7 +120,8 @@ bool counterTextCount(std::string_view raw, Count& count);
 
 /// The Counts of the counter line texts that the buffered sum has read, kept from one buffer to
 /// the next so that a text seen before is not read again: a counter file holds few distinct
-/// texts. Exact: an entry's key is the whole text (up to seven bytes) and its length.
+/// texts. Exact: an entry's key is the whole text (up to seven bytes, none of them a 0x00, so that
+/// the zeros above it tell its length).
 class LineTexts {
  public:
   static constexpr std::size_t kLongest = 7;
@@ -128,12 +129,11 @@ class LineTexts {
   /// The key of the text of `length` bytes (1 to kLongest) before `end`, eight bytes readable
   /// before `end`.
   static std::uint64_t keyOf(const std::uint8_t* end, std::size_t length) {
-    const std::uint64_t text = ~std::uint64_t{0} << (64 - 8 * length);
-    return (counter_text::load64(end - 8) & text) | length;  // the length below the text
+    return counter_text::load64(end - 8) >> (64 - 8 * length);  // the text, zeros above it
   }
   /// The entry of `key`: its Count and, for a whole number, that number, or nothing.
   struct Entry {
-    std::uint64_t key = 0;  ///< 0 for none: a key holds its length, 1 or more
+    std::uint64_t key = 0;  ///< 0 for none: a key holds a text of one byte or more
     Count count = 0;
     std::int32_t whole = kNotWhole;
   };
