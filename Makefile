@@ -67,10 +67,11 @@ check: build build-sanitized build-fuzzers
 	@$(MAKE) --no-print-directory lint
 
 # The unit tests and the self-contained molven's end-to-end tests, these in E2E_SHARDS
-# processes, all side by side on the build make check uses; only failures are shown. The two
-# sweeps and the test that waits out a run's ten-second bound are left to make check.
+# processes, all side by side on the build make check uses; only failures are shown. The crash
+# sweeps, the test that waits out a run's ten-second bound, and the allocation sweep (it runs the
+# shared-runtime molven under a preloaded malloc that ctest names) are left to make check.
 E2E_SHARDS ?= 6
-FAST_SKIPS ?= CrashSweep.*:LiveBoard.ASecondRunWaits*
+FAST_SKIPS ?= CrashSweep.*:LiveBoard.ASecondRunWaits*:AllocationSweep.*
 test-fast: build
 	@bash -c 'pids=(); $(BUILD)/tests/unit_tests --gtest_brief=1 & pids+=($$!); \
 	  for ((shard = 0; shard < $(E2E_SHARDS); shard++)); do \
