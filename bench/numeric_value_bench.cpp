@@ -9,8 +9,8 @@
 namespace molven {
 namespace {
 
-constexpr std::string_view kTexts[] = {"1", "48213", " -2.5 ", "1.234568E+07", "&HFFFF",
-                                       "123456789012345678901234"};
+constexpr std::string_view kTexts[] = {
+    "1", "48213", " -2.5 ", "1.234568E+07", "&HFFFF", "123456789012345678901234"};
 
 // One of the two readings of each text of kTexts.
 template <auto read>

@@ -5,8 +5,8 @@
 
 namespace molven {
 
-/// Writes the plain bulletin on its channel (buffer 255), which stays open until the end of the run,
-/// and echoes each door's name and count to the console.
+/// Writes the plain bulletin on its channel (buffer 255), which stays open until the end of the
+/// run, and echoes each door's name and count to the console.
 void writePlainBulletin(Run& run, const Configuration& configuration, const DoorTable& doors);
 
 }  // namespace molven

@@ -44,7 +44,7 @@ constexpr int kMostGroups = 256;
 /// Takes the identity of user `uid` for good; `group` is its group when the user has no entry
 /// in the user database.
 Refusal becomeUser(uid_t uid, gid_t group) {
-  passwd entry {};
+  passwd entry{};
   passwd* found = nullptr;
   char names[4096];
   gid_t groups[kMostGroups];
@@ -74,9 +74,8 @@ Refusal takeOwnersIdentity(const std::string& path) {
   if (::geteuid() != 0) return Refusal::None;
   Examined examined;
   if (const Refusal refusal = examine(path, examined); refusal != Refusal::None) return refusal;
-  const struct stat& owner = examined.directory.st_uid != 0 || !examined.exists
-                                 ? examined.directory
-                                 : examined.file;
+  const struct stat& owner =
+      examined.directory.st_uid != 0 || !examined.exists ? examined.directory : examined.file;
   if (owner.st_uid == 0) return Refusal::None;
   return becomeUser(owner.st_uid, owner.st_gid);
 }

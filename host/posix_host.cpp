@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "host/host.h"
 #include "host/board_owner.h"
+#include "host/host.h"
 #include "host/posix_detail.h"
 #include "host/replacement_file.h"
 #include "host/safe_path.h"
@@ -102,7 +102,8 @@ class PosixHost final : public Host {
     }
     if (target.exists) return Refusal::None;
     Descriptor made(::openat(target.directory.get(), target.name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                             0666));
     if (!made.isOpen()) {
       if (errno == EEXIST) return Refusal::None;
       return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno);
@@ -125,8 +126,8 @@ class PosixHost final : public Host {
   }
 
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override {
-    return posix::writeAll(size,
-                           [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
+    return posix::writeAll(
+        size, [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
   }
 
   Refusal truncateHere(Handle handle) override {
@@ -196,8 +197,7 @@ class PosixHost final : public Host {
   }
 
   Refusal truncateAt(Handle handle, std::uint64_t length) override {
-    return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None
-                                                                : refusalOf(errno);
+    return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None : refusalOf(errno);
   }
 
   Refusal sync(Handle handle) override {

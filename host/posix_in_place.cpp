@@ -2,8 +2,8 @@
 // rewrite in place survive a kill.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +37,8 @@ Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
   if (errno != EOPNOTSUPP && errno != ENOSYS) return refusalOf(errno);
   const std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(length, 1 << 16), 0);
   for (std::uint64_t done = 0; done < length;) {
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, zeros.size()));
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length - done, zeros.size()));
     const Transfer put = writeAt(fd, offset + done, zeros.data(), piece);
     if (put.refusal != Refusal::None) return put.refusal;
     if (put.bytes < piece) return Refusal::DiskFull;
@@ -109,13 +110,13 @@ Refusal writeJournal(const std::string& path, std::string_view bytes) {
     return refusal;
   }
   const int fd = journal.get();
-  const Transfer put = writeAt(fd, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                               bytes.size());
-  Refusal refusal = put.refusal != Refusal::None ? put.refusal
-                    : put.bytes < bytes.size()   ? Refusal::DiskFull
+  const Transfer put =
+      writeAt(fd, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  Refusal refusal = put.refusal != Refusal::None                             ? put.refusal
+                    : put.bytes < bytes.size()                               ? Refusal::DiskFull
                     : ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ? refusalOf(errno)
-                    : ::fsync(fd) != 0           ? refusalOf(errno)
-                                                 : Refusal::None;
+                    : ::fsync(fd) != 0                                       ? refusalOf(errno)
+                                                                             : Refusal::None;
   if (::close(journal.release()) != 0 && refusal == Refusal::None && errno != EINTR) {
     refusal = refusalOf(errno);
   }

@@ -45,7 +45,8 @@ bool attributeNames(int fd, std::vector<char>& names) {
 /// Calls `each` with every name of a list that `attributeNames` gave, until it gives false.
 template <class Each>
 bool forEachName(const std::vector<char>& names, Each each) {
-  for (std::size_t at = 0; at < names.size(); at += std::char_traits<char>::length(&names[at]) + 1) {
+  for (std::size_t at = 0; at < names.size();
+       at += std::char_traits<char>::length(&names[at]) + 1) {
     if (!each(&names[at])) return false;
   }
   return true;
@@ -58,14 +59,17 @@ bool copyAttributes(int target, int replacement) {
   std::vector<char> own;
   if (!attributeNames(target, names) || !attributeNames(replacement, own)) return false;
   std::vector<char> value;
-  return forEachName(own, [&](const char* name) {
-           return ::fgetxattr(target, name, nullptr, 0) >= 0 ||
-                  ::fremovexattr(replacement, name) == 0;
-         }) &&
+  return forEachName(own,
+                     [&](const char* name) {
+                       return ::fgetxattr(target, name, nullptr, 0) >= 0 ||
+                              ::fremovexattr(replacement, name) == 0;
+                     }) &&
          forEachName(names, [&](const char* name) {
-           return fetch([target, name](char* bytes, std::size_t size) {
-                    return ::fgetxattr(target, name, bytes, size);
-                  }, value) &&
+           return fetch(
+                      [target, name](char* bytes, std::size_t size) {
+                        return ::fgetxattr(target, name, bytes, size);
+                      },
+                      value) &&
                   ::fsetxattr(replacement, name, value.data(), value.size(), 0) == 0;
          });
 }

@@ -36,7 +36,8 @@ std::string randomSuffix() {
   if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
     static unsigned counter = 0;
     const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
-    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
   }
   std::string suffix;
   for (const unsigned char byte : bytes) suffix += kLetters[byte % kLetters.size()];
@@ -115,9 +116,8 @@ Refusal commitReplacementFile(const Replacement& replacement) {
   }
   {
     const EndingSignalsHeld held;
-    if (refusal == Refusal::None &&
-        ::renameat(directory.get(), temporary, directory.get(),
-                   lastComponent(replacement.targetPath)) != 0) {
+    if (refusal == Refusal::None && ::renameat(directory.get(), temporary, directory.get(),
+                                               lastComponent(replacement.targetPath)) != 0) {
       refusal = posix::refusalOf(errno);
     }
     if (refusal != Refusal::None) ::unlinkat(directory.get(), temporary, 0);
@@ -126,7 +126,8 @@ Refusal commitReplacementFile(const Replacement& replacement) {
   if (refusal != Refusal::None) return refusal;
   const Descriptor synced(::openat(directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // EINVAL: a file system that has nothing to sync for a directory.
-  if (synced.isOpen() && ::fsync(synced.get()) != 0 && errno != EINVAL) return posix::refusalOf(errno);
+  if (synced.isOpen() && ::fsync(synced.get()) != 0 && errno != EINVAL)
+    return posix::refusalOf(errno);
   return Refusal::None;
 }
 

@@ -22,10 +22,10 @@ bool isSafeStep(const struct stat& from, const struct stat& to);
 /// Where an absolute path really leads: the directory that holds the name of its target, that
 /// name (never a link, ".", or ".."), and the target itself when it exists.
 struct RealTarget {
-  Descriptor directory;   ///< the directory holding `name`, open for path operations only
-  std::string name;       ///< the target's name in `directory`
-  std::string path;       ///< the target's absolute path, every link followed
-  struct stat from {};    ///< the directory or link the last step came from
+  Descriptor directory;  ///< the directory holding `name`, open for path operations only
+  std::string name;      ///< the target's name in `directory`
+  std::string path;      ///< the target's absolute path, every link followed
+  struct stat from {};   ///< the directory or link the last step came from
   bool exists = false;
   struct stat status {};  ///< the target, when it exists
 };

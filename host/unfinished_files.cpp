@@ -57,7 +57,8 @@ bool isReplacementOf(std::string_view entry, std::string_view targetName) {
 
 /// Removes the replacement file `name` of `directory` when no live run holds it.
 void removeWhenLeftOver(int directory, const char* name) {
-  const int fd = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd =
+      ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -78,7 +79,8 @@ EndingSignalsHeld::~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_,
 void removeUnfinishedOnEndingSignals() {
   struct sigaction action {};
   action.sa_handler = removeUnfinishedAndEnd;
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);  // the flags are unsigned constants
+  action.sa_flags =
+      static_cast<int>(SA_RESETHAND | SA_NODEFER);  // the flags are unsigned constants
   action.sa_mask = endingSignals();
   for (const int signal : kEndingSignals) {
     struct sigaction found {};

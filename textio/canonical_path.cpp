@@ -70,7 +70,8 @@ Text directoryPrefix(std::string_view currentDirectory) {
 
 Text canonicalPath(std::string_view path, std::string_view currentDirectory, const Where& where) {
   if (startsWithDrive(path)) raiseRunFailure(Failure::DeviceUnavailable, where);
-  if (std::any_of(path.begin(), path.end(), isForbidden)) raiseRunFailure(Failure::BadFileName, where);
+  if (std::any_of(path.begin(), path.end(), isForbidden))
+    raiseRunFailure(Failure::BadFileName, where);
 
   const bool absolute = !path.empty() && isSeparator(path.front());
   Text result = absolute ? Text() : directoryPrefix(currentDirectory);

@@ -58,7 +58,8 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
   const std::optional<host::Stream> device = consoleStream(path, where);
   Text name = device ? path.substr(0, 5) : canonicalName(path, mode, where);
   if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
-  if (channels_[static_cast<std::size_t>(channel)]) raiseRunFailure(Failure::FileAlreadyOpen, where);
+  if (channels_[static_cast<std::size_t>(channel)])
+    raiseRunFailure(Failure::FileAlreadyOpen, where);
   if (bufferLength == -1) bufferLength = kDefaultBufferLength;
   if (bufferLength < 1) raiseRunFailure(Failure::IllegalFunctionCall, where);
 
@@ -133,9 +134,9 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
   std::string directory;
   const Refusal refusal = host_.currentDirectory(directory);
   if (refusal != Refusal::None) {
-    raiseRunFailure(failureFor(refusal, mode == OpenMode::Input ? HostStep::OpenInput
-                                                                 : HostStep::OpenOutput),
-                    where);
+    raiseRunFailure(
+        failureFor(refusal, mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput),
+        where);
   }
   return canonicalPath(path, directory, where);
 }
@@ -206,7 +207,8 @@ void ChannelTable::keepHeld(Channel& channel, const Where& where) {
 }
 
 void ChannelTable::closeHeld(Channel& channel, const Where& where) {
-  RewriteRefusal failed = rewriteInPlace(host_, channel.canonicalName, *channel.held, channel.rewrite);
+  RewriteRefusal failed =
+      rewriteInPlace(host_, channel.canonicalName, *channel.held, channel.rewrite);
   const Refusal closed = host_.close(channel.handle);
   if (!failed) failed = {closed};
   channels_[channel.number].reset();
@@ -297,8 +299,9 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
 
 void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWrite,
                                 const Where& where) {
-  const Failure failure = shortWrite && !channel.isDevice ? Failure::DiskFull
-                                                         : transferFailure(refusal, channel.isDevice);
+  const Failure failure = shortWrite && !channel.isDevice
+                              ? Failure::DiskFull
+                              : transferFailure(refusal, channel.isDevice);
   release(channel.number);
   raiseRunFailure(failure, where);
 }

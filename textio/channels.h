@@ -78,13 +78,13 @@ struct Channel {
   bool dataMayRemain = true;     ///< input: cleared for good at the end of the data
   bool truncatePending = false;  ///< output in place: cleared at the first flush
   Text canonicalName;  ///< of a disk file; a console device keeps the name it was opened by
-  std::optional<host::Stream> stream;  ///< the console device's stream
-  std::optional<host::FileIdentity> identity;  ///< of a disk file, for the same-file check
+  std::optional<host::Stream> stream;            ///< the console device's stream
+  std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
-  std::uint64_t filled = 0;      ///< input: bytes the refills brought
-  bool readToEnd = false;        ///< input: a refill met the end of the file
-  std::optional<HeldFile> held;  ///< a counter file held for its rewrite in place
-  std::string rewrite;           ///< output to a held file: the bytes gathered for its close
+  std::uint64_t filled = 0;                      ///< input: bytes the refills brought
+  bool readToEnd = false;                        ///< input: a refill met the end of the file
+  std::optional<HeldFile> held;                  ///< a counter file held for its rewrite in place
+  std::string rewrite;  ///< output to a held file: the bytes gathered for its close
 };
 
 /// The open channels of the run, at most one per number.
@@ -100,8 +100,8 @@ class ChannelTable {
   /// outside 1..255 (52), channel open (55), buffer length (5), for output the same file open on
   /// another channel (55), then the host's refusal. No memory for the channel's record, its name
   /// or its buffer fails with 7.
-  void openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
-                   OpenMode mode, Hold hold = Hold::None, const Where& where = Where::current());
+  void openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength, OpenMode mode,
+                   Hold hold = Hold::None, const Where& where = Where::current());
   /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
   /// flush or the host's close fails, the channel is released first, then the failure raised.
   void closeChannel(std::int16_t channel, const Where& where = Where::current());
@@ -185,8 +185,8 @@ class ChannelTable {
 
  private:
   /// `openChannel`, with no memory raised as std::bad_alloc.
-  void openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength,
-                   OpenMode mode, Hold hold, const Where& where);
+  void openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength, OpenMode mode,
+                   Hold hold, const Where& where);
   /// The canonical name of file path `path` in the current directory; a current directory that
   /// cannot be named fails as its refusal maps for an open in `mode`.
   Text canonicalName(const Text& path, OpenMode mode, const Where& where);

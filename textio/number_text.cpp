@@ -128,7 +128,8 @@ Text recordForm(Count value) {
   // A zero of either sign reads back as zero; nine digits always read back.
   for (int digits = kNumberTextDigits + 1; digits <= kRecordDigits && countValue(text) != value;
        ++digits) {
-    text = sign + layout(roundedDigits(std::fabs(static_cast<double>(value)), digits), kRecordDigits);
+    text =
+        sign + layout(roundedDigits(std::fabs(static_cast<double>(value)), digits), kRecordDigits);
   }
   return text;
 }

@@ -46,9 +46,9 @@ bool readNumber(std::string_view& text, std::uint64_t& number, char end) {
 
 std::string journalText(const Journal& journal) {
   std::string text(kJournalHeader);
-  for (const std::uint64_t number : {journal.identity.device, journal.identity.inode,
-                                     journal.consumed,
-                                     static_cast<std::uint64_t>(journal.bytes.size())}) {
+  for (const std::uint64_t number :
+       {journal.identity.device, journal.identity.inode, journal.consumed,
+        static_cast<std::uint64_t>(journal.bytes.size())}) {
     text += std::to_string(number);
     text += ' ';
   }
@@ -125,7 +125,8 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const H
     if (const Refusal r = host.sizeOf(held.handle, size); r != Refusal::None) return {r};
   }
   if (size == written) {
-    if (const Refusal r = host.truncateAt(held.handle, bytes.size()); r != Refusal::None) return {r};
+    if (const Refusal r = host.truncateAt(held.handle, bytes.size()); r != Refusal::None)
+      return {r};
   }
   if (const Refusal r = host.sync(held.handle); r != Refusal::None) return {r};
   if (journaled) host.removeJournal(path);

@@ -17,7 +17,8 @@ inline constexpr std::int16_t kMaxUpperBound = 16383;
 template <class Entry>
 void sizeTable(std::vector<Entry>& table, std::int16_t upperBound,
                const Where& where = Where::current()) {
-  if (upperBound < 0 || upperBound > kMaxUpperBound) raiseRunFailure(Failure::SubscriptOutOfRange, where);
+  if (upperBound < 0 || upperBound > kMaxUpperBound)
+    raiseRunFailure(Failure::SubscriptOutOfRange, where);
   try {
     table.assign(static_cast<std::size_t>(upperBound) + 1, Entry{});
   } catch (const std::bad_alloc&) {

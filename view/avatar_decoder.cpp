@@ -23,9 +23,7 @@ constexpr bool startsCode(unsigned char byte) {
 }
 
 /// Whether `byte` shows as a character cell: tab, printable ASCII, or the upper half.
-constexpr bool isCell(unsigned char byte) {
-  return byte == '\t' || (byte >= 0x20 && byte != 0x7F);
-}
+constexpr bool isCell(unsigned char byte) { return byte == '\t' || (byte >= 0x20 && byte != 0x7F); }
 
 }  // namespace
 
@@ -74,9 +72,7 @@ void AvatarDecoder::takeCode(unsigned char byte) {
       }
       state_ = byte == kCommand ? State::Command : State::RepeatedChar;
       return;
-    case State::Command:
-      takeCommand(byte);
-      return;
+    case State::Command: takeCommand(byte); return;
     case State::Attribute:
       if (byte == kDle) {
         state_ = State::DleAttribute;
@@ -84,9 +80,7 @@ void AvatarDecoder::takeCode(unsigned char byte) {
       }
       screen_.setAttribute(byte);
       break;
-    case State::DleAttribute:
-      screen_.setAttribute(byte & 0x7F);
-      break;
+    case State::DleAttribute: screen_.setAttribute(byte & 0x7F); break;
     case State::RepeatedChar:
       repeatedChar_ = byte;
       state_ = State::RepeatCount;

@@ -120,18 +120,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
           return line;
         }
         break;
-      case kNoColor:
-        line.colour = ColourWhen::Never;
-        break;
-      case kHtml:
-        line.html = true;
-        break;
-      case kHelp:
-        help = true;
-        break;
-      case kVersion:
-        version = true;
-        break;
+      case kNoColor: line.colour = ColourWhen::Never; break;
+      case kHtml: line.html = true; break;
+      case kHelp: help = true; break;
+      case kVersion: version = true; break;
       default:
         line.problem = refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]);
         return line;

@@ -64,15 +64,9 @@ std::string_view decimal(unsigned value) {
 /// Appends `byte` to `out` as HTML text.
 void appendText(unsigned char byte, std::string& out) {
   switch (byte) {
-    case '&':
-      out += "&amp;";
-      return;
-    case '<':
-      out += "&lt;";
-      return;
-    case '>':
-      out += "&gt;";
-      return;
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
     default:
       if (byte >= 0x80) {
         out += cp437UpperToUtf8(byte);

@@ -137,17 +137,14 @@ int tell(std::string_view text) {
 /// Runs the command line; the exit status.
 int run(const CommandLine& line) {
   switch (line.action) {
-    case Action::Help:
-      return tell(helpText());
-    case Action::Version:
-      return tell(versionText());
+    case Action::Help: return tell(helpText());
+    case Action::Version: return tell(versionText());
     case Action::UsageError:
       put(stderr, "molven-view: " + line.problem + "\n");
       put(stderr, usageText());
       put(stderr, "Try 'molven-view --help' for more information.\n");
       return kUsageError;
-    case Action::View:
-      break;
+    case Action::View: break;
   }
   return view(line);
 }

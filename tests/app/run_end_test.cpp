@@ -39,8 +39,9 @@ TEST_F(FailureExitTest, AFailureWhileClosingIsReportedAgainAndTheClosingGoesOn) 
     run.writer.channel(channel).text("x", ItemEnding::LineEnd);
   }
   host.fault = [](Operation operation, const std::string& path) {
-    return operation == Operation::Write && path.find("a.txt") != std::string::npos ? host::Refusal::DiskFull
-                                                                           : host::Refusal::None;
+    return operation == Operation::Write && path.find("a.txt") != std::string::npos
+               ? host::Refusal::DiskFull
+               : host::Refusal::None;
   };
   EXPECT_EQ(reportRunFailure(run, RunFailure(Failure::Overflow, Place{0xABCD, 0x0010})), 6);
   EXPECT_EQ(host.console,

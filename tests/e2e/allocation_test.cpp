@@ -38,8 +38,8 @@ TEST(AllocationSweep, EachFailedAllocationIsReportedOrHarmlessAndLosesNothing) {
   Board normal;
   writeBoard(normal);
   const Files before = normal.snapshot();
-  const RunResult counted = normal.run(
-      {.env = {{"LD_PRELOAD", shim}, {"MOLVEN_COUNT_ALLOCATIONS", logs.path("count")}}});
+  const RunResult counted =
+      normal.run({.env = {{"LD_PRELOAD", shim}, {"MOLVEN_COUNT_ALLOCATIONS", logs.path("count")}}});
   ASSERT_EQ(counted.status, 0) << counted.out;
   if (!logs.exists("count")) GTEST_SKIP() << "the binary takes no preloaded malloc (static)";
   const long allocations = std::stol(logs.read("count"));
@@ -52,8 +52,8 @@ TEST(AllocationSweep, EachFailedAllocationIsReportedOrHarmlessAndLosesNothing) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
     Board board;
     writeBoard(board);
-    const RunResult result = board.run(
-        {.env = {{"LD_PRELOAD", shim}, {"MOLVEN_FAIL_ALLOCATION", std::to_string(n)}}});
+    const RunResult result =
+        board.run({.env = {{"LD_PRELOAD", shim}, {"MOLVEN_FAIL_ALLOCATION", std::to_string(n)}}});
     EXPECT_LT(result.status, 128) << "no abort, no signal";
     if (result.status == 1) {
       EXPECT_EQ(result.out, "\r\nOut of memory\r\n") << "the start-up report";

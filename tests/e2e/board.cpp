@@ -399,7 +399,8 @@ RunResult Board::runInTerminal(std::string_view keys, std::string_view prompt,
     launch.become(report.write.get());
   }
   const Descriptor terminal(master);
-  type(terminal.get(), typeAhead);  // as early as can be: the terminal echoes it while the run starts
+  type(terminal.get(),
+       typeAhead);  // as early as can be: the terminal echoes it while the run starts
   launch.awaitStart(pid, report);
 
   RunResult result;

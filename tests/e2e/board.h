@@ -3,10 +3,10 @@
 // test (named by MOLVEN_BINARY) in it, with pipes or a pseudo-terminal for its console.
 //
 // Contracts shared by every run: the binary gets no arguments and its current directory is the
-// board unless the options say otherwise, and the environment is the test's own plus any extras. A run that outlives its timeout is
-// killed with its whole process group and fails the test. Errors of the harness itself (a pipe, a
-// fork or an exec that cannot be made, a file that cannot be written or read) throw, which ends
-// the test with the reason.
+// board unless the options say otherwise, and the environment is the test's own plus any extras. A
+// run that outlives its timeout is killed with its whole process group and fails the test. Errors
+// of the harness itself (a pipe, a fork or an exec that cannot be made, a file that cannot be
+// written or read) throw, which ends the test with the reason.
 
 #include <chrono>
 #include <cstdint>

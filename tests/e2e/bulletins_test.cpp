@@ -23,6 +23,7 @@ void fill(const Board& board, const std::vector<std::string>& names, const std::
   board.write("molven.cfg", cfg);
 }
 
+// clang-format off
 std::string plainHead(const std::string& date) {
   return crlf({sp(22) + "MOLVEN V.10\xE1   @Quillpond", sp(20) + "By Tavin Orloquist (1:999/999)", " ",
                " ", " ", "        These are the number of times that the Doors",
@@ -68,6 +69,7 @@ TEST(Bulletins, TheTypicalRunByteForByte) {
   EXPECT_EQ(board.files(), (std::vector<std::string>{"c1.cnt", "c2.cnt", "doors.avt", "doors.txt",
                                                      "molven.cfg"}));
 }
+// clang-format on
 
 TEST(Bulletins, TheWorkedLineAndTotal) {
   Board board;
@@ -104,8 +106,8 @@ TEST(Bulletins, NamesAreLinedUpUpTo27Bytes) {
                                          crlf({sp(18) + sp(27) + " 1 ", sp(18) + name27 + " 2 ",
                                                sp(18) + "Caf\x82 \xB0\xB1\xB2" + sp(19) + " 3 "}) +
                                          plainTail(" 6 "));
-  EXPECT_EQ(result.out.substr(15), crlf({sp(14) + " 1 ", name27 + sp(1) + " 2 ",
-                                          "Caf\x82 \xB0\xB1\xB2" + sp(6) + " 3 "}))
+  EXPECT_EQ(result.out.substr(15),
+            crlf({sp(14) + " 1 ", name27 + sp(1) + " 2 ", "Caf\x82 \xB0\xB1\xB2" + sp(6) + " 3 "}))
       << "echo: an empty name and a 27-byte name move to the next zone";
 }
 
@@ -116,7 +118,8 @@ TEST(Bulletins, A28ByteNameEndsTheRunWithTheLinesBeforeIt) {
   std::string date;
   const RunResult result = board.runDated(date);
   EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(board.read("doors.txt"), plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 1 "}));
+  EXPECT_EQ(board.read("doors.txt"),
+            plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 1 "}));
   EXPECT_EQ(board.read("doors.avt"), "old avatar");
   EXPECT_EQ(board.read("c2.cnt"), "1\r\n") << "the counter files were already rewritten";
 }
@@ -128,7 +131,8 @@ TEST(Bulletins, ThePlainBulletinOnTheScreenDeviceInterleavesWithTheEcho) {
   std::string date;
   const RunResult result = board.runDated(date);
   ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(result.out, crlf({" 1 "}) + plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 2 "}) +
+  EXPECT_EQ(result.out, crlf({" 1 "}) + plainHead(date) +
+                            crlf({sp(18) + "Door One" + sp(19) + " 2 "}) +
                             crlf({"Door One" + sp(6) + " 2 "}) + plainTail(" 2 "));
   EXPECT_FALSE(board.exists("SCRN")) << "no file is made for the device";
 }
@@ -144,7 +148,8 @@ TEST(Bulletins, DoorColoursCycleThroughSeven) {
   const char colours[] = "\x89\x8F\x8C\x8D\x8B\x8A\x8E";
   for (int i = 1; i <= 15; ++i) {
     const std::string name = "D" + std::to_string(i);
-    const std::string line = "\r\n" + sp(18) + P + colours[(i - 1) % 7] + name + sp(27 - name.size()) + " 1 \r\n";
+    const std::string line =
+        "\r\n" + sp(18) + P + colours[(i - 1) % 7] + name + sp(27 - name.size()) + " 1 \r\n";
     EXPECT_NE(avatar.find(line), std::string::npos) << "door " << i;
   }
 }
@@ -157,15 +162,18 @@ TEST(Bulletins, OpeningFailures) {
     const char* text;
     int status;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"the same path for both", "doors.txt", "./doors.txt", "File already open", 55},
       {"the plain bulletin in a missing directory", "doors.avt", "none/doors.txt", "Path not found", 76},
       {"an empty plain bulletin path", "doors.avt", "\"\"", "Bad file name or number", 52},
       {"an AVATAR path with a bad name", "a+b.avt", "doors.txt", "Bad file name", 64},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Board board;
-    board.write("molven.cfg", crlf({"Main Board", c.avatarPath, c.plainPath, "1", "Door One,c1.cnt"}));
+    board.write("molven.cfg",
+                crlf({"Main Board", c.avatarPath, c.plainPath, "1", "Door One,c1.cnt"}));
     board.write("c1.cnt", "1\r\n1\r\n");
     const RunResult result = board.run();
     EXPECT_EQ(result.status, c.status) << c.what;

@@ -26,9 +26,11 @@ TEST(Configuration, FailuresBeforeAnyCounterFileIsTouched) {
     int status;
   };
   const std::vector<Case> cases = {
-      {"three fields", crlf({"Main Board", "doors.avt", "doors.txt"}), "Input past end of file", 62},
+      {"three fields", crlf({"Main Board", "doors.avt", "doors.txt"}), "Input past end of file",
+       62},
       {"a name with no path", kHead + crlf({"1", "Door One"}), "Input past end of file", 62},
-      {"an empty last line", kHead + crlf({"1", "Door One,one.cnt", ""}), "Input past end of file", 62},
+      {"an empty last line", kHead + crlf({"1", "Door One,one.cnt", ""}), "Input past end of file",
+       62},
       {"a last line of spaces", kHead + crlf({"1", "Door One,one.cnt"}) + "   ",
        "Input past end of file", 62},
       {"Unix line ends", "Main Board\ndoors.avt\ndoors.txt\n1\nDoor One,one.cnt\n",
@@ -58,8 +60,8 @@ TEST(Configuration, FailuresBeforeAnyCounterFileIsTouched) {
 
 TEST(Configuration, FieldsMayShareLinesAndPairsMaySpanThem) {
   Board board;
-  board.write("molven.cfg", crlf({"Main Board,doors.avt,doors.txt,  2  ", "Door One", "one.cnt,Door Two",
-                                   "two.cnt"}));
+  board.write("molven.cfg", crlf({"Main Board,doors.avt,doors.txt,  2  ", "Door One",
+                                  "one.cnt,Door Two", "two.cnt"}));
   board.write("one.cnt", "1\r\n");
   board.write("two.cnt", "2\r\n");
   const RunResult result = board.run();
@@ -69,7 +71,8 @@ TEST(Configuration, FieldsMayShareLinesAndPairsMaySpanThem) {
 }
 
 TEST(Configuration, AFractionalDoorCountHandlesDoorsUpToItsWholePart) {
-  for (const auto& [count, doors] : std::vector<std::pair<const char*, int>>{{"2.5", 2}, {"2.7", 2}, {"1.5", 1}}) {
+  for (const auto& [count, doors] :
+       std::vector<std::pair<const char*, int>>{{"2.5", 2}, {"2.7", 2}, {"1.5", 1}}) {
     Board board;
     board.write("molven.cfg", kHead + crlf({count, "Door One,one.cnt", "Door Two,two.cnt"}));
     board.write("one.cnt", "1\r\n1\r\n");
@@ -88,7 +91,8 @@ TEST(FailureExit, PromptsAtATerminalAndOneKeyEndsTheRun) {
   const RunResult result = board.runInTerminal("x", "Hit any key to return to system");
   EXPECT_EQ(result.status, 53);
   const std::string report = withoutAddress(result.out);
-  EXPECT_NE(report.find("File not found in module QX7      at address ####:####"), std::string::npos)
+  EXPECT_NE(report.find("File not found in module QX7      at address ####:####"),
+            std::string::npos)
       << report;
   const auto prompt = report.find("Hit any key to return to system");
   ASSERT_NE(prompt, std::string::npos) << report;

@@ -56,7 +56,10 @@ TEST(Consolidation, EachCounterFileBecomesItsSum) {
       {"Unix line ends", "1\n1\n1\n", "3\r\n", " 1 "},
       {"an empty last line", crlf({"4", ""}), "4\r\n", " 0 "},
       {"no final line end", "1\r\n2", "3\r\n", " 2 "},
-      {"a 0x1A end", "1\r\n2\r\n\x1A" "99\r\n", "3\r\n", " 2 "},
+      {"a 0x1A end",
+       "1\r\n2\r\n\x1A"
+       "99\r\n",
+       "3\r\n", " 2 "},
       {"commas and spaces", "1,2 3\r\n", "6\r\n", " 3 "},
       {"fractions", crlf({"1.5", "1"}), "2.5\r\n", " 1 "},
       {"negatives", crlf({"-5", "2"}), "-3\r\n", " 2 "},
@@ -122,8 +125,7 @@ TEST(Consolidation, AFailureStopsAtItsDoor) {
     board.write("doors.txt", "old plain");
     board.write("doors.avt", "old avatar");
     const RunResult result = board.run();
-    EXPECT_TRUE(isFailureReport(reportOf(result.out), c.text))
-        << c.what << ": " << result.out;
+    EXPECT_TRUE(isFailureReport(reportOf(result.out), c.text)) << c.what << ": " << result.out;
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(board.read("c1.cnt"), "2\r\n") << c.what << ": door 1 was rewritten";
     EXPECT_EQ(board.exists("c2.cnt"), c.present) << c.what;
@@ -149,7 +151,8 @@ TEST(Consolidation, DoorsBeyondTheConfigurationsPairsFailWith52) {
 TEST(Consolidation, Door256FailsAfterDoors1To255AreRewritten) {
   Board board;
   board.write("molven.cfg", configurationFor(256));
-  for (int door = 1; door <= 256; ++door) board.write("c" + std::to_string(door) + ".cnt", "1\r\n1\r\n");
+  for (int door = 1; door <= 256; ++door)
+    board.write("c" + std::to_string(door) + ".cnt", "1\r\n1\r\n");
   const RunResult result = board.run();
   EXPECT_EQ(result.status, 52);
   EXPECT_TRUE(isFailureReport(reportOf(result.out), "Bad file name or number"));

@@ -36,10 +36,9 @@ const std::vector<std::string> kCounters = {"c1.cnt", "c2.cnt", "c3.cnt", "c4.cn
 /// Five doors; two counter files end their lines in CR LF, two in LF alone, and one is over a
 /// page long, so that its rewrite keeps a journal.
 void writeBoard(const Board& board) {
-  board.write("molven.cfg",
-              crlf({"Main Board", "doors.avt", "doors.txt", "5", "Door One,c1.cnt",
-                    "Door Two,c2.cnt", "Door Three,c3.cnt", "Door Four,c4.cnt",
-                    "Door Five,c5.cnt"}));
+  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "5", "Door One,c1.cnt",
+                                  "Door Two,c2.cnt", "Door Three,c3.cnt", "Door Four,c4.cnt",
+                                  "Door Five,c5.cnt"}));
   board.write("c1.cnt", crlf({"1", "1"}));
   board.write("c2.cnt", "4\n");
   board.write("c3.cnt", crlf({"2", "5"}));
@@ -145,11 +144,11 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
     int status;
   };
   const std::vector<Fault> faults = {
-      {"openat", "EIO", "Device I/O error", 57}, {"read", "EIO", "Device I/O error", 57},
-      {"write", "EIO", "Device I/O error", 57},  {"write", "ENOSPC", "Disk full", 61},
-      {"fsync", "EIO", "Device I/O error", 57},  {"close", "EIO", "Device I/O error", 57},
-      {"renameat", "EIO", "Device I/O error", 57}, {"pwrite64", "EIO", "Device I/O error", 57},
-      {"pwrite64", "ENOSPC", "Disk full", 61},   {"ftruncate", "EIO", "Device I/O error", 57},
+      {"openat", "EIO", "Device I/O error", 57},    {"read", "EIO", "Device I/O error", 57},
+      {"write", "EIO", "Device I/O error", 57},     {"write", "ENOSPC", "Disk full", 61},
+      {"fsync", "EIO", "Device I/O error", 57},     {"close", "EIO", "Device I/O error", 57},
+      {"renameat", "EIO", "Device I/O error", 57},  {"pwrite64", "EIO", "Device I/O error", 57},
+      {"pwrite64", "ENOSPC", "Disk full", 61},      {"ftruncate", "EIO", "Device I/O error", 57},
       {"fallocate", "EIO", "Device I/O error", 57}, {"flock", "EIO", "Device I/O error", 57},
   };
   const std::string report = " in module QX7      at address ####:####\r\n";
@@ -182,8 +181,8 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
 }
 
 TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreRemovedUnread) {
-  for (const char* call : {"write", "pwrite64", "fallocate", "ftruncate", "fsync", "renameat",
-                           "unlinkat", "close"}) {
+  for (const char* call :
+       {"write", "pwrite64", "fallocate", "ftruncate", "fsync", "renameat", "unlinkat", "close"}) {
     for (const int number : calls_->numbers(call)) {
       const std::string inject = std::string(call) + ":signal=KILL:when=" + std::to_string(number);
       SCOPED_TRACE(inject);
@@ -209,8 +208,8 @@ TEST_F(CrashSweep, AnEndingSignalRemovesTheRunsReplacementsAndEndsTheRunByIt) {
   for (const Ending& ending : endings) {
     for (const char* call : ending.calls) {
       for (const int number : calls_->numbers(call)) {
-        const std::string inject = std::string(call) + ":signal=" + ending.signal +
-                                   ":when=" + std::to_string(number);
+        const std::string inject =
+            std::string(call) + ":signal=" + ending.signal + ":when=" + std::to_string(number);
         SCOPED_TRACE(inject);
         Board board;
         writeBoard(board);

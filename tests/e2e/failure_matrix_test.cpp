@@ -230,6 +230,7 @@ std::vector<Row> rows() {
   };
   const std::string doorTwo = "/c2.cnt";
   const Rewritten plainToo = doorsUpTo(3, {{"doors.txt", kWhole}});
+  // clang-format off
   return {
       // Reading the configuration: nothing is touched.
       {"Configuration_Missing", [](Scene& s) { fs::remove(s.board.path("molven.cfg")); },
@@ -395,6 +396,7 @@ std::vector<Row> rows() {
        [](Scene& s) { injectAt(s, "write", "/.doors.txt.molven-", true, "error=ENOSPC"); },
        "Disk full", 61, 6, doorsUpTo(3, {{"doors.avt", kWhole}})},
   };
+  // clang-format on
 }
 
 /// The failure matrix: one test for each row.

@@ -168,7 +168,8 @@ TEST_P(PlantedByTheDoorUser, NeverReachesTheThirdPartysFile) {
 
   const RunResult result = board.run();
   EXPECT_EQ(withoutAddress(result.out),
-            firstLines(reference().out, attack.linesBefore) + "\r\nPath/File access error in module QX7      at address ####:####\r\n");
+            firstLines(reference().out, attack.linesBefore) +
+                "\r\nPath/File access error in module QX7      at address ####:####\r\n");
   EXPECT_EQ(result.status, 75);
   EXPECT_EQ(vault.box.snapshot(), vaultBefore) << "the third party's files keep every byte";
   for (const std::string& file : board.files()) {
@@ -203,20 +204,23 @@ std::vector<Layout> layouts() {
          moveBehindLink(b, "c1.cnt", b.path("store/c1.cnt"), "store/c1.cnt");
          moveBehindLink(b, "doors.txt", elsewhere.path("doors.txt"), elsewhere.path("doors.txt"));
        },
-       {}, {"c1.cnt", "doors.txt"}},
+       {},
+       {"c1.cnt", "doors.txt"}},
       {"TheDoorUsersOwnLinks",
        [](const Board& b, const Board&) {
          moveBehindLink(b, "doors/c2.cnt", b.path("doors/data/c2.cnt"), "data/c2.cnt");
          moveBehindLink(b, "doors/doors.avt", b.path("doors/data/doors.avt"), "data/doors.avt");
          giveTreeToDoorUser(b, "doors");
        },
-       {}, {"doors/c2.cnt", "doors/doors.avt"}},
+       {},
+       {"doors/c2.cnt", "doors/doors.avt"}},
       {"AStickySharedDirectory",
        [](const Board& b, const Board&) {
          ASSERT_EQ(::chown(b.path("doors").c_str(), 0, 0), 0);
          b.setMode("doors", 01777);
        }},
-      {"ABoardOfTheDoorUserRunAsThatUser", [](const Board& b, const Board&) { b.handOver(); },
+      {"ABoardOfTheDoorUserRunAsThatUser",
+       [](const Board& b, const Board&) { b.handOver(); },
        {.asUser = true}},
   };
 }
@@ -273,8 +277,8 @@ std::vector<Trust> trusts() {
       // A configuration that another user may swap or edit is not read at all.
       {"ABoardDirectoryAnyoneMayWrite", [](const Board& b, const Vault&) { b.setMode("", 0777); },
        0},
-      {"ABoardDirectoryItsGroupMayWrite",
-       [](const Board& b, const Vault&) { b.setMode("", 0775); }, 0},
+      {"ABoardDirectoryItsGroupMayWrite", [](const Board& b, const Vault&) { b.setMode("", 0775); },
+       0},
       {"AConfigurationItsGroupMayWrite",
        [](const Board& b, const Vault&) { b.setMode("molven.cfg", 0664); }, 0},
   };

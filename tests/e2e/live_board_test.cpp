@@ -18,8 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +42,8 @@ const std::map<std::string, std::string> kAppenders = {
      "while [ ! -e \"$STOP\" ]; do printf '1\\r\\n' >> \"$F\"; n=$((n+1));"
      " [ $((n % 200)) -ne 0 ] || sleep 0.1; done"},
     {"tight LF",
-     "while [ ! -e \"$STOP\" ]; do echo 1 >> \"$F\"; n=$((n+1)); [ $((n % 200)) -ne 0 ] || sleep 0.1;"
+     "while [ ! -e \"$STOP\" ]; do echo 1 >> \"$F\"; n=$((n+1)); [ $((n % 200)) -ne 0 ] || sleep "
+     "0.1;"
      " done"},
     // The next two leave the file alone a few milliseconds between uses, as callers do.
     {"holding it open",
@@ -81,8 +82,8 @@ int liveSeconds() {
 TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
   Board board;
   Board logs;  // the appenders' counts and the stop mark, away from the board
-  std::string configuration = crlf({"Live Board", "doors.avt", "doors.txt",
-                                    std::to_string(kDoors.size())});
+  std::string configuration =
+      crlf({"Live Board", "doors.avt", "doors.txt", std::to_string(kDoors.size())});
   for (const auto& [file, start] : kDoors) {
     configuration += crlf({"Door " + file + "," + file});
     board.write(file, std::to_string(start) + "\r\n");
@@ -139,8 +140,8 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
     EXPECT_EQ(board.read(file), std::to_string(uses) + "\r\n") << file;
   }
   EXPECT_EQ(board.files(), (std::vector<std::string>{"annex/lantern.cnt", "counters/heron.cnt",
-                                                     "counters/marsh.cnt", "doors.avt",
-                                                     "doors.txt", "molven.cfg"}))
+                                                     "counters/marsh.cnt", "doors.avt", "doors.txt",
+                                                     "molven.cfg"}))
       << "no journal, replacement or other file is left";
   std::cout << "[ live board ] " << total << " uses in " << liveSeconds() << " s, runs: ";
   for (const auto& [status, times] : seen) std::cout << times << " ended " << status << "; ";
@@ -149,8 +150,8 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
 
 /// A small board of two doors, as every bound test starts.
 void writeSmallBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Small Board", "doors.avt", "doors.txt", "2",
-                                  "Door One,c1.cnt", "Door Two,c2.cnt"}));
+  board.write("molven.cfg", crlf({"Small Board", "doors.avt", "doors.txt", "2", "Door One,c1.cnt",
+                                  "Door Two,c2.cnt"}));
   board.write("c1.cnt", crlf({"1", "1"}));
   board.write("c2.cnt", crlf({"5", "2"}));
 }
@@ -166,7 +167,8 @@ std::thread holdOpen(const std::string& path, int flags, std::chrono::millisecon
   }
   return std::thread([=] {
     std::this_thread::sleep_for(hold);
-    if (!line.empty() && ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    if (!line.empty() &&
+        ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
       std::abort();
     }
     ::close(fd);
@@ -210,8 +212,8 @@ TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrLeftWhole70AfterTwo
   writeSmallBoard(board);
   // Held half a second, then a use written and the file closed: the run waits and counts it.
   RunResult result;
-  std::thread door = holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND,
-                              std::chrono::milliseconds(500), "1\r\n");
+  std::thread door =
+      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(500), "1\r\n");
   const auto waited = timed([&] { result = board.run(); });
   door.join();
   EXPECT_EQ(result.status, 0) << result.out;
@@ -220,8 +222,8 @@ TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrLeftWhole70AfterTwo
 
   // Held past the bound: 70 at that door, its file whole, the door before it counted.
   writeSmallBoard(board);
-  std::thread stuck = holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND,
-                               std::chrono::milliseconds(4000), "1\r\n");
+  std::thread stuck =
+      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(4000), "1\r\n");
   const auto gaveUp = timed([&] { result = board.run(); });
   stuck.join();
   EXPECT_EQ(withoutAddress(result.out),

@@ -34,7 +34,8 @@ struct Rights {
 
 void PrintTo(const Rights& rights, std::ostream* os) {
   *os << rights.owner << ":" << rights.group << " " << std::oct << rights.mode << std::dec;
-  for (const auto& [name, value] : rights.attributes) *os << " " << name << "(" << value.size() << ")";
+  for (const auto& [name, value] : rights.attributes)
+    *os << " " << name << "(" << value.size() << ")";
 }
 
 Rights rightsOf(const std::string& path) {
@@ -60,14 +61,15 @@ const std::vector<std::string> kWatched = {"counters/lantern.cnt", "counters/her
 /// A board of two doors whose files (and directories) belong to `owner`:`group`, each file with
 /// `mode`, an ACL entry giving user "bin" read and write, and the attribute user.door.
 void writeBoard(const Board& board, uid_t owner, gid_t group, mode_t mode) {
-  board.write("molven.cfg", crlf({"Reed Board", "doors.avt", "doors.txt", "2",
-                                  "Lantern Keep,counters/lantern.cnt",
-                                  "Heron Hollow,counters/heron.cnt"}));
+  board.write("molven.cfg",
+              crlf({"Reed Board", "doors.avt", "doors.txt", "2",
+                    "Lantern Keep,counters/lantern.cnt", "Heron Hollow,counters/heron.cnt"}));
   board.write("counters/lantern.cnt", crlf({"4", "1"}));
   board.write("counters/heron.cnt", crlf({"1"}));
   board.write("doors.txt", "old plain");
   board.write("doors.avt", "old avatar");
-  for (const std::string& entry : {std::string(), std::string("counters"), std::string("molven.cfg")}) {
+  for (const std::string& entry :
+       {std::string(), std::string("counters"), std::string("molven.cfg")}) {
     ASSERT_EQ(::chown(board.path(entry).c_str(), owner, group), 0);
   }
   // The group may add files to the board's directory; it is sticky, as a directory of
@@ -148,7 +150,8 @@ TEST(Ownership, AHardLinkedCounterIsCountedThroughBothNamesAcrossRuns) {
   append("node2.cnt", "1\r\n");
   ASSERT_EQ(board.run({.asUser = true}).status, 0);
   EXPECT_EQ(board.read("lantern.cnt"), "7\r\n");
-  struct stat one {}, two {};
+  struct stat one {
+  }, two{};
   ASSERT_EQ(::stat(board.path("lantern.cnt").c_str(), &one), 0);
   ASSERT_EQ(::stat(board.path("node2.cnt").c_str(), &two), 0);
   EXPECT_EQ(one.st_ino, two.st_ino) << "both names still reach the same file";

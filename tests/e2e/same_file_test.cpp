@@ -63,24 +63,25 @@ TEST_P(SameFile, OtherPairsEndTheRunBeforeAnyFileIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, SameFile,
-    ::testing::Values(
-        Aliasing{"ACounterForTwoDoorsThroughALink",
-                 [](const Board& b) { alias(b, "c3.cnt", "c1.cnt", false); }},
-        Aliasing{"ACounterForTwoDoorsThroughAHardLink",
-                 [](const Board& b) { alias(b, "c3.cnt", "c1.cnt", true); }},
-        Aliasing{"ACounterForTwoDoorsThroughADetour",
-                 [](const Board& b) {
-                   fs::create_directory(b.path("sub"));
-                   writeBoard(b, "doors.avt", "doors.txt", "sub/../c1.cnt");
-                 }},
-        Aliasing{"ABulletinThatIsACounter",
-                 [](const Board& b) { alias(b, "doors.txt", "c2.cnt", false); }},
-        Aliasing{"ACounterThatIsTheConfiguration",
-                 [](const Board& b) { writeBoard(b, "doors.avt", "doors.txt", "./molven.cfg"); }},
-        Aliasing{"ACounterThatIsTheConfigurationThroughALink",
-                 [](const Board& b) { alias(b, "c3.cnt", "molven.cfg", false); }},
-        Aliasing{"ABulletinThatIsTheConfigurationThroughAHardLink",
-                 [](const Board& b) { alias(b, "doors.avt", "molven.cfg", true); }}),
+    ::testing::Values(Aliasing{"ACounterForTwoDoorsThroughALink",
+                               [](const Board& b) { alias(b, "c3.cnt", "c1.cnt", false); }},
+                      Aliasing{"ACounterForTwoDoorsThroughAHardLink",
+                               [](const Board& b) { alias(b, "c3.cnt", "c1.cnt", true); }},
+                      Aliasing{"ACounterForTwoDoorsThroughADetour",
+                               [](const Board& b) {
+                                 fs::create_directory(b.path("sub"));
+                                 writeBoard(b, "doors.avt", "doors.txt", "sub/../c1.cnt");
+                               }},
+                      Aliasing{"ABulletinThatIsACounter",
+                               [](const Board& b) { alias(b, "doors.txt", "c2.cnt", false); }},
+                      Aliasing{"ACounterThatIsTheConfiguration",
+                               [](const Board& b) {
+                                 writeBoard(b, "doors.avt", "doors.txt", "./molven.cfg");
+                               }},
+                      Aliasing{"ACounterThatIsTheConfigurationThroughALink",
+                               [](const Board& b) { alias(b, "c3.cnt", "molven.cfg", false); }},
+                      Aliasing{"ABulletinThatIsTheConfigurationThroughAHardLink",
+                               [](const Board& b) { alias(b, "doors.avt", "molven.cfg", true); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 class SameBulletin : public ::testing::TestWithParam<Aliasing> {};

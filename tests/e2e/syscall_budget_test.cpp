@@ -71,7 +71,8 @@ std::map<std::string, FileCalls> callsByFile(const std::string& trace) {
       const std::size_t second = line.find(", ", line.find(", ") + 2);  // the target's directory
       const auto directory = between(line.substr(second), "<", ">");
       const auto renamed = between(line.substr(second), ">, \"", "\"");
-      if (directory && renamed && line.ends_with(" = 0")) ++calls[*directory + "/" + *renamed].renames;
+      if (directory && renamed && line.ends_with(" = 0"))
+        ++calls[*directory + "/" + *renamed].renames;
       continue;
     }
     const std::optional<std::string> path = between(line, "<", ">");
@@ -121,8 +122,8 @@ TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBu
   // Sizes around the 512-byte refill: none, less than one, one exactly, one and a byte, several.
   const std::vector<std::size_t> sizes = {0, 3, 511, 512, 513, 1536, 5000};
   Board board;
-  std::string configuration = crlf({"Main Board", "doors.avt", "doors.txt",
-                                    std::to_string(sizes.size())});
+  std::string configuration =
+      crlf({"Main Board", "doors.avt", "doors.txt", std::to_string(sizes.size())});
   for (std::size_t door = 1; door <= sizes.size(); ++door) {
     const std::string counter = "c" + std::to_string(door) + ".cnt";
     configuration += crlf({"Door " + std::to_string(door) + "," + counter});
@@ -130,9 +131,10 @@ TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBu
   }
   board.write("molven.cfg", configuration);
 
-  const RunResult result = board.run(
-      {.wrapper = {"strace", "-f", "-y", "-o", board.path("trace"), "-e",
-                   "trace=read,write,pwrite64,fsync,rename,renameat,renameat2,ftruncate,fallocate,fcntl,flock"}});
+  const RunResult result =
+      board.run({.wrapper = {"strace", "-f", "-y", "-o", board.path("trace"), "-e",
+                             "trace=read,write,pwrite64,fsync,rename,renameat,renameat2,ftruncate,"
+                             "fallocate,fcntl,flock"}});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::map<std::string, FileCalls> calls = callsByFile(board.read("trace"));
   const std::string root = std::filesystem::canonical(board.path()).string();  // as strace shows it

@@ -89,10 +89,17 @@ class WatchingHost : public testing::FakeHost {
 
 /// Every refusal a host operation can give.
 constexpr host::Refusal kRefusals[] = {
-    host::Refusal::NotFound,       host::Refusal::PathNotFound,     host::Refusal::AccessDenied,
-    host::Refusal::WriteProtected, host::Refusal::SharingViolation, host::Refusal::NoFreeHandle,
-    host::Refusal::DirectoryFull,  host::Refusal::DiskFull,         host::Refusal::DeviceError,
-    host::Refusal::DeviceUnavailable, host::Refusal::Other,
+    host::Refusal::NotFound,
+    host::Refusal::PathNotFound,
+    host::Refusal::AccessDenied,
+    host::Refusal::WriteProtected,
+    host::Refusal::SharingViolation,
+    host::Refusal::NoFreeHandle,
+    host::Refusal::DirectoryFull,
+    host::Refusal::DiskFull,
+    host::Refusal::DeviceError,
+    host::Refusal::DeviceUnavailable,
+    host::Refusal::Other,
 };
 
 /// Refuses host operation number `refused` (counted from 1) with the refusal `kind` picks.
@@ -106,8 +113,8 @@ void refuseOne(testing::FakeHost& host, std::uint8_t refused, std::uint8_t kind)
 
 /// What the input's first bytes choose.
 struct Setting {
-  std::uint8_t refused = 0;  ///< the number of the host operation refused, 0 for none
-  std::uint8_t refusal = 0;  ///< picks the refusal
+  std::uint8_t refused = 0;        ///< the number of the host operation refused, 0 for none
+  std::uint8_t refusal = 0;        ///< picks the refusal
   std::uint8_t terminalWidth = 0;  ///< 0: redirected; else a terminal of that many columns
 
   static constexpr std::size_t kSize = 3;
@@ -148,7 +155,7 @@ void runBoard(const Setting& setting, std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using molven::fuzz::Setting;
   if (size < Setting::kSize) return 0;
-  molven::fuzz::runBoard(Setting(data), {reinterpret_cast<const char*>(data) + Setting::kSize,
-                                         size - Setting::kSize});
+  molven::fuzz::runBoard(
+      Setting(data), {reinterpret_cast<const char*>(data) + Setting::kSize, size - Setting::kSize});
   return 0;
 }

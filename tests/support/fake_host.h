@@ -158,13 +158,15 @@ class FakeHost : public host::Host {
     return openHandle(path, true, handle);
   }
   host::Refusal lockExclusive(host::Handle handle, std::chrono::milliseconds) override {
-    if (auto r = check(Operation::LockExclusive, handles.at(handle).path); r != host::Refusal::None) {
+    if (auto r = check(Operation::LockExclusive, handles.at(handle).path);
+        r != host::Refusal::None) {
       return r;
     }
     return lockResult;
   }
   host::Refusal holdExclusive(host::Handle handle, std::chrono::milliseconds) override {
-    if (auto r = check(Operation::HoldExclusive, handles.at(handle).path); r != host::Refusal::None) {
+    if (auto r = check(Operation::HoldExclusive, handles.at(handle).path);
+        r != host::Refusal::None) {
       return r;
     }
     return holdResult;
@@ -182,7 +184,8 @@ class FakeHost : public host::Host {
     const std::string& path = open.path;
     if (auto r = check(Operation::ReadAt, path); r != host::Refusal::None) return {0, r};
     const std::string& data = contents(open);
-    const std::size_t n = offset < data.size() ? std::min<std::size_t>(size, data.size() - offset) : 0;
+    const std::size_t n =
+        offset < data.size() ? std::min<std::size_t>(size, data.size() - offset) : 0;
     std::memcpy(bytes, data.data() + offset, n);
     return {n, host::Refusal::None};
   }
@@ -194,7 +197,8 @@ class FakeHost : public host::Host {
     place(contents(open), offset, std::string(reinterpret_cast<const char*>(bytes), size));
     return {size, host::Refusal::None};
   }
-  host::Refusal zeroRange(host::Handle handle, std::uint64_t offset, std::uint64_t length) override {
+  host::Refusal zeroRange(host::Handle handle, std::uint64_t offset,
+                          std::uint64_t length) override {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::ZeroRange, path); r != host::Refusal::None) return r;
@@ -211,7 +215,9 @@ class FakeHost : public host::Host {
     contents(open).resize(length);
     return host::Refusal::None;
   }
-  host::Refusal sync(host::Handle handle) override { return check(Operation::Sync, handles.at(handle).path); }
+  host::Refusal sync(host::Handle handle) override {
+    return check(Operation::Sync, handles.at(handle).path);
+  }
   host::Refusal writeJournal(const std::string& path, std::string_view bytes) override {
     if (auto r = check(Operation::WriteJournal, path); r != host::Refusal::None) return r;
     journals[path] = std::string(bytes);

@@ -10,9 +10,9 @@ namespace molven {
 namespace {
 
 using host::Refusal;
+using testing::failureOf;
 using testing::FakeHost;
 using testing::Operation;
-using testing::failureOf;
 
 class ChannelsTest : public ::testing::Test {
  protected:
@@ -20,7 +20,8 @@ class ChannelsTest : public ::testing::Test {
   void writeAll(const Text& path, std::string_view bytes, std::int16_t bufferLength = -1) {
     channels.openChannel(path, 3, bufferLength, OpenMode::Output);
     Channel& channel = channels.channelForWriting(3);
-    for (char c : bytes) channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
+    for (char c : bytes)
+      channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
     channels.closeChannel(3);
   }
   // Every byte of an input channel up to the end of its data.
@@ -40,6 +41,7 @@ TEST_F(ChannelsTest, OpenChecksRunInOrder) {
     OpenMode mode;
     int failure;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"", 0, 0, OpenMode::Input, 52},            // empty path before everything
       {"a*b", 0, 0, OpenMode::Input, 64},         // path rules before the channel number
@@ -54,6 +56,7 @@ TEST_F(ChannelsTest, OpenChecksRunInOrder) {
       {"./sub/../open.txt", 1, -1, OpenMode::Output, 55},
       {"new.txt", 1, -1, OpenMode::Input, 53},    // only now the host: the file does not exist
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(failureOf([&] { channels.openChannel(c.path, c.channel, c.bufferLength, c.mode); }),
               c.failure)
@@ -185,12 +188,14 @@ TEST_F(ChannelsTest, RefusedTransfersMapToTheirFailures) {
     Refusal refusal;
     int failure;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {Operation::Read, Refusal::SharingViolation, 70}, {Operation::Read, Refusal::AccessDenied, 75},
       {Operation::Read, Refusal::DeviceError, 57},      {Operation::Write, Refusal::DiskFull, 61},
       {Operation::Write, Refusal::WriteProtected, 70},  {Operation::Write, Refusal::Other, 75},
       {Operation::Commit, Refusal::DiskFull, 61},
   };
+  // clang-format on
   for (const Case& c : cases) {
     host.files = {{"/board/f.txt", "1\r\n"}};
     host.fault = [&](Operation operation, const std::string&) {
@@ -224,12 +229,21 @@ TEST_F(ChannelsTest, ADirectoryThatRefusesANewFileIsWrittenInPlace) {
 }
 
 TEST_F(ChannelsTest, EndOfDataIsTheEndOfTheFileOrA1AByteOnADiskFile) {
-  host.files["/board/f.txt"] = std::string("12\x1A" "34", 5);
-  host.devices["/board/dev"] = std::string("12\x1A" "34", 5);
+  host.files["/board/f.txt"] = std::string(
+      "12\x1A"
+      "34",
+      5);
+  host.devices["/board/dev"] = std::string(
+      "12\x1A"
+      "34",
+      5);
   channels.openChannel("f.txt", 1, -1, OpenMode::Input);
   channels.openChannel("dev", 2, -1, OpenMode::Input);
   EXPECT_EQ(readAll(1), "12");
-  EXPECT_EQ(readAll(2), std::string("12\x1A" "34", 5)) << "on a device 0x1A is a byte";
+  EXPECT_EQ(readAll(2), std::string("12\x1A"
+                                    "34",
+                                    5))
+      << "on a device 0x1A is a byte";
   EXPECT_EQ(channels.readByte(channels.channelForReading(1), Where::current()), kEndOfData);
 }
 

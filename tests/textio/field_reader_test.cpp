@@ -8,8 +8,8 @@
 namespace molven {
 namespace {
 
-using testing::FakeHost;
 using testing::failureOf;
+using testing::FakeHost;
 
 // What reading a file field after field gave.
 template <class Value>
@@ -53,14 +53,17 @@ TEST(FieldReaderTest, NumberFields) {
       {"1\r\n1\r\n", {1, 1}, 0},
       {"1\r\n1", {1, 1}, 0},
       {"1\r\n1\r\n\x1A", {1, 1}, 0},
-      {"1\r\n2\x1A" "3\r\n", {1, 2}, 0},  // nothing after a 0x1A is read
-      {"1\r\n\r\n", {1, 0}, 0},           // an empty line is an empty field
-      {"1\r\n   ", {1}, 62},               // a last line of spaces is not the end, but no field
-      {"1\n1\n1\n", {1, 1, 1}, 0},         // a lone LF ends a number field
+      {"1\r\n2\x1A"
+       "3\r\n",
+       {1, 2},
+       0},                          // nothing after a 0x1A is read
+      {"1\r\n\r\n", {1, 0}, 0},     // an empty line is an empty field
+      {"1\r\n   ", {1}, 62},        // a last line of spaces is not the end, but no field
+      {"1\n1\n1\n", {1, 1, 1}, 0},  // a lone LF ends a number field
       {"1\n\n", {1, 0}, 0},
-      {"1\n\r\n", {1, 0}, 0},              // the CR after a lone LF is not consumed with it
-      {"1  \n2\n", {1, 2}, 0},             // nor is an LF after the spaces that end a field
-      {"1\r\r\n2", {1, 0, 2}, 0},          // a CR takes only an LF with it
+      {"1\n\r\n", {1, 0}, 0},      // the CR after a lone LF is not consumed with it
+      {"1  \n2\n", {1, 2}, 0},     // nor is an LF after the spaces that end a field
+      {"1\r\r\n2", {1, 0, 2}, 0},  // a CR takes only an LF with it
       {"1 2 3\r\n", {1, 2, 3}, 0},
       {"1,,2", {1, 0, 2}, 0},
       {"1 , 2", {1, 2}, 0},
@@ -68,11 +71,15 @@ TEST(FieldReaderTest, NumberFields) {
       {"  7  ", {7}, 0},
       {"12abc", {12}, 0},
       {"abc", {0}, 0},
-      {"\"5\"", {0}, 0},                   // a quote is an ordinary byte of a number
+      {"\"5\"", {0}, 0},  // a quote is an ordinary byte of a number
       {"\"5,6\"", {0, 6}, 0},
-      {std::string("1\0" "2,3", 5), {12, 3}, 0},
+      {std::string("1\0"
+                   "2,3",
+                   5),
+       {12, 3},
+       0},
       {"1E39", {}, 6},
-      {"1" + std::string(511, ' ') + "2", {1, 2}, 0},  // the put-back byte opens a refill
+      {"1" + std::string(511, ' ') + "2", {1, 2}, 0},          // the put-back byte opens a refill
       {"1" + std::string(509, ' ') + "2\r\n3", {1, 2, 3}, 0},  // the LF opens a refill
       {std::string(kMaxFieldLength, '0') + ",4", {0, 4}, 0},
       {std::string(kMaxFieldLength + 1, '0'), {}, 5},
@@ -101,29 +108,28 @@ TEST(FieldReaderTest, TextFields) {
       {"  Main Board  \r\n", {"Main Board"}, 0},
       {"\"  Main Board  \"\r\n", {"  Main Board  "}, 0},
       {"\"a, b\r\nc\"\r\nd", {"a, b\r\nc", "d"}, 0},
-      {"\t ab \t ,x", {"ab \t", "x"}, 0},   // leading tabs go, trailing tabs stay
+      {"\t ab \t ,x", {"ab \t", "x"}, 0},  // leading tabs go, trailing tabs stay
       {"1 2\r\n", {"1 2"}, 0},
-      {"abc\ndef\r\n", {"abcdef"}, 0},      // a lone LF does not end a text field
+      {"abc\ndef\r\n", {"abcdef"}, 0},        // a lone LF does not end a text field
       {"ab\n\rcd\r\nef", {"abcd", "ef"}, 0},  // nor does a CR straight after it
       {std::string("a\0b,c", 5), {"ab", "c"}, 0},
       {"x,\"ab,c\r\nd", {"x", "ab,c\r\nd"}, 0},  // an unclosed quote takes the rest
       {"\"abc\"def,x", {"abc", "def", "x"}, 0},
       {"\"ab\"  ,\"cd\"\r\ne", {"ab", "cd", "e"}, 0},
-      {"a\r\n\r\n", {"a", ""}, 0},          // a last empty line is one more, empty field
+      {"a\r\n\r\n", {"a", ""}, 0},  // a last empty line is one more, empty field
       {"a\r\n  ", {"a"}, 62},
       {std::string(300, 'z') + "\r\n", {std::string(300, 'z')}, 0},
       {std::string(507, 'z') + ",abcdefgh\r\nz", {std::string(507, 'z'), "abcdefgh", "z"}, 0},
       {longest + "\r\n", {longest}, 0},
       {longest + "y", {}, 5},
-      {"\"" + longest + "\"", {}, 5},       // the opening quote is a byte of the raw field
+      {"\"" + longest + "\"", {}, 5},  // the opening quote is a byte of the raw field
   };
   for (const std::int16_t bufferLength : kBufferLengths) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << "buffer " << bufferLength << ": "
                                         << ::testing::PrintToString(c.bytes.substr(0, 40)));
-      const auto outcome = readFile(c.bytes, bufferLength, [](ChannelTable& channels) {
-        return readTextField(channels, 1);
-      });
+      const auto outcome = readFile(
+          c.bytes, bufferLength, [](ChannelTable& channels) { return readTextField(channels, 1); });
       EXPECT_EQ(outcome.fields, c.fields);
       EXPECT_EQ(outcome.failure, c.failure);
     }
@@ -157,8 +163,7 @@ TEST(FieldReaderTest, ChannelsThatCannotBeReadFailWithTheCallersPlace) {
   const std::vector<Case> cases = {
       {"text", 2, 62}, {"number", 2, 62}, {"end", 2, 54},  // open for output
       {"text", 5, 52}, {"number", 5, 52}, {"end", 5, 52},  // not open
-      {"text", 0, 52}, {"text", 1, 62},   {"number", 1, 62},
-      {"number", 3, 6},
+      {"text", 0, 52}, {"text", 1, 62},   {"number", 1, 62}, {"number", 3, 6},
   };
   for (const Case& c : cases) {
     const Where here = Where::current();

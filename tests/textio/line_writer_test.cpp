@@ -13,8 +13,8 @@
 namespace molven {
 namespace {
 
-using testing::FakeHost;
 using testing::failureOf;
+using testing::FakeHost;
 
 // One step of a sequence of statements.
 struct Item {
@@ -89,6 +89,7 @@ TEST_F(LineWriterTest, ChannelGetsItemsUnchangedAndCrLfLineEnds) {
     std::vector<Step> steps;
     Text file;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"empty line", {Select{3}, text("", kLine)}, "\r\n"},
       {"avatar bytes", {Select{3}, text(avatar, kLine)}, avatar + "\r\n"},
@@ -104,6 +105,7 @@ TEST_F(LineWriterTest, ChannelGetsItemsUnchangedAndCrLfLineEnds) {
        {Select{3}, RecordForm{}, number(3, kLine), Select{3}, number(3, kLine)},
        "3\r\n 3 \r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     host.files.clear();
     EXPECT_EQ(fileAfter(c.steps), c.file) << c.name;
@@ -137,6 +139,7 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
     std::vector<Step> steps;
     Text console;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"zone after a name", 0, {text("Reed Tiles", kZone), number(42, kLine)},
        "Reed Tiles" + Text(4, ' ') + " 42 \r\n"},
@@ -177,6 +180,7 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
       {"terminal cursor wrapped", 40, {text(Text(41, 'x'), kNone), number(42, kLine)},
        Text(41, 'x') + " 42 \r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     FakeHost screen;
     screen.stdoutTerminal = c.terminalWidth != 0;
@@ -191,8 +195,8 @@ TEST_F(LineWriterTest, ConsoleZonesFitAndLineEnds) {
 TEST_F(LineWriterTest, AChannelStatementRefusesWhatIsNotOpenForOutput) {
   host.files["/board/in.txt"] = "1";
   channels.openChannel("in.txt", 2, -1, OpenMode::Input);
-  const std::vector<std::pair<std::int16_t, int>> cases = {{0, 52}, {256, 52}, {-1, 52}, {5, 52},
-                                                           {2, 54}};
+  const std::vector<std::pair<std::int16_t, int>> cases = {
+      {0, 52}, {256, 52}, {-1, 52}, {5, 52}, {2, 54}};
   for (const auto& [channel, failure] : cases) {
     EXPECT_EQ(failureOf([&] { writer().channel(channel); }), failure) << channel;
   }

@@ -25,6 +25,7 @@ struct ValueCase {
 };
 
 TEST(NumericValue, ReadsEachFormAndFailsWhereItMust) {
+  // clang-format off
   const std::vector<ValueCase> cases = {
       // Decimal form; blanks anywhere inside are stepped over.
       {"", 0}, {" 3 ", 3}, {"1 2", 12}, {"- 5", -5}, {"\t\n7", 7}, {"1\r2", 12}, {"+4", 4},
@@ -57,6 +58,7 @@ TEST(NumericValue, ReadsEachFormAndFailsWhereItMust) {
       // Only the first 255 bytes are examined.
       {std::string(254, ' ') + "12", 1},
   };
+  // clang-format on
   for (const ValueCase& c : cases) {
     double value = 0;
     EXPECT_EQ(failureOf([&] { value = numericValue(c.text); }), c.failure) << c.text;
@@ -86,6 +88,7 @@ struct CountCase {
 };
 
 TEST(CountValue, RoundsToTheNearestSingleWithinItsRange) {
+  // clang-format off
   const std::vector<CountCase> cases = {
       {"0.1", 0.1f}, {"16777217", 16777216.0f}, {"16777219", 16777220.0f},
       {"1\n2", 12}, {"-0", 0}, {"abc", 0}, {"1E-46", 0},
@@ -94,6 +97,7 @@ TEST(CountValue, RoundsToTheNearestSingleWithinItsRange) {
       {"3.4028236E38", 0, 6}, {"-3.4028236E38", 0, 6}, {"1E39", 0, 6}, {"1E400", 0, 6},
       {"1.5%", 0, 13},
   };
+  // clang-format on
   for (const CountCase& c : cases) {
     float count = 0;
     EXPECT_EQ(failureOf([&] { count = countValue(c.raw); }), c.failure) << c.raw;
@@ -106,12 +110,14 @@ TEST(CountValue, RoundsToTheNearestSingleWithinItsRange) {
 }
 
 TEST(CountValue, PlainDigitsGiveTheSameCountAsTheFullReading) {
+  // clang-format off
   std::vector<std::string> raws = {
       "0",        "-0",        "+0",         "7",         "-3",         "+42",
       "007",      "000000000", "999999999",  "-999999999", "16777217",  "16777219",
       "33554435", "123456789", "-123456789", "1234567890", "-",         "+",
       "1-",       "12a",       "1 2",        " 5",        "5 ",
   };
+  // clang-format on
   std::mt19937 random(7);
   std::uniform_int_distribution<std::int32_t> whole(-999999999, 999999999);
   for (int sample = 0; sample < 20000; ++sample) raws.push_back(std::to_string(whole(random)));

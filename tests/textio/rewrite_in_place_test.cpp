@@ -17,9 +17,9 @@ namespace molven {
 namespace {
 
 using host::Refusal;
+using testing::failureOf;
 using testing::FakeHost;
 using testing::Operation;
-using testing::failureOf;
 
 constexpr const char* kCounter = "/board/c.cnt";
 
@@ -67,11 +67,13 @@ TEST(RewriteInPlace, ACountAfterARewriteStoppedAtAnyStepReadsEveryUseOnce) {
       {"one page, old sum first", "40\r\n" + ones(5), 45},
       {"exactly one page", ones(1364) + "10\r\n", 1374},  // 4096 bytes
       {"over a page: journaled", "7\r\n" + ones(2000), 2007},
-      {"over a page, lines in LF", [] {
+      {"over a page, lines in LF",
+       [] {
          std::string lf;
          for (int n = 0; n < 2100; ++n) lf += "1\n";
          return lf;
-       }(), 2100},
+       }(),
+       2100},
   };
   for (const Case& c : cases) {
     for (int stop = 0;; ++stop) {
@@ -100,7 +102,8 @@ TEST(RewriteInPlace, BytesAppendedDuringAnUnheldCountStayAfterTheZeros) {
   host.holdResult = Refusal::Unsupported;
   host.files[kCounter] = ones(3);
   host.fault = [&](Operation operation, const std::string&) {
-    if (operation == Operation::WriteAt) host.files[kCounter] += "1\r\n";  // just before the rewrite
+    if (operation == Operation::WriteAt)
+      host.files[kCounter] += "1\r\n";  // just before the rewrite
     return Refusal::None;
   };
   EXPECT_EQ(consolidate(host), 3);
@@ -116,10 +119,9 @@ TEST(RewriteInPlace, AHeldFileOthersKeepOpenFailsWith70Untouched) {
   host.holdResult = Refusal::SharingViolation;
   host.files[kCounter] = ones(2);
   ChannelTable channels(host);
-  EXPECT_EQ(failureOf([&] {
-              channels.openChannel("c.cnt", 1, -1, OpenMode::Input, Hold::ForRewrite);
-            }),
-            70);
+  EXPECT_EQ(
+      failureOf([&] { channels.openChannel("c.cnt", 1, -1, OpenMode::Input, Hold::ForRewrite); }),
+      70);
   EXPECT_EQ(host.files[kCounter], ones(2));
   EXPECT_EQ(host.openHandles(), 0u);
 }

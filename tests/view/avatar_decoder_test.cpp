@@ -66,10 +66,12 @@ const Case kCases[] = {
     {"repeat count above 127", "\x19.\xC8", std::string(200, '.') + "\x1b[0m",
      std::string(200, '.')},
     {"a repeated character is never a code", "\x19\x0C\x02\x19\x16\x01x", "x\x1b[0m", "x"},
-    {"line ends", "a\r\nb\rc\nd\r\n\r\ne\n\r", "a\nb\nc\nd\n\ne\n\n\x1b[0m",
-     "a\nb\nc\nd\n\ne\n\n"},
+    {"line ends", "a\r\nb\rc\nd\r\n\r\ne\n\r", "a\nb\nc\nd\n\ne\n\n\x1b[0m", "a\nb\nc\nd\n\ne\n\n"},
     {"control bytes and unknown commands dropped, tab kept",
-     "a\x16\x03" "b\x1b[31mc\x7F\td\x00" "e"s, "ab[31mc\tde\x1b[0m", "ab[31mc\tde"},
+     "a\x16\x03"
+     "b\x1b[31mc\x7F\td\x00"
+     "e"s,
+     "ab[31mc\tde\x1b[0m", "ab[31mc\tde"},
     {"a code cut short by the end", "ab\x16\x01\x10", "ab\x1b[0m", "ab"},
 };
 
@@ -103,10 +105,10 @@ TEST(AvatarDecoder, BlockBoundariesDoNotChangeTheText) {
 // reaches the terminal as a control.
 TEST(AvatarDecoder, ControlBytesAreDroppedExceptTabLineEndsAndCodes) {
   const std::map<unsigned char, std::string> kKept = {
-      {'\t', "a\tb"}, {'\n', "a\nb"}, {'\r', "a\nb"},
-      {0x0C, "a\x1b[2J\x1b[Hb"},  // clear the screen
-      {0x16, "a"},                // a command: 'b' is an unknown one, dropped with it
-      {0x19, "a"},                // a repeat of 'b', cut short by the end
+      {'\t', "a\tb"}, {'\n', "a\nb"},
+      {'\r', "a\nb"}, {0x0C, "a\x1b[2J\x1b[Hb"},  // clear the screen
+      {0x16, "a"},  // a command: 'b' is an unknown one, dropped with it
+      {0x19, "a"},  // a repeat of 'b', cut short by the end
   };
   for (unsigned byte = 0x00; byte <= 0x7F; byte = byte == 0x1F ? 0x7F : byte + 1) {
     const auto control = static_cast<unsigned char>(byte);

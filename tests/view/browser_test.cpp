@@ -251,12 +251,20 @@ class BrowserPage : public ::testing::Test {
     const std::filesystem::path html = dir_ / ("page-" + name + ".html");
     std::ofstream(html, std::ios::binary) << page;
     const std::filesystem::path shot = dir_ / ("shot-" + name + ".png");
-    std::vector<std::string> argv = {
-        kChromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--user-data-dir=" + (dir_ / ("profile-" + name)).string(), "--window-size=860,160",
-        "--force-device-scale-factor=1", "--hide-scrollbars", "--screenshot=" + shot.string(),
-        "file://" + html.string()};
+    std::vector<std::string> argv = {kChromium,
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + (dir_ / ("profile-" + name)).string(),
+                                     "--window-size=860,160",
+                                     "--force-device-scale-factor=1",
+                                     "--hide-scrollbars",
+                                     "--screenshot=" + shot.string(),
+                                     "file://" + html.string()};
     if (reducedMotion) {
       argv.insert(argv.end() - 1, "--force-prefers-reduced-motion");
     }

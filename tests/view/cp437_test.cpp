@@ -21,9 +21,9 @@ TEST(Cp437, SamplesDecodeToTheirCharacters) {
     std::string_view utf8;
   };
   const Case cases[] = {
-      {0x80, "Ç"}, {0x82, "é"}, {0x9E, "₧"}, {0xB0, "░"}, {0xB1, "▒"}, {0xB2, "▓"},
-      {0xC4, "─"}, {0xC9, "╔"}, {0xDB, "█"}, {0xE1, "ß"}, {0xEE, "ε"}, {0xFE, "■"},
-      {0xFF, "\u00A0"},
+      {0x80, "Ç"}, {0x82, "é"}, {0x9E, "₧"},      {0xB0, "░"}, {0xB1, "▒"},
+      {0xB2, "▓"}, {0xC4, "─"}, {0xC9, "╔"},      {0xDB, "█"}, {0xE1, "ß"},
+      {0xEE, "ε"}, {0xFE, "■"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp437UpperToUtf8(c.byte), c.utf8) << std::hex << static_cast<int>(c.byte);

@@ -76,17 +76,22 @@ TEST(HtmlScreen, WritesCellsAsEscapedTextInSpansOfTheirAttribute) {
   const Case cases[] = {
       {"light grey on black until an attribute", "Hi", "<span class=\"f7 b0\">Hi</span>"},
       {"attribute after DLE, then another with its blink bit",
-       "\x16\x01\x10\x8E" "AB\x16\x01\x9E" "C",
+       "\x16\x01\x10\x8E"
+       "AB\x16\x01\x9E"
+       "C",
        "<span class=\"f14 b0\">AB</span><span class=\"f14 b1 k\">C</span>"},
-      {"blink on lasts until the next attribute",
-       "\x16\x01\x10\x8C\x16\x02 9 \x16\x01\x10\x8Fx",
+      {"blink on lasts until the next attribute", "\x16\x01\x10\x8C\x16\x02 9 \x16\x01\x10\x8Fx",
        "<span class=\"f12 b0 k\"> 9 </span><span class=\"f15 b0\">x</span>"},
       {"attributes with nothing drawn in them leave no span",
-       "\x16\x01\x10\x8E\x16\x02\x16\x01\x10\x8F" "z", "<span class=\"f15 b0\">z</span>"},
+       "\x16\x01\x10\x8E\x16\x02\x16\x01\x10\x8F"
+       "z",
+       "<span class=\"f15 b0\">z</span>"},
       {"markup characters are text", "<b>&amp;</b>\"'",
        "<span class=\"f7 b0\">&lt;b&gt;&amp;amp;&lt;/b&gt;\"'</span>"},
       {"code page 437", "\xC9\xCD\xBB\xE1\xFF", "<span class=\"f7 b0\">╔═╗ß\u00A0</span>"},
-      {"each line in spans of its own", "\x16\x01\x10\x8E" "a\r\n\r\nb",
+      {"each line in spans of its own",
+       "\x16\x01\x10\x8E"
+       "a\r\n\r\nb",
        "<span class=\"f14 b0\">a</span>\n\n<span class=\"f14 b0\">b</span>"},
       {"a tab pads to the next multiple of eight columns", "ab\tc\r\n\td",
        "<span class=\"f7 b0\">ab      c</span>\n<span class=\"f7 b0\">        d</span>"},
@@ -97,7 +102,9 @@ TEST(HtmlScreen, WritesCellsAsEscapedTextInSpansOfTheirAttribute) {
       {"a tab never crosses the 80th column", std::string(78, '=') + "\ty",
        "<span class=\"f7 b0\">" + std::string(78, '=') +
            "  </span>\n<span class=\"f7 b0\">y</span>"},
-      {"a clear starts a new screen at its top left", "ab\x0C" "c",
+      {"a clear starts a new screen at its top left",
+       "ab\x0C"
+       "c",
        "<span class=\"f7 b0\">ab</span></pre>\n" + std::string(kScreenStart) +
            "<span class=\"f7 b0\">c</span>"},
   };

@@ -174,9 +174,10 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
   };
   const auto coloured = AllOf(StartsWith("\x1b[2J\x1b[H\x1b[0;1;37;40m"),
                               HasSubstr("\x1b[0;1;33;40mMOLVEN V.10"), EndsWith("\x1b[0m"));
-  const auto page = AllOf(StartsWith("<!DOCTYPE html>\n"), HasSubstr("<title>bulletin.ava</title>"),
-                          HasSubstr("<span class=\"f14 b0\">MOLVEN V.10</span>"),
-                          EndsWith("</html>\n"));
+  const auto page =
+      AllOf(StartsWith("<!DOCTYPE html>\n"), HasSubstr("<title>bulletin.ava</title>"),
+            HasSubstr("<span class=\"f14 b0\">MOLVEN V.10</span>"), EndsWith("</html>\n"));
+  // clang-format off
   const Case cases[] = {
       {"help", {"--help"}, 0, help, IsEmpty()},
       {"version", {"--version"}, 0, Eq("molven-view " MOLVEN_VERSION "\n"), IsEmpty()},
@@ -210,6 +211,7 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
       {"standard input a directory", {"-"}, 1, IsEmpty(),
        Eq("molven-view: standard input: Is a directory\n"), "", folder},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = runPiped(c.args, c.stdoutTo, c.stdinFrom);
