@@ -30,43 +30,53 @@ constexpr std::size_t kBlockLength = 64;
 
 bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <= 9; }
 
-/// The bytes of a block, as one bit each (bit i for byte i) in four classes.
+/// The bytes of a block: the line ends and the others as one bit each (bit i for byte i), and
+/// whether it holds a mark anywhere.
 struct BlockMasks {
   std::uint64_t lineFeeds = 0;
   std::uint64_t returns = 0;
-  std::uint64_t marks = 0;   ///< '-', '.' and '/': the bytes a counter line's text checks
-  std::uint64_t others = 0;  ///< neither a digit nor one of the above
+  std::uint64_t others = 0;  ///< neither a digit, a line end nor a mark
+  bool marks = false;        ///< a '-', '.' or '/' (the bytes a counter line's text checks)
 };
 
 #if defined(__SSE2__)
-/// Adds the masks of the 16 bytes at `block + 16 * kPart` to `masks`, bit i for byte i of the
-/// block; `others` gathers, until `blockMasks` inverts it, the bytes that are none of them.
+/// The bits of the 16 bytes of part `kPart` of a block that `hits` marks, at their place in it.
 template <int kPart>
-[[gnu::always_inline]] inline void addPartMasks(const std::uint8_t* block, BlockMasks& masks) {
+[[gnu::always_inline]] inline std::uint64_t partBits(__m128i hits) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * kPart);
+}
+
+/// Adds the line ends of the 16 bytes at `block + 16 * kPart` to `masks`, bit i for byte i of
+/// the block; gathers its marks into `marks` and gives which of its bytes a line may hold.
+template <int kPart>
+[[gnu::always_inline]] inline __m128i addPartMasks(const std::uint8_t* block, BlockMasks& masks,
+                                                   __m128i& marks) {
   const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * kPart));
   const __m128i lineFeeds = _mm_cmpeq_epi8(part, _mm_set1_epi8('\n'));
   const __m128i returns = _mm_cmpeq_epi8(part, _mm_set1_epi8('\r'));
   // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are the marks
   const __m128i fromMinus = _mm_sub_epi8(part, _mm_set1_epi8('-'));
-  const __m128i marks = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(2)), fromMinus);
+  marks = _mm_or_si128(marks, _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(2)), fromMinus));
   const __m128i line = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(12)), fromMinus);
-  const auto bits = [](__m128i hits) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-           << (16 * kPart);
-  };
-  masks.lineFeeds |= bits(lineFeeds);
-  masks.returns |= bits(returns);
-  masks.marks |= bits(marks);
-  masks.others |= bits(_mm_or_si128(_mm_or_si128(lineFeeds, returns), line));
+  masks.lineFeeds |= partBits<kPart>(lineFeeds);
+  masks.returns |= partBits<kPart>(returns);
+  return _mm_or_si128(_mm_or_si128(lineFeeds, returns), line);
 }
 
 BlockMasks blockMasks(const std::uint8_t* block) {
   BlockMasks masks;
-  addPartMasks<0>(block, masks);
-  addPartMasks<1>(block, masks);
-  addPartMasks<2>(block, masks);
-  addPartMasks<3>(block, masks);
-  masks.others = ~masks.others;
+  __m128i marks = _mm_setzero_si128();
+  const __m128i line0 = addPartMasks<0>(block, masks, marks);
+  const __m128i line1 = addPartMasks<1>(block, masks, marks);
+  const __m128i line2 = addPartMasks<2>(block, masks, marks);
+  const __m128i line3 = addPartMasks<3>(block, masks, marks);
+  masks.marks = _mm_movemask_epi8(marks) != 0;
+  // most blocks hold nothing but lines: one look tells, and only the others sort their bytes
+  const __m128i all = _mm_and_si128(_mm_and_si128(line0, line1), _mm_and_si128(line2, line3));
+  if (_mm_movemask_epi8(all) != 0xFFFF) {
+    masks.others =
+        ~(partBits<0>(line0) | partBits<1>(line1) | partBits<2>(line2) | partBits<3>(line3));
+  }
   return masks;
 }
 #else
@@ -77,10 +87,9 @@ BlockMasks blockMasks(const std::uint8_t* block) {
     const std::uint8_t byte = block[at];
     if (byte == '\n') masks.lineFeeds |= bit;
     if (byte == '\r') masks.returns |= bit;
-    if (byte == '-' || byte == '.' || byte == '/') masks.marks |= bit;
-    if (!isDigit(byte) &&
-        !(byte == '\n' || byte == '\r' || byte == '-' || byte == '.' || byte == '/'))
-      masks.others |= bit;
+    const bool mark = byte == '-' || byte == '.' || byte == '/';
+    masks.marks = masks.marks || mark;
+    if (!isDigit(byte) && !(byte == '\n' || byte == '\r' || mark)) masks.others |= bit;
   }
   return masks;
 }
@@ -168,7 +177,8 @@ LineCount lineCountOf(const CounterLine& line) {
 /// Reads the block's next line, the one that ends at the first of `lineFeeds` and starts at
 /// `start`, into `count` and moves past it; false, moving nowhere, when no line is left or the
 /// next is not one that the block reading takes. A text read before is looked up in `texts`.
-template <bool kMarks>
+/// With `kShort` every line left holds a text of 1 to LineTexts::kLongest bytes.
+template <bool kMarks, bool kShort>
 [[gnu::always_inline]] inline bool nextLine(const std::uint8_t* at, std::uint64_t& lineFeeds,
                                             std::size_t returns, const std::uint8_t*& start,
                                             LineTexts& texts, LineCount& count) {
@@ -177,7 +187,7 @@ template <bool kMarks>
   const std::uint8_t* const textEnd = lineFeed - returns;
   const auto length = static_cast<std::size_t>(textEnd - start);
   CounterLine line;
-  if (length - 1 < LineTexts::kLongest) {
+  if (kShort || length - 1 < LineTexts::kLongest) {
     const std::uint64_t key = LineTexts::keyOf(textEnd, length);
     const LineTexts::Entry& entry = texts.find(key);
     if (entry.key != key) {
@@ -198,7 +208,7 @@ template <bool kMarks>
 /// Adds the lines of the block at `at` that end in an LF (the block's lines all in LF, or all in
 /// CR LF), eight bytes readable before `at`, up to the first that is not the text of a counter
 /// line; gives where the next line starts (`at` when it took none).
-template <bool kMarks>
+template <bool kMarks, bool kShort>
 const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, std::size_t returns,
                              LineTexts& texts, LineSum& state) {
   // From a sum this far from the end of the Count range, the block's lines (at most 32, each
@@ -208,7 +218,8 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
   const std::uint8_t* start = at;
   LineCount line;
   bool more = true;
-  while (sum.exact && (more = nextLine<kMarks>(at, lineFeeds, returns, start, texts, line))) {
+  while (sum.exact &&
+         (more = nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line))) {
     if (line.whole != LineTexts::kNotWhole) {
       const std::int64_t next = sum.whole + line.whole;
       if (next >= -kExactLimit && next <= kExactLimit) {
@@ -221,15 +232,31 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
     sum.addCount(line.count);
   }
   if (more && std::fabs(sum.sum) <= kFarFromTheEnd) {
-    while (nextLine<kMarks>(at, lineFeeds, returns, start, texts, line)) {
+    while (nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line)) {
       sum.last = line.count;
       sum.sum += line.count;
     }
   } else if (more) {
-    while (nextLine<kMarks>(at, lineFeeds, returns, start, texts, line)) sum.addCount(line.count);
+    while (nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line))
+      sum.addCount(line.count);
   }
   state = sum;
   return start;
+}
+
+/// Whether each of the lines that `lineFeeds` ends, within `lines` (the block's bytes up to its
+/// last LF), holds a text of 1 to LineTexts::kLongest bytes: `returns` holds a CR before each LF,
+/// or none.
+bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t lines) {
+  static_assert(LineTexts::kLongest == 7, "the halvings below find a text of eight bytes");
+  const std::uint64_t delimiters = returns != 0 ? returns : lineFeeds;  // the first byte of each
+  const std::uint64_t starts = ((lineFeeds << 1) | 1) & lines;
+  if ((starts & delimiters) != 0) return false;  // an empty line
+  std::uint64_t text = lines & ~(lineFeeds | returns);
+  text &= text >> 1;  // bit i: the two bytes from i on are text
+  text &= text >> 2;  // the four
+  text &= text >> 4;  // the eight
+  return text == 0;
 }
 
 /// Adds the counter lines that end within the block at `at`, whose bytes `masks` sorts, up to
@@ -246,8 +273,12 @@ const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& mask
   const std::uint64_t returns = masks.returns & lines;
   if (returns != 0 && returns != lineFeeds >> 1) return at;
   const std::size_t returnLength = returns == 0 ? 0 : 1;
-  if ((masks.marks & lines) != 0) return addLines<true>(at, lineFeeds, returnLength, texts, sum);
-  return addLines<false>(at, lineFeeds, returnLength, texts, sum);
+  if (shortTexts(lineFeeds, returns, lines)) {
+    if (masks.marks) return addLines<true, true>(at, lineFeeds, returnLength, texts, sum);
+    return addLines<false, true>(at, lineFeeds, returnLength, texts, sum);
+  }
+  if (masks.marks) return addLines<true, false>(at, lineFeeds, returnLength, texts, sum);
+  return addLines<false, false>(at, lineFeeds, returnLength, texts, sum);
 }
 
 /// Adds the counter lines that end within the 64 bytes from `at` (fewer at the end of the

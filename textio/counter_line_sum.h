@@ -129,7 +129,8 @@ class LineTexts {
   /// The key of the text of `length` bytes (1 to kLongest) before `end`, eight bytes readable
   /// before `end`.
   static std::uint64_t keyOf(const std::uint8_t* end, std::size_t length) {
-    return counter_text::load64(end - 8) >> (64 - 8 * length);  // the text, zeros above it
+    // the text, zeros above it: a shift by 64 - 8 * length, taken modulo 64 as the machine does
+    return counter_text::load64(end - 8) >> ((0 - 8 * length) & 63);
   }
   /// The entry of `key`: its Count and, for a whole number, that number, or nothing.
   struct Entry {

@@ -284,6 +284,17 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     distinct += (n % 5 == 0 ? "-" : "") + text + (n % 2 ? "\n" : "\r\n");
   }
   files.push_back(distinct);
+  // Lines of digits alone, of one to nine digits, across 2^24 and on in single precision, with an
+  // empty line among them.
+  for (const std::string end : {"\r\n", "\n"}) {
+    std::string digitsAlone;
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+      std::uint32_t modulus = 10;
+      for (std::uint32_t digits = n % 9; digits > 0; --digits) modulus *= 10;
+      digitsAlone += std::to_string(n * 7919u % modulus) + end + (n == 2500 ? end : "");
+    }
+    files.push_back(digitsAlone);
+  }
   // Counter files made of what they hold in practice and what breaks the usual line.
   const std::vector<std::string> pieces = {
       "1",    "7",     "42",       "123456789", "1234567890",
