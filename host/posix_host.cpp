@@ -239,8 +239,8 @@ class PosixHost final : public Host {
     if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
       return refusal;
     }
-    const std::string directory = target.path.substr(0, target.path.size() - target.name.size());
-    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    // The directory the walk reached, not its name again, which could be swapped meanwhile.
+    if (::faccessat(target.directory.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
       return refusalOf(errno);
     }
     return Refusal::None;

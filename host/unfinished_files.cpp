@@ -112,8 +112,9 @@ void forgetUnfinished(int key) {
 bool lockAsUnfinished(int fd, int directory, const char* name) {
   struct stat opened {};
   struct stat named {};
-  // Where the file system takes no lock, no sweep can take a leftover for one either.
-  [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  // A sweep that locked the file first has taken it for a leftover. Where the file system takes
+  // no lock, no sweep can take a leftover for one either.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
   return ::fstat(fd, &opened) == 0 &&
          ::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
