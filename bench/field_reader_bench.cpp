@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/fake_host.h"
@@ -29,6 +30,32 @@ std::string changingCounterFile() {
 std::string lineFeedCounterFile() {
   std::string bytes = "48213\n";
   for (int use = 0; use < 100000; ++use) bytes += "1\n";
+  return bytes;
+}
+
+// A counter file of whole numbers of 1 to 3 digits in a pseudo-random order, each length as
+// likely: the shape of a door that adds a different count per use. Gives its line count.
+std::string randomWholeCounterFile(std::int64_t& lines) {
+  std::string bytes;
+  std::uint64_t state = 13;
+  for (lines = 0; bytes.size() < 3000000; ++lines) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const std::uint64_t limits[] = {10, 100, 1000};
+    bytes += std::to_string((state >> 33) % limits[(state >> 20) % 3]) + "\r\n";
+  }
+  return bytes;
+}
+
+// The fractions and negatives '1.5', '-1', '0.25' and '-2.5' in a pseudo-random order. Gives
+// its line count.
+std::string randomFractionCounterFile(std::int64_t& lines) {
+  const char* const texts[] = {"1.5\r\n", "-1\r\n", "0.25\r\n", "-2.5\r\n"};
+  std::string bytes;
+  std::uint64_t state = 13;
+  for (lines = 0; bytes.size() < 3000000; ++lines) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    bytes += texts[(state >> 33) % 4];
+  }
   return bytes;
 }
 
@@ -104,6 +131,20 @@ void BM_AddNumberFields_FractionCounterFile(benchmark::State& state) {
   sumCounterFile(state, fractionCounterFile(), 100000);
 }
 BENCHMARK(BM_AddNumberFields_FractionCounterFile);
+
+void BM_AddNumberFields_RandomWholeCounterFile(benchmark::State& state) {
+  std::int64_t lines = 0;
+  const std::string bytes = randomWholeCounterFile(lines);
+  sumCounterFile(state, bytes, lines);
+}
+BENCHMARK(BM_AddNumberFields_RandomWholeCounterFile);
+
+void BM_AddNumberFields_RandomFractionCounterFile(benchmark::State& state) {
+  std::int64_t lines = 0;
+  const std::string bytes = randomFractionCounterFile(lines);
+  sumCounterFile(state, bytes, lines);
+}
+BENCHMARK(BM_AddNumberFields_RandomFractionCounterFile);
 
 void BM_ReadNumberFields_UsualCounterFile(benchmark::State& state) {
   readCounterFile(state, usualCounterFile());

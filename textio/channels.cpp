@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -91,7 +92,10 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
   if (opened->isDevice) opened->held.reset();
   try {
     if (opened->isDevice) opened->bufferLength = 1;
-    opened->buffer.reset(new std::uint8_t[static_cast<std::size_t>(opened->bufferLength)]);
+    const std::size_t length = static_cast<std::size_t>(opened->bufferLength) +
+                               (mode == OpenMode::Input ? kLongestUnreadKept : 0);
+    opened->storage.reset(new std::uint8_t[kScanMargin + length + kScanMargin]());
+    opened->buffer = opened->storage.get() + kScanMargin;
   } catch (const std::bad_alloc&) {
     host_.close(opened->handle);
     raiseRunFailure(Failure::OutOfMemory, where);
@@ -265,23 +269,41 @@ Channel& ChannelTable::channelForWriting(std::int16_t channel, const Where& wher
 }
 
 bool ChannelTable::refill(Channel& channel, const Where& where) {
-  const host::Transfer got = host_.read(channel.handle, channel.buffer.get(),
+  if (channel.readToEnd || !readAfter(channel, 0, where)) {
+    channel.dataMayRemain = false;
+    return false;
+  }
+  return true;
+}
+
+bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
+  const std::size_t unread = static_cast<std::size_t>(channel.validBytes - channel.position);
+  if (!channel.dataMayRemain || channel.readToEnd || unread >= kLongestUnreadKept) return false;
+  std::memmove(channel.buffer, channel.buffer + channel.position, unread);
+  channel.validBytes = static_cast<std::uint16_t>(unread);
+  channel.position = 0;
+  if (readAfter(channel, unread, where)) return true;
+  if (unread == 0) channel.dataMayRemain = false;
+  return false;
+}
+
+bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
+  const host::Transfer got = host_.read(channel.handle, channel.buffer + kept,
                                         static_cast<std::size_t>(channel.bufferLength));
   if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
   if (got.bytes == 0) {
-    channel.dataMayRemain = false;
     channel.readToEnd = true;
     return false;
   }
   channel.filled += got.bytes;
-  channel.validBytes = static_cast<std::uint16_t>(got.bytes);
+  channel.validBytes = static_cast<std::uint16_t>(kept + got.bytes);
   channel.position = 0;
   return true;
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {
   if (channel.held) {
-    channel.rewrite.append(reinterpret_cast<const char*>(channel.buffer.get()), channel.position);
+    channel.rewrite.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
     channel.position = 0;
     return;
   }
@@ -291,7 +313,7 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
     if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
   }
   if (channel.position == 0) return;
-  const host::Transfer put = host_.write(channel.handle, channel.buffer.get(), channel.position);
+  const host::Transfer put = host_.write(channel.handle, channel.buffer, channel.position);
   if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
   if (put.bytes < channel.position) failTransfer(channel, Refusal::None, true, where);
   channel.position = 0;

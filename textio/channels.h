@@ -49,6 +49,14 @@ inline constexpr std::chrono::milliseconds kHoldBound{2000};
 /// The default buffer length of a channel.
 inline constexpr std::int16_t kDefaultBufferLength = 512;
 
+/// The bytes readable before and after an input channel's buffered bytes, for a scanner that
+/// reads them a word or a block at a time; what they hold is unspecified.
+inline constexpr std::size_t kScanMargin = 64;
+
+/// The most unread bytes that `refillKeepingUnread` moves ahead of a refill: more than a counter
+/// line's text and its CR LF.
+inline constexpr std::size_t kLongestUnreadKept = 16;
+
 /// What `readByte` gives at the end of the data.
 inline constexpr int kEndOfData = -1;
 
@@ -72,7 +80,8 @@ struct Channel {
   host::Handle handle = -1;
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
-  std::unique_ptr<std::uint8_t[]> buffer;
+  std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
+  std::uint8_t* buffer = nullptr;  ///< bufferLength bytes, and kLongestUnreadKept more for input
   std::uint16_t position = 0;    ///< input: next byte to give; output: bytes held
   std::uint16_t validBytes = 0;  ///< input: bytes the last refill brought
   bool dataMayRemain = true;     ///< input: cleared for good at the end of the data
@@ -151,9 +160,10 @@ class ChannelTable {
   /// them in place instead of taking them one at a time: empty once the data has ended, and when
   /// the buffer is used up (the next `readByte` refills it). A 0x1A among them still ends the data
   /// of a disk file, so a scanner takes only bytes it knows, and 0x1A is never one of them.
+  /// kScanMargin bytes before and after them are readable.
   static std::span<const std::uint8_t> bufferedBytes(const Channel& channel) {
     if (!channel.dataMayRemain) return {};
-    return {channel.buffer.get() + channel.position,
+    return {channel.buffer + channel.position,
             static_cast<std::size_t>(channel.validBytes - channel.position)};
   }
   /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
@@ -161,6 +171,13 @@ class ChannelTable {
   static void takeBufferedBytes(Channel& channel, std::size_t count) {
     channel.position = static_cast<std::uint16_t>(channel.position + count);
   }
+
+  /// Refills an input channel whose unread bytes are fewer than kLongestUnreadKept, keeping them
+  /// ahead of the new ones, so that a scanner sees a line a refill would cut whole: one host read
+  /// of up to `bufferLength` bytes, as the refill `readByte` makes. False, changing nothing, when
+  /// more bytes are unread, the data has ended or the read brings none (the unread bytes are then
+  /// the last, and no read follows).
+  bool refillKeepingUnread(Channel& channel, const Where& where);
 
   /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.
   void writeByte(Channel& channel, std::uint8_t byte, const Where& where) {
@@ -191,6 +208,9 @@ class ChannelTable {
   /// cannot be named fails as its refusal maps for an open in `mode`.
   Text canonicalName(const Text& path, OpenMode mode, const Where& where);
   bool refill(Channel& channel, const Where& where);
+  /// Reads up to `bufferLength` bytes after the first `kept` of the buffer; false at the end of
+  /// the file, which it marks.
+  bool readAfter(Channel& channel, std::size_t kept, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
                                  const Where& where);
   void openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where);
