@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "textio/digit_lines.h"
 #include "textio/failure.h"
 
 namespace molven {
@@ -20,13 +21,6 @@ using counter_text::load64;
 
 constexpr std::uint32_t kMaxDigits = 9;
 constexpr std::uint32_t kMaxPointedDigits = 7;
-
-/// 2^24: every whole number up to it is a single, so whole partial sums within
-/// it are exact.
-constexpr std::int64_t kExactLimit = std::int64_t{1} << 24;
-
-/// How many bytes of a buffer one look at its bytes classifies.
-constexpr std::size_t kBlockLength = 64;
 
 bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <= 9; }
 
@@ -95,86 +89,16 @@ BlockMasks blockMasks(const std::uint8_t* block) {
 }
 #endif
 
-/// The most digits in a line that `DigitRuns` reads whole.
-constexpr std::size_t kRunDigits = 4;
-
-/// For each byte of a 64-byte block, the whole number that the digits ending at it spell, the
-/// last kRunDigits of them at most, as two parts: the last two digits and the two before them
-/// (0 for a byte that is not a digit; the bytes before the block count as none).
-struct DigitRuns {
-  std::uint8_t lastTwo[kBlockLength];
-  std::uint8_t twoBefore[kBlockLength];
-
-  std::uint32_t valueAt(std::size_t at) const { return lastTwo[at] + 100u * twoBefore[at]; }
-};
-
-/// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
-#if defined(__SSE2__)
-void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
-  __m128i previousPairs = _mm_setzero_si128();
-#pragma GCC unroll 4
-  for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
-    const std::uint8_t* const bytes = at + 16 * part;
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i one = part == 0 ? _mm_slli_si128(here, 1)
-                                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
-    const __m128i two = part == 0 ? _mm_slli_si128(here, 2)
-                                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 2));
-    // a digit's value, 0 for the other bytes (they all lie below '0')
-    const __m128i digit = _mm_subs_epu8(here, _mm_set1_epi8('0'));
-    const __m128i before = _mm_subs_epu8(one, _mm_set1_epi8('0'));
-    // 10 * before + digit, at most 99 (a digit shifted by 3 in its 16-bit lane stays in its byte)
-    const __m128i pairs = _mm_add_epi8(
-        digit, _mm_add_epi8(_mm_slli_epi16(before, 3), _mm_add_epi8(before, before)));
-    // the pair two bytes before, where the bytes one and two before are both digits
-    const __m128i earlier =
-        _mm_or_si128(_mm_slli_si128(pairs, 2), _mm_srli_si128(previousPairs, 14));
-    const __m128i bothDigits = _mm_cmpgt_epi8(_mm_min_epu8(one, two), _mm_set1_epi8('/'));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.lastTwo + 16 * part), pairs);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.twoBefore + 16 * part),
-                     _mm_and_si128(earlier, bothDigits));
-    previousPairs = pairs;
-  }
-}
-#else
-void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
-  // a byte's digit value and whether it is a digit, the bytes before the block none
-  const auto digitAt = [at](std::size_t index, std::size_t back) -> std::uint8_t {
-    return back <= index && isDigit(at[index - back]) ? at[index - back] - '0' : 0;
-  };
-  const auto isDigitAt = [at](std::size_t index, std::size_t back) {
-    return back <= index && isDigit(at[index - back]);
-  };
-  for (std::size_t index = 0; index < kBlockLength; ++index) {
-    runs.lastTwo[index] = static_cast<std::uint8_t>(digitAt(index, 0) + 10 * digitAt(index, 1));
-    runs.twoBefore[index] =
-        isDigitAt(index, 1) && isDigitAt(index, 2)
-            ? static_cast<std::uint8_t>(digitAt(index, 2) + 10 * digitAt(index, 3))
-            : 0;
-  }
-}
-#endif
-
 /// The running sum of a buffer's counter lines: exactly the sum of single-precision additions in
 /// file order, held as an integer while that is exact. Small enough to live in registers: each
 /// stretch of lines works on a copy and puts it back.
-struct LineSum {
+struct LineSum : RunningSum {
   Count* sumOut;
   Count* lastOut;
   const Where* where;
-  Count sum;
-  Count last;
-  bool exact;          ///< the sum is `whole`, a whole number within 2^24
-  std::int64_t whole;  ///< the sum while it is exact
 
   LineSum(Count& sumIn, Count& lastIn, const Where& at)
-      : sumOut(&sumIn),
-        lastOut(&lastIn),
-        where(&at),
-        sum(sumIn),
-        last(lastIn),
-        exact(std::fabs(sumIn) <= static_cast<Count>(kExactLimit) && sumIn == std::trunc(sumIn)),
-        whole(exact ? static_cast<std::int64_t>(sumIn) : 0) {}
+      : RunningSum(runningSumFrom(sumIn, lastIn)), sumOut(&sumIn), lastOut(&lastIn), where(&at) {}
 
   /// Adds `times` lines of the whole number `line` as integers; false, adding nothing, when
   /// that would not be exact.
@@ -304,61 +228,6 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
   return start;
 }
 
-/// Bit i of the result: the `kLength` bytes from byte i on are all marked in `bytes`.
-template <std::size_t kLength>
-constexpr std::uint64_t runsOf(std::uint64_t bytes) {
-  if constexpr (kLength == 1) {
-    return bytes;
-  } else {
-    constexpr std::size_t kFirst = kLength - kLength / 2;
-    return runsOf<kFirst>(bytes) & (runsOf<kLength / 2>(bytes) >> kFirst);
-  }
-}
-
-/// Whether each of the lines that `lineFeeds` ends, within `lines` (the block's bytes up to its
-/// last LF), holds a text of 1 to `kLongest` bytes: `returns` holds a CR before each LF, or none.
-template <std::size_t kLongest>
-bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t lines) {
-  const std::uint64_t delimiters = returns != 0 ? returns : lineFeeds;  // the first byte of each
-  const std::uint64_t starts = ((lineFeeds << 1) | 1) & lines;
-  if ((starts & delimiters) != 0) return false;  // an empty line
-  return runsOf<kLongest + 1>(lines & ~(lineFeeds | returns)) == 0;
-}
-
-/// Adds the lines of the block at `at` that end in an LF (`returns` 1 when each has a CR before
-/// it), each a text of 1 to kRunDigits digits: all of them, or none when the sum is too near the
-/// end of the integer sum or of the Count range for adding them without a check. Gives where the
-/// next line starts (`at` when it took none).
-const std::uint8_t* addDigitLines(const std::uint8_t* at, std::uint64_t lineFeeds,
-                                  std::size_t returns, LineSum& state) {
-  // at most 32 lines of at most kRunDigits digits
-  constexpr std::int64_t kLargestBlockSum = 32 * 9999;
-  constexpr Count kFarFromTheEnd = 0x1p100f;
-  const bool exact = state.exact && state.whole + kLargestBlockSum <= kExactLimit;
-  if (!exact && (state.exact || !(std::fabs(state.sum) <= kFarFromTheEnd))) return at;
-  DigitRuns runs;
-  readDigitRuns(at, runs);
-  const std::size_t back = 1 + returns;  // from a line's LF to its last digit
-  std::size_t lineFeed = 0;
-  if (exact) {
-    std::int64_t whole = state.whole;
-    for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-      lineFeed = static_cast<std::size_t>(std::countr_zero(lineFeeds));
-      whole += runs.valueAt(lineFeed - back);
-    }
-    state.whole = whole;
-  } else {
-    Count sum = state.sum;
-    for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-      lineFeed = static_cast<std::size_t>(std::countr_zero(lineFeeds));
-      sum += static_cast<Count>(runs.valueAt(lineFeed - back));
-    }
-    state.sum = sum;
-  }
-  state.last = static_cast<Count>(runs.valueAt(lineFeed - back));
-  return at + lineFeed + 1;
-}
-
 /// Adds the counter lines that end within the block at `at`, whose bytes `masks` sorts, up to
 /// the first that the block reading does not take; eight bytes readable before `at`. Gives where
 /// it stopped.
@@ -373,10 +242,6 @@ const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& mask
   const std::uint64_t returns = masks.returns & lines;
   if (returns != 0 && returns != lineFeeds >> 1) return at;
   const std::size_t returnLength = returns == 0 ? 0 : 1;
-  if (!masks.marks && shortTexts<kRunDigits>(lineFeeds, returns, lines)) {
-    const std::uint8_t* const next = addDigitLines(at, lineFeeds, returnLength, sum);
-    if (next != at) return next;
-  }
   if (shortTexts<LineTexts::kLongest>(lineFeeds, returns, lines)) {
     if (masks.marks) return addLines<true, true>(at, lineFeeds, returnLength, texts, sum);
     return addLines<false, true>(at, lineFeeds, returnLength, texts, sum);
@@ -478,6 +343,7 @@ void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
   const std::uint8_t* const end = begin + bytes.size();
   LineSum lineSum(sum, last, where);
   const std::uint8_t* at = begin;
+  bool digitLines = true;
   while (at != end) {
     CounterLine line;
     if (const std::size_t length = lineSum.exact ? repeatedDigitLineLength(at, end) : 0) {
@@ -487,7 +353,10 @@ void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
       at += length * times;
       continue;
     }
-    const std::uint8_t* const next = addBlock(at, end, texts, lineSum);
+    const std::uint8_t* next = digitLines ? addDigitLines(at, end, lineSum) : at;
+    // a block the digit lines do not take tells that this buffer holds other lines
+    digitLines = next != at;
+    if (next == at) next = addBlock(at, end, texts, lineSum);
     if (next != at) {
       at = next;
       continue;

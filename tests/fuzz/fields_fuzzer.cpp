@@ -20,6 +20,7 @@
 
 #include "fuzz/check.h"
 #include "support/fake_host.h"
+#include "textio/digit_lines.h"
 #include "textio/field_reader.h"
 #include "textio/number_helpers.h"
 
@@ -155,8 +156,14 @@ Sum sumFile(const Plan& plan, const std::string& file, bool inOneGo) {
 
 /// Reads `file` as the plan says, on a disk file again with another buffer length, and sums it.
 void checkFile(const Plan& plan, const std::string& file) {
-  check(sumFile(plan, file, true) == sumFile(plan, file, false),
-        "a file summed in one go gives what its fields read one by one give");
+  const Sum oneByOne = sumFile(plan, file, false);
+  for (const BlockInstructions instructions :
+       {BlockInstructions::Widest, BlockInstructions::Baseline}) {
+    useBlockInstructions(instructions);
+    check(sumFile(plan, file, true) == oneByOne,
+          "a file summed in one go gives what its fields read one by one give");
+  }
+  useBlockInstructions(BlockInstructions::Widest);
   const Reading reading = readFile(plan, plan.bufferLength, file);
   if (plan.device) return;  // a device is read a byte at a time whatever its buffer length
   const std::int16_t other = plan.bufferLength == 1 ? kDefaultBufferLength : 1;

@@ -13,6 +13,7 @@
 #include "support/failure_of.h"
 #include "support/fake_host.h"
 #include "textio/counter_line_sum.h"
+#include "textio/digit_lines.h"
 #include "textio/field_reader.h"
 #include "textio/number_helpers.h"
 #include "textio/numeric_value.h"
@@ -322,13 +323,35 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     }
     files.push_back(bytes);
   }
+  // Lines of one to four digits, where whole blocks of them are added at once: as integers up to
+  // near 2^24, in single precision beyond it, from a sum of 0 in single precision, and with a
+  // sign, a point or another byte now and then.
+  for (const std::string end : {"\r\n", "\n"}) {
+    for (const std::string& first :
+         std::vector<std::string>{"16760000", "16777216", "-16777216", "1E30", ".5" + end + "-.5"}) {
+      std::string bytes = first + end;
+      for (std::uint32_t n = 0; n < 4000; ++n) {
+        bytes += std::to_string(n * 7919u % (n % 4 == 0 ? 10 : n % 4 == 1 ? 100 : 10000)) + end;
+        if (n % 997 == 0) bytes += n % 2 ? "-7" + end : "2.5" + end;
+        if (n == 2222) bytes += "12345" + end + "1 " + end;
+      }
+      files.push_back(bytes);
+    }
+  }
   for (const std::string& bytes : files) {
     SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 60)));
     const Fields reference = readNumbers(bytes, 1);
     for (const std::int16_t bufferLength :
          std::initializer_list<std::int16_t>{2, 3, 5, 7, 67, 100, 512}) {
       EXPECT_EQ(readNumbers(bytes, bufferLength), reference) << "buffer " << bufferLength;
-      EXPECT_EQ(sumNumbers(bytes, bufferLength), sumOf(reference)) << "buffer " << bufferLength;
+      for (const BlockInstructions instructions :
+           {BlockInstructions::Widest, BlockInstructions::Baseline}) {
+        useBlockInstructions(instructions);
+        EXPECT_EQ(sumNumbers(bytes, bufferLength), sumOf(reference))
+            << "buffer " << bufferLength << ", widest instructions "
+            << (instructions == BlockInstructions::Widest);
+      }
+      useBlockInstructions(BlockInstructions::Widest);
     }
   }
 }

@@ -1,0 +1,77 @@
+#pragma once
+// Adding up the lines that most counter files hold -- a whole number of one to four digits and a
+// CR LF or a lone LF -- a 64-byte block at a time, straight from an input channel's buffer. A
+// block is taken only when every line that ends in it is such a line, and its lines are added
+// exactly as the field-by-field reading adds them: as integers while the sum is a whole number
+// within 2^24, else one single-precision addition each, in file order.
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "textio/text.h"
+
+namespace molven {
+
+/// 2^24: every whole number up to it is a single, so whole partial sums within it are exact.
+inline constexpr std::int64_t kExactLimit = std::int64_t{1} << 24;
+
+/// How many bytes one look at a buffer's bytes sorts out.
+inline constexpr std::size_t kBlockLength = 64;
+
+/// The most digits in a line that `addDigitLines` takes.
+inline constexpr std::size_t kDigitLineDigits = 4;
+
+/// A running sum of counter lines: exactly the sum of single-precision additions in file order,
+/// held as an integer while that is exact, and the last line added.
+struct RunningSum {
+  Count sum = 0;
+  Count last = 0;
+  bool exact = false;      ///< the sum is `whole`, a whole number within 2^24
+  std::int64_t whole = 0;  ///< the sum while it is exact
+};
+
+/// The running sum that starts from `sum`, with `last` as its last line.
+inline RunningSum runningSumFrom(Count sum, Count last) {
+  const bool exact = std::fabs(sum) <= static_cast<Count>(kExactLimit) && sum == std::trunc(sum);
+  return {sum, last, exact, exact ? static_cast<std::int64_t>(sum) : 0};
+}
+
+/// Bit i of the result: the `kLength` bytes from byte i on are all marked in `bytes`.
+template <std::size_t kLength>
+constexpr std::uint64_t runsOf(std::uint64_t bytes) {
+  if constexpr (kLength == 1) {
+    return bytes;
+  } else {
+    constexpr std::size_t kFirst = kLength - kLength / 2;
+    return runsOf<kFirst>(bytes) & (runsOf<kLength / 2>(bytes) >> kFirst);
+  }
+}
+
+/// Whether each of the lines that `lineFeeds` ends, within `lines` (a block's bytes up to its
+/// last LF), holds a text of 1 to `kLongest` bytes: `returns` holds a CR before each LF, or none.
+template <std::size_t kLongest>
+bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t lines) {
+  const std::uint64_t delimiters = returns != 0 ? returns : lineFeeds;  // the first byte of each
+  const std::uint64_t starts = ((lineFeeds << 1) | 1) & lines;
+  if ((starts & delimiters) != 0) return false;  // an empty line
+  return runsOf<kLongest + 1>(lines & ~(lineFeeds | returns)) == 0;
+}
+
+/// Adds the lines of the blocks in a row from `at` (before `end`) whose lines are all texts of 1
+/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF, for as long as the sum can
+/// take a block's lines without a check: the integer sum far enough below 2^24, or the single far
+/// from the end of the Count range. Gives where it stopped: after the last LF it took, or `at`.
+/// The kBlockLength bytes before and after [at, end) must be readable.
+const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end,
+                                  RunningSum& sum);
+
+/// The instructions `addDigitLines` reads a block with: the widest vectors the processor has (the
+/// default), or the ones every processor of the build's architecture has.
+enum class BlockInstructions { Widest, Baseline };
+
+/// Makes `addDigitLines` read blocks with `instructions`, so that tests can run both ways.
+void useBlockInstructions(BlockInstructions instructions);
+
+}  // namespace molven
