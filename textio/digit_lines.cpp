@@ -159,10 +159,12 @@ const std::uint8_t* addDigitLinesBaseline(const std::uint8_t* at, const std::uin
 
 #if defined(__x86_64__)
 #define MOLVEN_WIDE [[gnu::target("avx512f,avx512bw,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")]]
+#if !defined(__clang__)
 // GCC 12 takes the undefined vectors that the AVX-512 intrinsics start from for uninitialised
 // values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 /// The most lines a block reading with 64-byte vectors takes at once: one vector of values.
 constexpr int kWideLines = 16;
@@ -180,18 +182,23 @@ MOLVEN_WIDE inline __m512i digitsFrom(const std::uint8_t* at, int before) {
   return _mm512_subs_epu8(_mm512_maskz_loadu_epi8(inBlock, at), _mm512_set1_epi8('0'));
 }
 
+/// `sum` plus each of the four `values` of quarter `kQuarter` of `values` in turn.
+template <int kQuarter>
+MOLVEN_WIDE inline __m128 addQuarterInTurn(__m128 sum, __m512 values) {
+  const __m128 four = _mm512_extractf32x4_ps(values, kQuarter);
+  sum = _mm_add_ss(sum, four);
+  sum = _mm_add_ss(sum, _mm_shuffle_ps(four, four, 1));
+  sum = _mm_add_ss(sum, _mm_shuffle_ps(four, four, 2));
+  return _mm_add_ss(sum, _mm_shuffle_ps(four, four, 3));
+}
+
 /// `sum` plus each of the 16 `values` in turn, one single-precision addition each.
 MOLVEN_WIDE inline Count addInTurn(Count sum, __m512 values) {
   __m128 added = _mm_set_ss(sum);
-#pragma GCC unroll 4
-  for (int quarter = 0; quarter < 4; ++quarter) {
-    const __m128 four = _mm512_extractf32x4_ps(values, quarter);
-    added = _mm_add_ss(added, four);
-    added = _mm_add_ss(added, _mm_shuffle_ps(four, four, 1));
-    added = _mm_add_ss(added, _mm_shuffle_ps(four, four, 2));
-    added = _mm_add_ss(added, _mm_shuffle_ps(four, four, 3));
-  }
-  return _mm_cvtss_f32(added);
+  added = addQuarterInTurn<0>(added, values);
+  added = addQuarterInTurn<1>(added, values);
+  added = addQuarterInTurn<2>(added, values);
+  return _mm_cvtss_f32(addQuarterInTurn<3>(added, values));
 }
 
 /// `addDigitLinesBaseline` with 64-byte vectors: a block's bytes sorted in one look each, and
@@ -252,7 +259,9 @@ MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const 
   state = sum;
   return at;
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #undef MOLVEN_WIDE
 #endif
 
