@@ -18,9 +18,11 @@ bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <
 
 /// Whether the sum can take a block's lines without a check: in single precision always (a line
 /// below 10^4 takes no finite single beyond the largest, whose half step is 2^103), as integers
-/// when at most 32 lines of at most kDigitLineDigits digits keep it within 2^24.
+/// when at most 32 lines of at most kDigitLineDigits digits, of either sign, keep it within 2^24.
 bool takesBlock(const RunningSum& sum) {
-  return !sum.exact || sum.whole + 32 * 9999 <= kExactLimit;
+  constexpr std::int64_t kLargestBlock = 32 * 9999;
+  return !sum.exact || (sum.whole + kLargestBlock <= kExactLimit &&
+                        sum.whole - kLargestBlock >= -kExactLimit);
 }
 
 /// For each byte of a 64-byte block, the whole number that the digits ending at it spell, the
@@ -158,7 +160,8 @@ const std::uint8_t* addDigitLinesBaseline(const std::uint8_t* at, const std::uin
 }
 
 #if defined(__x86_64__)
-#define MOLVEN_WIDE [[gnu::target("avx512f,avx512bw,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")]]
+#define MOLVEN_WIDE \
+  [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")]]
 #if !defined(__clang__)
 // GCC 12 takes the undefined vectors that the AVX-512 intrinsics start from for uninitialised
 // values.
@@ -201,6 +204,123 @@ MOLVEN_WIDE inline Count addInTurn(Count sum, __m512 values) {
   return _mm_cvtss_f32(addQuarterInTurn<3>(added, values));
 }
 
+/// The lanes of `bytes` moved `kBy` lanes up, the first `kBy` lanes 0.
+template <int kBy>
+MOLVEN_WIDE inline __m512i lanesUp(__m512i bytes) {
+  const __m512i lanes = _mm512_set_epi64(0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928,
+                                         0x2726252423222120, 0x1F1E1D1C1B1A1918, 0x1716151413121110,
+                                         0x0F0E0D0C0B0A0908, 0x0706050403020100);
+  return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0} << kBy,
+                                       _mm512_sub_epi8(lanes, _mm512_set1_epi8(kBy)), bytes);
+}
+
+/// The whole numbers of the lines whose last digits `lastDigits` marks (up to kWideLines), in
+/// file order, from each one's last two digits and the two before them: `digit` holds each
+/// byte's digit value (0 for a line end), `digits` marks the digits, and `before` gives the
+/// digit values of the bytes one to three before each byte.
+template <typename DigitsBefore>
+MOLVEN_WIDE inline __m512i wholesOf(__m512i digit, std::uint64_t digits, std::uint64_t lastDigits,
+                                     DigitsBefore before) {
+  const __m512i lastTwo = _mm512_add_epi8(digit, tenTimes(before.template by<1>()));
+  const __m512i twoBefore =
+      _mm512_maskz_add_epi8((digits << 1) & (digits << 2), before.template by<2>(),
+                            tenTimes(before.template by<3>()));
+  const __m128i ones = _mm512_castsi512_si128(_mm512_maskz_compress_epi8(lastDigits, lastTwo));
+  const __m128i hundreds =
+      _mm512_castsi512_si128(_mm512_maskz_compress_epi8(lastDigits, twoBefore));
+  return _mm512_add_epi32(
+      _mm512_cvtepu8_epi32(ones),
+      _mm512_mullo_epi32(_mm512_cvtepu8_epi32(hundreds), _mm512_set1_epi32(100)));
+}
+
+/// The digit values of the bytes before a block's, read from memory (none before `at`).
+struct DigitsBeforeInMemory {
+  const std::uint8_t* at;
+  template <int kBy>
+  MOLVEN_WIDE __m512i by() const {
+    return digitsFrom(at - kBy, kBy);
+  }
+};
+
+/// The digit values of the bytes before a vector's own, moved up within it.
+struct DigitsBeforeInVector {
+  __m512i digit;
+  template <int kBy>
+  MOLVEN_WIDE __m512i by() const {
+    return lanesUp<kBy>(digit);
+  }
+};
+
+/// What a block of lines with marks holds, line by line in file order.
+struct MarkedLines {
+  __m512 counts;        ///< each line's Count
+  __m512i wholes;       ///< each line's whole number, signed, where no line has decimals
+  bool fractions;       ///< some line has digits after its point
+};
+
+/// Reads the lines of a block that holds a '-' or a '.': each an optional '-' first, then 1 to
+/// kDigitLineDigits digits with at most one '.' among them and at most three after it. False
+/// when a line is not such a line. The masks are those of the block's bytes up to its last LF.
+MOLVEN_WIDE inline bool readMarkedLines(__m512i bytes, std::uint64_t lineFeeds,
+                                        std::uint64_t returns, std::uint64_t digits,
+                                        std::uint64_t minus, std::uint64_t points,
+                                        std::uint64_t lines, MarkedLines& read) {
+  const std::uint64_t starts = ((lineFeeds << 1) | 1) & lines;
+  if ((minus & ~starts) != 0) return false;  // a '-' after a line's first byte
+  // two points within one text: at most the four digits between them
+  const std::uint64_t text = lines & ~(lineFeeds | returns);
+  if ((points & ((points >> 1 & runsOf<2>(text)) | (points >> 2 & runsOf<3>(text)) |
+                 (points >> 3 & runsOf<4>(text)) | (points >> 4 & runsOf<5>(text)) |
+                 (points >> 5 & runsOf<6>(text)))) != 0) {
+    return false;
+  }
+  if ((points & (digits >> 1) & (digits >> 2) & (digits >> 3) & (digits >> 4)) != 0) {
+    return false;  // four digits after a point
+  }
+  // without their marks, the lines are lines of digits
+  const std::uint64_t kept = ~(minus | points);
+  const std::uint64_t plainLineFeeds = _pext_u64(lineFeeds, kept);
+  const std::uint64_t plainReturns = _pext_u64(returns, kept);
+  if (!shortTexts<kDigitLineDigits>(plainLineFeeds, plainReturns, _pext_u64(lines, kept))) {
+    return false;
+  }
+  const std::size_t back = returns != 0 ? 2 : 1;  // from a line's LF to its last digit
+  const __m512i digit =
+      _mm512_subs_epu8(_mm512_maskz_compress_epi8(kept, bytes), _mm512_set1_epi8('0'));
+  const __m512i wholes = wholesOf(digit, _pext_u64(digits, kept), plainLineFeeds >> back,
+                                  DigitsBeforeInVector{digit});
+  // how many digits follow each line's point, by its last byte before the line end: the digits
+  // from the point on up to that byte (which, with one point and one sign at most, is a digit)
+  const std::uint64_t lastBytes = lineFeeds >> back;
+  const std::uint64_t one = (points << 1) & lastBytes;
+  const std::uint64_t two = (points << 2) & (digits << 1) & lastBytes;
+  const std::uint64_t three = (points << 3) & (digits << 2) & (digits << 1) & lastBytes;
+  const std::uint64_t negatives = _pext_u64(minus, starts);  // bit i: line i
+  read.fractions = (one | two | three) != 0;
+  __m512 magnitudes = _mm512_cvtepi32_ps(wholes);
+  if (read.fractions) {
+    // the digits over the power of ten of their point, in single precision: for numbers this
+    // short that is the Count the rules give (the quotient in double, rounded once to single),
+    // as a test shows for every one of them
+    const __m512i decimals = _mm512_maskz_compress_epi8(
+        lastBytes, _mm512_mask_blend_epi8(
+                       three, _mm512_mask_blend_epi8(two, _mm512_maskz_set1_epi8(one, 1),
+                                                     _mm512_set1_epi8(2)),
+                       _mm512_set1_epi8(3)));
+    const __m512 powers =
+        _mm512_set_ps(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1000, 100, 10, 1);
+    magnitudes = _mm512_div_ps(
+        magnitudes,
+        _mm512_permutexvar_ps(_mm512_cvtepu8_epi32(_mm512_castsi512_si128(decimals)), powers));
+  }
+  // 0 - x, as a negative count is made: '-0' is a positive zero
+  read.counts = _mm512_mask_sub_ps(magnitudes, static_cast<__mmask16>(negatives),
+                                   _mm512_setzero_ps(), magnitudes);
+  read.wholes = _mm512_mask_sub_epi32(wholes, static_cast<__mmask16>(negatives),
+                                      _mm512_setzero_si512(), wholes);
+  return true;
+}
+
 /// `addDigitLinesBaseline` with 64-byte vectors: a block's bytes sorted in one look each, and
 /// the values of up to kWideLines lines gathered in file order into one vector, so that each line
 /// costs one addition.
@@ -222,27 +342,30 @@ MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const 
     const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
     const std::uint64_t returns = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) & lines;
     const std::uint64_t digits =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, zeros), _mm512_set1_epi8(10));
-    if (((digits & lines) | lineFeeds | returns) != lines) break;  // another byte
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, zeros), _mm512_set1_epi8(10)) & lines;
+    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-')) & lines;
+    const std::uint64_t points = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('.')) & lines;
+    if ((digits | minus | points | lineFeeds | returns) != lines) break;  // another byte
     if (returns != 0 && returns != lineFeeds >> 1) break;
-    if (!shortTexts<kDigitLineDigits>(lineFeeds, returns, lines)) break;
-    // each byte's last two digits and, where the two bytes before it are digits, the two
-    // before them
-    const __m512i lastTwo = _mm512_add_epi8(_mm512_subs_epu8(bytes, zeros), tenTimes(digitsFrom(at - 1, 1)));
-    const __m512i twoBefore = _mm512_maskz_add_epi8((digits << 1) & (digits << 2),
-                                                    digitsFrom(at - 2, 2),
-                                                    tenTimes(digitsFrom(at - 3, 3)));
-    // both, at each line's last digit, gathered in file order; the slots after the last line 0
     const std::size_t back = returns != 0 ? 2 : 1;  // from a line's LF to its last digit
-    const std::uint64_t lastDigits = lineFeeds >> back;
-    const __m128i ones = _mm512_castsi512_si128(_mm512_maskz_compress_epi8(lastDigits, lastTwo));
-    const __m128i hundreds =
-        _mm512_castsi512_si128(_mm512_maskz_compress_epi8(lastDigits, twoBefore));
-    const __m512i wholes =
-        _mm512_add_epi32(_mm512_cvtepu8_epi32(ones),
-                         _mm512_mullo_epi32(_mm512_cvtepu8_epi32(hundreds), _mm512_set1_epi32(100)));
-    const __m512 values = _mm512_cvtepi32_ps(wholes);
-    const int count = std::popcount(lastDigits);
+    __m512 values;
+    __m512i wholes;
+    if ((minus | points) == 0) {
+      if (!shortTexts<kDigitLineDigits>(lineFeeds, returns, lines)) break;
+      // each line's whole number, in file order; the slots after the last line 0
+      wholes = wholesOf(_mm512_subs_epu8(bytes, zeros), digits, lineFeeds >> back,
+                        DigitsBeforeInMemory{at});
+      values = _mm512_cvtepi32_ps(wholes);
+    } else {
+      MarkedLines read;
+      if (!readMarkedLines(bytes, lineFeeds, returns, digits, minus, points, lines, read) ||
+          (read.fractions && sum.exact)) {
+        break;
+      }
+      values = read.counts;
+      wholes = read.wholes;
+    }
+    const int count = std::popcount(lineFeeds);
     if (sum.exact) {
       sum.whole += _mm512_reduce_add_epi32(wholes);
     } else {
@@ -271,7 +394,8 @@ using AddDigitLines = const std::uint8_t* (*)(const std::uint8_t*, const std::ui
 AddDigitLines widestReading() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2")) {
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2")) {
     return addDigitLinesWide;
   }
 #endif
@@ -290,5 +414,7 @@ const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* en
 void useBlockInstructions(BlockInstructions instructions) {
   reading = instructions == BlockInstructions::Widest ? widestReading() : addDigitLinesBaseline;
 }
+
+bool takesMarkedLines() { return reading != addDigitLinesBaseline; }
 
 }  // namespace molven

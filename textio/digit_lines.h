@@ -1,9 +1,10 @@
 #pragma once
 // Adding up the lines that most counter files hold -- a whole number of one to four digits and a
-// CR LF or a lone LF -- a 64-byte block at a time, straight from an input channel's buffer. A
-// block is taken only when every line that ends in it is such a line, and its lines are added
-// exactly as the field-by-field reading adds them: as integers while the sum is a whole number
-// within 2^24, else one single-precision addition each, in file order.
+// CR LF or a lone LF; with 64-byte vectors also with a '-' first or a point among the digits --
+// a 64-byte block at a time, straight from an input channel's buffer. A block is taken only when
+// every line that ends in it is such a line, and its lines are added exactly as the
+// field-by-field reading adds them: as integers while the sum is a whole number within 2^24, else
+// one single-precision addition each, in file order, each line's Count the one the rules give.
 
 #include <bit>
 #include <cmath>
@@ -60,10 +61,11 @@ bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t li
 }
 
 /// Adds the lines of the blocks in a row from `at` (before `end`) whose lines are all texts of 1
-/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF, for as long as the sum can
-/// take a block's lines without a check: the integer sum far enough below 2^24, or the single far
-/// from the end of the Count range. Gives where it stopped: after the last LF it took, or `at`.
-/// The kBlockLength bytes before and after [at, end) must be readable.
+/// to kDigitLineDigits digits (see `takesMarkedLines`), ended all by CR LF or all by a lone LF,
+/// for as long as the sum can take a block's lines without a check: in single precision, or as
+/// an integer far enough within 2^24 (and then only whole numbers). Gives where it stopped: after
+/// the last LF it took, or `at`. The kBlockLength bytes before and after [at, end) must be
+/// readable.
 const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end,
                                   RunningSum& sum);
 
@@ -73,5 +75,9 @@ enum class BlockInstructions { Widest, Baseline };
 
 /// Makes `addDigitLines` read blocks with `instructions`, so that tests can run both ways.
 void useBlockInstructions(BlockInstructions instructions);
+
+/// Whether `addDigitLines`, as its instructions are now, also takes lines with a '-' first or a
+/// point among their digits (at most three after it): the 64-byte vectors do.
+bool takesMarkedLines();
 
 }  // namespace molven

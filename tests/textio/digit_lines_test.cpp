@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <string>
 #include <vector>
+
+#include "textio/counter_line_sum.h"
 
 namespace molven {
 namespace {
@@ -59,7 +63,6 @@ TEST_P(DigitLinesTest, TakeWholeBlocksOfShortWholeNumbersAndStopWhereTheyEnd) {
       {"\n12\r\n", 0, 0, 0},                // an empty line first, before CR LF lines
       {"1\r\n2\n", 0, 0, 0},                 // CR LF and a lone LF in one block
       {"1\r\r\n", 0, 0, 0},                  // a CR that ends no line
-      {"-1\n", 0, 0, 0},                     // a sign
       {times("5\n", 40), 0, 80, 200},        // more lines than one look takes
       {times("123\r\n", 30) + "1", 0, 150, 3690},
   };
@@ -97,6 +100,68 @@ TEST_P(DigitLinesTest, LeaveABlockThatCouldCarryTheIntegerSumBeyond2To24) {
   const Reading far = readDigitLines("99\n", 0, runningSumFrom(0x1p24f - 32 * 9999, 0));
   EXPECT_EQ(far.stoppedAt, 3u);
   EXPECT_EQ(far.sum.whole, (std::int64_t{1} << 24) - 32 * 9999 + 99);
+}
+
+// With 64-byte vectors, lines with a '-' first or a point are taken too, each with the Count its
+// text has; the baseline instructions leave them to the rules.
+TEST_P(DigitLinesTest, TakeSignsAndPointsWithTheWidestInstructions) {
+  struct Case {
+    std::string bytes;
+    std::vector<Count> counts;  // empty: the block is left to the rules
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"1.5\r\n-1\r\n0.25\r\n-2.5\r\n", {1.5f, -1, 0.25f, -2.5f}},
+      {"9.999\n0.001\n-.5\n5.\n-0\n", {9.999f, 0.001f, -0.5f, 5, 0}},
+      {"-1234\n.123\n12.3\n", {-1234, 0.123f, 12.3f}},
+      {"2.5\n7\n1.25\n3\n5.\n7\n", {2.5f, 7, 1.25f, 3, 5, 7}},  // points of lines before
+      {"1.2345\n", {}},  {"12.345\n", {}},  {"1.2.3\n", {}},  {"--1\n", {}},
+      {"1-\n", {}},      {"-\n", {}},       {".\n", {}},       {"-1\r\n-2\n", {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const RunningSum start = runningSumFrom(0x1p24f + 2, 0);
+    const Reading reading = readDigitLines(c.bytes, 0, start);
+    if (c.counts.empty() || !takesMarkedLines()) {
+      EXPECT_EQ(reading.stoppedAt, 0u);
+      continue;
+    }
+    Count expected = start.sum;
+    for (const Count count : c.counts) expected += count;
+    EXPECT_EQ(reading.stoppedAt, c.bytes.size());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.sum.sum), std::bit_cast<std::uint32_t>(expected));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.sum.last),
+              std::bit_cast<std::uint32_t>(c.counts.back()));
+  }
+  // the integer sum takes whole numbers of either sign, and leaves a fraction to the rules
+  const Reading wholes = readDigitLines("-1\n5\n-7\n", 0, runningSumFrom(0, 0));
+  EXPECT_EQ(wholes.stoppedAt, takesMarkedLines() ? 8u : 0u);
+  EXPECT_EQ(wholes.sum.whole, takesMarkedLines() ? -3 : 0);
+  EXPECT_EQ(readDigitLines("1.5\n", 0, runningSumFrom(0, 0)).stoppedAt, 0u);
+  EXPECT_EQ(readDigitLines("-99\n", 0, runningSumFrom(-0x1p24f + 100, 0)).stoppedAt, 0u)
+      << "lines the integer sum cannot take unchecked";
+}
+
+// Every line with a point that the widest instructions take gets the Count the rules give its
+// text, bit for bit: each read alone, from a sum of 0 in single precision, which it then is.
+TEST_P(DigitLinesTest, GiveEveryShortDecimalTheCountOfItsText) {
+  if (!takesMarkedLines()) GTEST_SKIP() << "these instructions leave such lines to the rules";
+  for (std::uint32_t digits = 0; digits <= 9999; ++digits) {
+    for (int decimals = 1; decimals <= 3; ++decimals) {
+      std::string text = std::to_string(digits);
+      text.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(text.size()))), '0');
+      text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+      for (const std::string& line : {text, "-" + text}) {
+        const Reading reading = readDigitLines(line + "\n", 0, RunningSum{0, 0, false, 0});
+        Count expected = 0;
+        ASSERT_TRUE(counterTextCount(line, expected)) << line;
+        ASSERT_EQ(reading.stoppedAt, line.size() + 1) << line;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(reading.sum.last),
+                  std::bit_cast<std::uint32_t>(expected)) << line;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, DigitLinesTest,
