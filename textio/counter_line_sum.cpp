@@ -345,6 +345,9 @@ void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
   const std::uint8_t* at = begin;
   bool digitLines = true;
   while (at != end) {
+    const auto left = static_cast<std::size_t>(end - at);
+    // a last line the buffer cuts short is read whole after the refill that keeps it
+    if (left < kLongestUnreadKept && std::memchr(at, '\n', left) == nullptr) break;
     CounterLine line;
     if (const std::size_t length = lineSum.exact ? repeatedDigitLineLength(at, end) : 0) {
       counterLineLength({at, end}, line);
