@@ -169,8 +169,11 @@ const std::uint8_t* addDigitLinesBaseline(const std::uint8_t* at, const std::uin
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-/// The most lines a block reading with 64-byte vectors takes at once: one vector of values.
+/// The most lines a block reading with 64-byte vectors takes at once: one vector of values. Of
+/// lines with marks, which are longer, it takes fewer, so that the additions it makes for the
+/// slots after the last line are few.
 constexpr int kWideLines = 16;
+constexpr int kWideMarkedLines = 12;
 
 /// 10 * `digits` in each byte, for digit values 0 to 9 (shifted by 3 within its 16-bit lane,
 /// such a value stays within its byte).
@@ -195,13 +198,16 @@ MOLVEN_WIDE inline __m128 addQuarterInTurn(__m128 sum, __m512 values) {
   return _mm_add_ss(sum, _mm_shuffle_ps(four, four, 3));
 }
 
-/// `sum` plus each of the 16 `values` in turn, one single-precision addition each.
+/// `sum` plus each of the first 4 * `kQuarters` `values` in turn, one single-precision addition
+/// each.
+template <int kQuarters>
 MOLVEN_WIDE inline Count addInTurn(Count sum, __m512 values) {
   __m128 added = _mm_set_ss(sum);
   added = addQuarterInTurn<0>(added, values);
   added = addQuarterInTurn<1>(added, values);
   added = addQuarterInTurn<2>(added, values);
-  return _mm_cvtss_f32(addQuarterInTurn<3>(added, values));
+  if constexpr (kQuarters == 4) added = addQuarterInTurn<3>(added, values);
+  return _mm_cvtss_f32(added);
 }
 
 /// The lanes of `bytes` moved `kBy` lanes up, the first `kBy` lanes 0.
@@ -335,16 +341,20 @@ MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const 
                                                           : (std::uint64_t{1} << left) - 1;
     const __m512i bytes = _mm512_loadu_si512(at);  // a masked load would cost more
     std::uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) & buffered;
-    // the first kWideLines of them: below the next one's bit, when there is one
-    const std::uint64_t beyond = _pdep_u64(std::uint64_t{1} << kWideLines, lineFeeds);
+    std::uint64_t minus = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-'));
+    std::uint64_t points = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('.'));
+    const bool marked = ((minus | points) & buffered) != 0;
+    // the first lines, as many as one look takes: below the next one's bit, when there is one
+    const std::uint64_t beyond = _pdep_u64(
+        std::uint64_t{1} << (marked ? kWideMarkedLines : kWideLines), lineFeeds);
     if (beyond != 0) lineFeeds &= beyond - 1;
     if (lineFeeds == 0 || (lineFeeds & 1) != 0) break;  // none, or an empty line first
     const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
     const std::uint64_t returns = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) & lines;
     const std::uint64_t digits =
         _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, zeros), _mm512_set1_epi8(10)) & lines;
-    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-')) & lines;
-    const std::uint64_t points = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('.')) & lines;
+    minus &= lines;
+    points &= lines;
     if ((digits | minus | points | lineFeeds | returns) != lines) break;  // another byte
     if (returns != 0 && returns != lineFeeds >> 1) break;
     const std::size_t back = returns != 0 ? 2 : 1;  // from a line's LF to its last digit
@@ -373,7 +383,8 @@ MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const 
       // such a sum is never -0 (a sum that starts as -0 is held as the integer 0, and x + y is
       // -0 only when both are). So every block takes the same additions, with no loop to
       // mispredict.
-      sum.sum = addInTurn(sum.sum, values);
+      sum.sum = marked ? addInTurn<kWideMarkedLines / 4>(sum.sum, values)
+                       : addInTurn<kWideLines / 4>(sum.sum, values);
     }
     sum.last = _mm_cvtss_f32(_mm512_castps512_ps128(
         _mm512_permutexvar_ps(_mm512_set1_epi32(count - 1), values)));
