@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/fake_host.h"
+#include "textio/digit_lines.h"
 #include "textio/field_reader.h"
 
 namespace molven {
@@ -132,19 +133,29 @@ void BM_AddNumberFields_FractionCounterFile(benchmark::State& state) {
 }
 BENCHMARK(BM_AddNumberFields_FractionCounterFile);
 
+// The block reading with the widest vectors the processor has (argument 0) or the baseline ones.
+void useInstructionsOf(const benchmark::State& state) {
+  useBlockInstructions(state.range(0) == 0 ? BlockInstructions::Widest
+                                           : BlockInstructions::Baseline);
+}
+
 void BM_AddNumberFields_RandomWholeCounterFile(benchmark::State& state) {
   std::int64_t lines = 0;
   const std::string bytes = randomWholeCounterFile(lines);
+  useInstructionsOf(state);
   sumCounterFile(state, bytes, lines);
+  useBlockInstructions(BlockInstructions::Widest);
 }
-BENCHMARK(BM_AddNumberFields_RandomWholeCounterFile);
+BENCHMARK(BM_AddNumberFields_RandomWholeCounterFile)->Arg(0)->Arg(1);
 
 void BM_AddNumberFields_RandomFractionCounterFile(benchmark::State& state) {
   std::int64_t lines = 0;
   const std::string bytes = randomFractionCounterFile(lines);
+  useInstructionsOf(state);
   sumCounterFile(state, bytes, lines);
+  useBlockInstructions(BlockInstructions::Widest);
 }
-BENCHMARK(BM_AddNumberFields_RandomFractionCounterFile);
+BENCHMARK(BM_AddNumberFields_RandomFractionCounterFile)->Arg(0)->Arg(1);
 
 void BM_ReadNumberFields_UsualCounterFile(benchmark::State& state) {
   readCounterFile(state, usualCounterFile());

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole-run benchmarks of molven, measured side by side in one run: each case's contestants run
-# in turn, round after round (the order rotating), and each gets the median of its wall times.
+# in turn, round after round (the order rotating), and each gets the median of its wall times;
+# a ratio is the median of the ratios within each round, which a machine whose speed drifts from
+# one round to the next moves least.
 #
 #   bench/run.sh [MOLVEN_BINARY [ROUNDS]]        defaults: build/molven, 9 rounds
 #
@@ -123,6 +125,14 @@ ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 # $1 / $2 with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# The median of the ratios of the arrays named $1 and $2, round by round, with two decimals.
+pairedRatio() {
+  local -n over=$1 under=$2
+  local i ratios=()
+  for i in "${!over[@]}"; do ratios+=("$(ratio "${over[i]}" "${under[i]}")"); done
+  median "${ratios[@]}"
+}
+
 # "meets" when `$1 $2 $3` holds (e.g. 1.31 <= 1.5), else "MISSES".
 verdict() {
   awk -v a="$1" -v op="$2" -v b="$3" \
@@ -155,7 +165,7 @@ boardMolven() { restore "$board" "$work/run" && wallMicros "$work/run" "$molven"
 boardBaseline() { restore "$board" "$work/run" && wallMicros "$work/run" "$baseline"; }
 
 # Times molven and the baseline on the master board $1, alternating, and prints their medians;
-# sets baselineRatio to the baseline's median over molven's.
+# sets baselineRatio to the baseline's time over molven's.
 versusBaseline() {
   board=$1
   boardMolven_times=() boardBaseline_times=()
@@ -165,7 +175,7 @@ versusBaseline() {
   baselineMedian=$(median "${boardBaseline_times[@]}")
   report "molven" "$(ms "$molvenMedian")"
   report "bench/baseline.sh (sh + mawk)" "$(ms "$baselineMedian")"
-  baselineRatio=$(ratio "$baselineMedian" "$molvenMedian")
+  baselineRatio=$(pairedRatio boardBaseline_times boardMolven_times)
 }
 
 # --- the cases ------------------------------------------------------------------------------
@@ -192,8 +202,8 @@ versusFloor() {
   report "molven" "$(ms "$m")"
   report "dd if=FILE of=/dev/null bs=512" "$(ms "$d")"
   report "mawk '{s+=\$1} END {print s}'" "$(ms "$a")"
-  target "molven / dd" "$(ratio "$m" "$d")" "<=" "$3"
-  target "mawk / molven" "$(ratio "$a" "$m")" ">=" 8
+  target "molven / dd" "$(pairedRatio bigMolven_times bigDd_times)" "<=" "$3"
+  target "mawk / molven" "$(pairedRatio bigMawk_times bigMolven_times)" ">=" 8
 }
 shapeBoard=  # the master board of versusFloor's contestants
 bigMolven() { restore "$shapeBoard" "$work/run" && wallMicros "$work/run" "$molven"; }

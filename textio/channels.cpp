@@ -94,7 +94,7 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
     if (opened->isDevice) opened->bufferLength = 1;
     const std::size_t length = static_cast<std::size_t>(opened->bufferLength) +
                                (mode == OpenMode::Input ? kLongestUnreadKept : 0);
-    opened->storage.reset(new std::uint8_t[kScanMargin + length + kScanMargin]());
+    opened->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
     opened->buffer = opened->storage.get() + kScanMargin;
   } catch (const std::bad_alloc&) {
     host_.close(opened->handle);
@@ -277,7 +277,7 @@ bool ChannelTable::refill(Channel& channel, const Where& where) {
 }
 
 bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
-  const std::size_t unread = static_cast<std::size_t>(channel.validBytes - channel.position);
+  const auto unread = static_cast<std::size_t>(channel.validBytes - channel.position);
   if (!channel.dataMayRemain || channel.readToEnd || unread >= kLongestUnreadKept) return false;
   std::memmove(channel.buffer, channel.buffer + channel.position, unread);
   channel.validBytes = static_cast<std::uint16_t>(unread);
