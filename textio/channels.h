@@ -82,10 +82,10 @@ struct Channel {
   std::int16_t bufferLength = kDefaultBufferLength;
   std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
   std::uint8_t* buffer = nullptr;  ///< bufferLength bytes, and kLongestUnreadKept more for input
-  std::uint16_t position = 0;    ///< input: next byte to give; output: bytes held
-  std::uint16_t validBytes = 0;  ///< input: bytes the last refill brought
-  bool dataMayRemain = true;     ///< input: cleared for good at the end of the data
-  bool truncatePending = false;  ///< output in place: cleared at the first flush
+  std::uint16_t position = 0;      ///< input: next byte to give; output: bytes held
+  std::uint16_t validBytes = 0;    ///< input: bytes since the last refill, those it kept first
+  bool dataMayRemain = true;       ///< input: cleared for good at the end of the data
+  bool truncatePending = false;    ///< output in place: cleared at the first flush
   Text canonicalName;  ///< of a disk file; a console device keeps the name it was opened by
   std::optional<host::Stream> stream;            ///< the console device's stream
   std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check

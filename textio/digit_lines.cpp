@@ -12,17 +12,15 @@
 namespace molven {
 namespace {
 
-#if !defined(__SSE2__)
 bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <= 9; }
-#endif
 
 /// Whether the sum can take a block's lines without a check: in single precision always (a line
 /// below 10^4 takes no finite single beyond the largest, whose half step is 2^103), as integers
 /// when at most 32 lines of at most kDigitLineDigits digits, of either sign, keep it within 2^24.
 bool takesBlock(const RunningSum& sum) {
   constexpr std::int64_t kLargestBlock = 32 * 9999;
-  return !sum.exact || (sum.whole + kLargestBlock <= kExactLimit &&
-                        sum.whole - kLargestBlock >= -kExactLimit);
+  return !sum.exact ||
+         (sum.whole + kLargestBlock <= kExactLimit && sum.whole - kLargestBlock >= -kExactLimit);
 }
 
 /// For each byte of a 64-byte block, the whole number that the digits ending at it spell, the
@@ -35,53 +33,6 @@ struct DigitRuns {
   std::uint32_t valueAt(std::size_t at) const { return lastTwo[at] + 100u * twoBefore[at]; }
 };
 
-/// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
-#if defined(__SSE2__)
-void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
-  __m128i previousPairs = _mm_setzero_si128();
-#pragma GCC unroll 4
-  for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
-    const std::uint8_t* const bytes = at + 16 * part;
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i one = part == 0 ? _mm_slli_si128(here, 1)
-                                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
-    const __m128i two = part == 0 ? _mm_slli_si128(here, 2)
-                                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 2));
-    // a digit's value, 0 for the other bytes (they all lie below '0')
-    const __m128i digit = _mm_subs_epu8(here, _mm_set1_epi8('0'));
-    const __m128i before = _mm_subs_epu8(one, _mm_set1_epi8('0'));
-    // 10 * before + digit, at most 99 (a digit shifted by 3 in its 16-bit lane stays in its byte)
-    const __m128i pairs = _mm_add_epi8(
-        digit, _mm_add_epi8(_mm_slli_epi16(before, 3), _mm_add_epi8(before, before)));
-    // the pair two bytes before, where the bytes one and two before are both digits
-    const __m128i earlier =
-        _mm_or_si128(_mm_slli_si128(pairs, 2), _mm_srli_si128(previousPairs, 14));
-    const __m128i bothDigits = _mm_cmpgt_epi8(_mm_min_epu8(one, two), _mm_set1_epi8('/'));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.lastTwo + 16 * part), pairs);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.twoBefore + 16 * part),
-                     _mm_and_si128(earlier, bothDigits));
-    previousPairs = pairs;
-  }
-}
-#else
-void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
-  // a byte's digit value and whether it is a digit, the bytes before the block none
-  const auto digitAt = [at](std::size_t index, std::size_t back) -> std::uint8_t {
-    return back <= index && isDigit(at[index - back]) ? at[index - back] - '0' : 0;
-  };
-  const auto isDigitAt = [at](std::size_t index, std::size_t back) {
-    return back <= index && isDigit(at[index - back]);
-  };
-  for (std::size_t index = 0; index < kBlockLength; ++index) {
-    runs.lastTwo[index] = static_cast<std::uint8_t>(digitAt(index, 0) + 10 * digitAt(index, 1));
-    runs.twoBefore[index] =
-        isDigitAt(index, 1) && isDigitAt(index, 2)
-            ? static_cast<std::uint8_t>(digitAt(index, 2) + 10 * digitAt(index, 3))
-            : 0;
-  }
-}
-#endif
-
 /// The bytes of a block that the reading of digit lines sorts out: the digits and the line ends,
 /// one bit each (bit i for byte i).
 struct DigitBlock {
@@ -90,46 +41,102 @@ struct DigitBlock {
   std::uint64_t digits = 0;
 };
 
-#if defined(__SSE2__)
-[[gnu::always_inline]] inline DigitBlock digitBlockOf(const std::uint8_t* at) {
-  DigitBlock block;
-#pragma GCC unroll 4
-  for (int part = 0; part < static_cast<int>(kBlockLength / 16); ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8('9')),
-                                          _mm_max_epu8(bytes, _mm_set1_epi8('0')));
-    const auto bitsOf = [part](__m128i hits) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-             << (16 * part);
+/// Sorting a block's bytes and reading its digit runs a byte at a time, with no vectors.
+struct ScalarBlocks {
+  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
+    // a byte's digit value and whether it is a digit, the bytes before the block none
+    const auto digitAt = [at](std::size_t index, std::size_t back) -> std::uint8_t {
+      return back <= index && isDigit(at[index - back]) ? at[index - back] - '0' : 0;
     };
-    block.lineFeeds |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    block.returns |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    block.digits |= bitsOf(digits);
+    const auto isDigitAt = [at](std::size_t index, std::size_t back) {
+      return back <= index && isDigit(at[index - back]);
+    };
+    for (std::size_t index = 0; index < kBlockLength; ++index) {
+      runs.lastTwo[index] = static_cast<std::uint8_t>(digitAt(index, 0) + 10 * digitAt(index, 1));
+      runs.twoBefore[index] =
+          isDigitAt(index, 1) && isDigitAt(index, 2)
+              ? static_cast<std::uint8_t>(digitAt(index, 2) + 10 * digitAt(index, 3))
+              : 0;
+    }
   }
-  return block;
-}
-#else
-DigitBlock digitBlockOf(const std::uint8_t* at) {
-  DigitBlock block;
-  for (std::size_t index = 0; index < kBlockLength; ++index) {
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    if (at[index] == '\n') block.lineFeeds |= bit;
-    if (at[index] == '\r') block.returns |= bit;
-    if (isDigit(at[index])) block.digits |= bit;
+
+  /// The digits and line ends of the block at `at`.
+  static DigitBlock digitBlockOf(const std::uint8_t* at) {
+    DigitBlock block;
+    for (std::size_t index = 0; index < kBlockLength; ++index) {
+      const std::uint64_t bit = std::uint64_t{1} << index;
+      if (at[index] == '\n') block.lineFeeds |= bit;
+      if (at[index] == '\r') block.returns |= bit;
+      if (isDigit(at[index])) block.digits |= bit;
+    }
+    return block;
   }
-  return block;
-}
+};
+
+#if defined(__SSE2__)
+/// Sorting a block's bytes and reading its digit runs with SSE2, 16 bytes at a time.
+struct Sse2Blocks {
+  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
+    __m128i previousPairs = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
+      const std::uint8_t* const bytes = at + 16 * part;
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      const __m128i one = part == 0 ? _mm_slli_si128(here, 1)
+                                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1));
+      const __m128i two = part == 0 ? _mm_slli_si128(here, 2)
+                                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 2));
+      // a digit's value, 0 for the other bytes (they all lie below '0')
+      const __m128i digit = _mm_subs_epu8(here, _mm_set1_epi8('0'));
+      const __m128i before = _mm_subs_epu8(one, _mm_set1_epi8('0'));
+      // 10 * before + digit, at most 99 (a digit shifted by 3 in its 16-bit lane stays in its byte)
+      const __m128i pairs = _mm_add_epi8(
+          digit, _mm_add_epi8(_mm_slli_epi16(before, 3), _mm_add_epi8(before, before)));
+      // the pair two bytes before, where the bytes one and two before are both digits
+      const __m128i earlier =
+          _mm_or_si128(_mm_slli_si128(pairs, 2), _mm_srli_si128(previousPairs, 14));
+      const __m128i bothDigits = _mm_cmpgt_epi8(_mm_min_epu8(one, two), _mm_set1_epi8('/'));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.lastTwo + 16 * part), pairs);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.twoBefore + 16 * part),
+                       _mm_and_si128(earlier, bothDigits));
+      previousPairs = pairs;
+    }
+  }
+
+  /// The digits and line ends of the block at `at`.
+  [[gnu::always_inline]] static DigitBlock digitBlockOf(const std::uint8_t* at) {
+    DigitBlock block;
+#pragma GCC unroll 4
+    for (int part = 0; part < static_cast<int>(kBlockLength / 16); ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8('9')),
+                                            _mm_max_epu8(bytes, _mm_set1_epi8('0')));
+      const auto bitsOf = [part](__m128i hits) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+               << (16 * part);
+      };
+      block.lineFeeds |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+      block.returns |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+      block.digits |= bitsOf(digits);
+    }
+    return block;
+  }
+};
 #endif
 
-const std::uint8_t* addDigitLinesBaseline(const std::uint8_t* at, const std::uint8_t* end,
-                                          RunningSum& state) {
+/// `addDigitLines` with the block reading of `Blocks`.
+template <typename Blocks>
+const std::uint8_t* addDigitLinesWith(const std::uint8_t* at, const std::uint8_t* end,
+                                      RunningSum& state) {
   RunningSum sum = state;
   for (std::ptrdiff_t left; (left = end - at) > 0;) {
     if (!takesBlock(sum)) break;
-    const DigitBlock block = digitBlockOf(at);
-    const std::uint64_t buffered =
-        left >= static_cast<std::ptrdiff_t>(kBlockLength) ? ~std::uint64_t{0}
-                                                          : (std::uint64_t{1} << left) - 1;
+    const DigitBlock block = Blocks::digitBlockOf(at);
+    const std::uint64_t buffered = left >= static_cast<std::ptrdiff_t>(kBlockLength)
+                                       ? ~std::uint64_t{0}
+                                       : (std::uint64_t{1} << left) - 1;
     const std::uint64_t lineFeeds = block.lineFeeds & buffered;
     if (lineFeeds == 0 || (lineFeeds & 1) != 0) break;  // none, or an empty line first
     const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
@@ -138,7 +145,7 @@ const std::uint8_t* addDigitLinesBaseline(const std::uint8_t* at, const std::uin
     if (returns != 0 && returns != lineFeeds >> 1) break;
     if (!shortTexts<kDigitLineDigits>(lineFeeds, returns, lines)) break;
     DigitRuns runs;
-    readDigitRuns(at, runs);
+    Blocks::readDigitRuns(at, runs);
     const std::size_t back = returns != 0 ? 2 : 1;  // from a line's LF to its last digit
     std::size_t lineFeed = 0;
     if (sum.exact) {
@@ -160,8 +167,7 @@ const std::uint8_t* addDigitLinesBaseline(const std::uint8_t* at, const std::uin
 }
 
 #if defined(__x86_64__)
-#define MOLVEN_WIDE \
-  [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")]]
+#define MOLVEN_WIDE [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")]]
 #if !defined(__clang__)
 // GCC 12 takes the undefined vectors that the AVX-512 intrinsics start from for uninitialised
 // values.
@@ -226,11 +232,10 @@ MOLVEN_WIDE inline __m512i lanesUp(__m512i bytes) {
 /// digit values of the bytes one to three before each byte.
 template <typename DigitsBefore>
 MOLVEN_WIDE inline __m512i wholesOf(__m512i digit, std::uint64_t digits, std::uint64_t lastDigits,
-                                     DigitsBefore before) {
+                                    DigitsBefore before) {
   const __m512i lastTwo = _mm512_add_epi8(digit, tenTimes(before.template by<1>()));
-  const __m512i twoBefore =
-      _mm512_maskz_add_epi8((digits << 1) & (digits << 2), before.template by<2>(),
-                            tenTimes(before.template by<3>()));
+  const __m512i twoBefore = _mm512_maskz_add_epi8(
+      (digits << 1) & (digits << 2), before.template by<2>(), tenTimes(before.template by<3>()));
   const __m128i ones = _mm512_castsi512_si128(_mm512_maskz_compress_epi8(lastDigits, lastTwo));
   const __m128i hundreds =
       _mm512_castsi512_si128(_mm512_maskz_compress_epi8(lastDigits, twoBefore));
@@ -259,9 +264,9 @@ struct DigitsBeforeInVector {
 
 /// What a block of lines with marks holds, line by line in file order.
 struct MarkedLines {
-  __m512 counts;        ///< each line's Count
-  __m512i wholes;       ///< each line's whole number, signed, where no line has decimals
-  bool fractions;       ///< some line has digits after its point
+  __m512 counts;   ///< each line's Count
+  __m512i wholes;  ///< each line's whole number, signed, where no line has decimals
+  bool fractions;  ///< some line has digits after its point
 };
 
 /// Reads the lines of a block that holds a '-' or a '.': each an optional '-' first, then 1 to
@@ -293,8 +298,8 @@ MOLVEN_WIDE inline bool readMarkedLines(__m512i bytes, std::uint64_t lineFeeds,
   const std::size_t back = returns != 0 ? 2 : 1;  // from a line's LF to its last digit
   const __m512i digit =
       _mm512_subs_epu8(_mm512_maskz_compress_epi8(kept, bytes), _mm512_set1_epi8('0'));
-  const __m512i wholes = wholesOf(digit, _pext_u64(digits, kept), plainLineFeeds >> back,
-                                  DigitsBeforeInVector{digit});
+  const __m512i wholes =
+      wholesOf(digit, _pext_u64(digits, kept), plainLineFeeds >> back, DigitsBeforeInVector{digit});
   // how many digits follow each line's point, by its last byte before the line end: the digits
   // from the point on up to that byte (which, with one point and one sign at most, is a digit)
   const std::uint64_t lastBytes = lineFeeds >> back;
@@ -309,12 +314,11 @@ MOLVEN_WIDE inline bool readMarkedLines(__m512i bytes, std::uint64_t lineFeeds,
     // short that is the Count the rules give (the quotient in double, rounded once to single),
     // as a test shows for every one of them
     const __m512i decimals = _mm512_maskz_compress_epi8(
-        lastBytes, _mm512_mask_blend_epi8(
-                       three, _mm512_mask_blend_epi8(two, _mm512_maskz_set1_epi8(one, 1),
-                                                     _mm512_set1_epi8(2)),
-                       _mm512_set1_epi8(3)));
-    const __m512 powers =
-        _mm512_set_ps(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1000, 100, 10, 1);
+        lastBytes,
+        _mm512_mask_blend_epi8(
+            three, _mm512_mask_blend_epi8(two, _mm512_maskz_set1_epi8(one, 1), _mm512_set1_epi8(2)),
+            _mm512_set1_epi8(3)));
+    const __m512 powers = _mm512_set_ps(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1000, 100, 10, 1);
     magnitudes = _mm512_div_ps(
         magnitudes,
         _mm512_permutexvar_ps(_mm512_cvtepu8_epi32(_mm512_castsi512_si128(decimals)), powers));
@@ -327,7 +331,7 @@ MOLVEN_WIDE inline bool readMarkedLines(__m512i bytes, std::uint64_t lineFeeds,
   return true;
 }
 
-/// `addDigitLinesBaseline` with 64-byte vectors: a block's bytes sorted in one look each, and
+/// `addDigitLinesWith` with 64-byte vectors: a block's bytes sorted in one look each, and
 /// the values of up to kWideLines lines gathered in file order into one vector, so that each line
 /// costs one addition.
 MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const std::uint8_t* end,
@@ -336,17 +340,17 @@ MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const 
   const __m512i zeros = _mm512_set1_epi8('0');
   for (std::ptrdiff_t left; (left = end - at) > 0;) {
     if (!takesBlock(sum)) break;
-    const std::uint64_t buffered =
-        left >= static_cast<std::ptrdiff_t>(kBlockLength) ? ~std::uint64_t{0}
-                                                          : (std::uint64_t{1} << left) - 1;
+    const std::uint64_t buffered = left >= static_cast<std::ptrdiff_t>(kBlockLength)
+                                       ? ~std::uint64_t{0}
+                                       : (std::uint64_t{1} << left) - 1;
     const __m512i bytes = _mm512_loadu_si512(at);  // a masked load would cost more
     std::uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) & buffered;
     std::uint64_t minus = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-'));
     std::uint64_t points = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('.'));
     const bool marked = ((minus | points) & buffered) != 0;
     // the first lines, as many as one look takes: below the next one's bit, when there is one
-    const std::uint64_t beyond = _pdep_u64(
-        std::uint64_t{1} << (marked ? kWideMarkedLines : kWideLines), lineFeeds);
+    const std::uint64_t beyond =
+        _pdep_u64(std::uint64_t{1} << (marked ? kWideMarkedLines : kWideLines), lineFeeds);
     if (beyond != 0) lineFeeds &= beyond - 1;
     if (lineFeeds == 0 || (lineFeeds & 1) != 0) break;  // none, or an empty line first
     const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
@@ -386,8 +390,8 @@ MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const 
       sum.sum = marked ? addInTurn<kWideMarkedLines / 4>(sum.sum, values)
                        : addInTurn<kWideLines / 4>(sum.sum, values);
     }
-    sum.last = _mm_cvtss_f32(_mm512_castps512_ps128(
-        _mm512_permutexvar_ps(_mm512_set1_epi32(count - 1), values)));
+    sum.last = _mm_cvtss_f32(
+        _mm512_castps512_ps128(_mm512_permutexvar_ps(_mm512_set1_epi32(count - 1), values)));
     at += 64 - std::countl_zero(lineFeeds);
   }
   state = sum;
@@ -402,6 +406,14 @@ MOLVEN_WIDE const std::uint8_t* addDigitLinesWide(const std::uint8_t* at, const 
 using AddDigitLines = const std::uint8_t* (*)(const std::uint8_t*, const std::uint8_t*,
                                               RunningSum&);
 
+/// The reading with the vectors every processor of the build's architecture has.
+constexpr AddDigitLines kBaselineReading =
+#if defined(__SSE2__)
+    addDigitLinesWith<Sse2Blocks>;
+#else
+    addDigitLinesWith<ScalarBlocks>;
+#endif
+
 AddDigitLines widestReading() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
@@ -410,7 +422,7 @@ AddDigitLines widestReading() {
     return addDigitLinesWide;
   }
 #endif
-  return addDigitLinesBaseline;
+  return kBaselineReading;
 }
 
 AddDigitLines reading = widestReading();
@@ -423,9 +435,15 @@ const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* en
 }
 
 void useBlockInstructions(BlockInstructions instructions) {
-  reading = instructions == BlockInstructions::Widest ? widestReading() : addDigitLinesBaseline;
+  switch (instructions) {
+    case BlockInstructions::Widest: reading = widestReading(); return;
+    case BlockInstructions::Baseline: reading = kBaselineReading; return;
+    case BlockInstructions::Scalar: reading = addDigitLinesWith<ScalarBlocks>; return;
+  }
 }
 
-bool takesMarkedLines() { return reading != addDigitLinesBaseline; }
+bool takesMarkedLines() {
+  return reading != kBaselineReading && reading != addDigitLinesWith<ScalarBlocks>;
+}
 
 }  // namespace molven

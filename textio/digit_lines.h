@@ -66,14 +66,14 @@ bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t li
 /// an integer far enough within 2^24 (and then only whole numbers). Gives where it stopped: after
 /// the last LF it took, or `at`. The kBlockLength bytes before and after [at, end) must be
 /// readable.
-const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end,
-                                  RunningSum& sum);
+const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end, RunningSum& sum);
 
 /// The instructions `addDigitLines` reads a block with: the widest vectors the processor has (the
-/// default), or the ones every processor of the build's architecture has.
-enum class BlockInstructions { Widest, Baseline };
+/// default), the ones every processor of the build's architecture has (SSE2 on x86-64), or none,
+/// a byte at a time, as where the build knows no vectors.
+enum class BlockInstructions { Widest, Baseline, Scalar };
 
-/// Makes `addDigitLines` read blocks with `instructions`, so that tests can run both ways.
+/// Makes `addDigitLines` read blocks with `instructions`, so that tests can run every way.
 void useBlockInstructions(BlockInstructions instructions);
 
 /// Whether `addDigitLines`, as its instructions are now, also takes lines with a '-' first or a

@@ -158,7 +158,7 @@ Sum sumFile(const Plan& plan, const std::string& file, bool inOneGo) {
 void checkFile(const Plan& plan, const std::string& file) {
   const Sum oneByOne = sumFile(plan, file, false);
   for (const BlockInstructions instructions :
-       {BlockInstructions::Widest, BlockInstructions::Baseline}) {
+       {BlockInstructions::Widest, BlockInstructions::Baseline, BlockInstructions::Scalar}) {
     useBlockInstructions(instructions);
     check(sumFile(plan, file, true) == oneByOne,
           "a file summed in one go gives what its fields read one by one give");

@@ -327,8 +327,8 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
   // near 2^24, in single precision beyond it, from a sum of 0 in single precision, and with a
   // sign, a point or another byte now and then.
   for (const std::string end : {"\r\n", "\n"}) {
-    for (const std::string& first :
-         std::vector<std::string>{"16760000", "16777216", "-16777216", "1E30", ".5" + end + "-.5"}) {
+    for (const std::string& first : std::vector<std::string>{"16760000", "16777216", "-16777216",
+                                                             "1E30", ".5" + end + "-.5"}) {
       std::string bytes = first + end;
       for (std::uint32_t n = 0; n < 4000; ++n) {
         bytes += std::to_string(n * 7919u % (n % 4 == 0 ? 10 : n % 4 == 1 ? 100 : 10000)) + end;
@@ -345,11 +345,11 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
          std::initializer_list<std::int16_t>{2, 3, 5, 7, 67, 100, 512}) {
       EXPECT_EQ(readNumbers(bytes, bufferLength), reference) << "buffer " << bufferLength;
       for (const BlockInstructions instructions :
-           {BlockInstructions::Widest, BlockInstructions::Baseline}) {
+           {BlockInstructions::Widest, BlockInstructions::Baseline, BlockInstructions::Scalar}) {
         useBlockInstructions(instructions);
         EXPECT_EQ(sumNumbers(bytes, bufferLength), sumOf(reference))
-            << "buffer " << bufferLength << ", widest instructions "
-            << (instructions == BlockInstructions::Widest);
+            << "buffer " << bufferLength << ", block instructions "
+            << static_cast<int>(instructions);
       }
       useBlockInstructions(BlockInstructions::Widest);
     }

@@ -1,5 +1,6 @@
 // Adding up blocks of digit lines straight from a buffer, with the widest vectors the processor
-// has and with the baseline ones: which lines a block reading takes, and the sum it leaves.
+// has, with the baseline ones and with none: which lines a block reading takes, and the sum it
+// leaves.
 
 #include "textio/digit_lines.h"
 
@@ -130,7 +131,8 @@ TEST_P(DigitLinesTest, TakeSignsAndPointsWithTheWidestInstructions) {
     Count expected = start.sum;
     for (const Count count : c.counts) expected += count;
     EXPECT_EQ(reading.stoppedAt, c.bytes.size());
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.sum.sum), std::bit_cast<std::uint32_t>(expected));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.sum.sum),
+              std::bit_cast<std::uint32_t>(expected));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(reading.sum.last),
               std::bit_cast<std::uint32_t>(c.counts.back()));
   }
@@ -150,7 +152,9 @@ TEST_P(DigitLinesTest, GiveEveryShortDecimalTheCountOfItsText) {
   for (std::uint32_t digits = 0; digits <= 9999; ++digits) {
     for (int decimals = 1; decimals <= 3; ++decimals) {
       std::string text = std::to_string(digits);
-      text.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(text.size()))), '0');
+      text.insert(
+          0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(text.size()))),
+          '0');
       text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
       for (const std::string& line : {text, "-" + text}) {
         const Reading reading = readDigitLines(line + "\n", 0, RunningSum{0, 0, false, 0});
@@ -158,16 +162,23 @@ TEST_P(DigitLinesTest, GiveEveryShortDecimalTheCountOfItsText) {
         ASSERT_TRUE(counterTextCount(line, expected)) << line;
         ASSERT_EQ(reading.stoppedAt, line.size() + 1) << line;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(reading.sum.last),
-                  std::bit_cast<std::uint32_t>(expected)) << line;
+                  std::bit_cast<std::uint32_t>(expected))
+            << line;
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, DigitLinesTest,
-                         ::testing::Values(BlockInstructions::Widest, BlockInstructions::Baseline),
+INSTANTIATE_TEST_SUITE_P(EveryWay, DigitLinesTest,
+                         ::testing::Values(BlockInstructions::Widest, BlockInstructions::Baseline,
+                                           BlockInstructions::Scalar),
                          [](const auto& instructions) {
-                           return instructions.param == BlockInstructions::Widest ? "Widest" : "Baseline";
+                           switch (instructions.param) {
+                             case BlockInstructions::Widest: return "Widest";
+                             case BlockInstructions::Baseline: return "Baseline";
+                             case BlockInstructions::Scalar: return "Scalar";
+                           }
+                           return "";
                          });
 
 }  // namespace
