@@ -1,7 +1,6 @@
 #include "textio/digit_lines.h"
 
 #include <bit>
-#include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
