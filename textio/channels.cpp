@@ -279,6 +279,11 @@ bool ChannelTable::refill(Channel& channel, const Where& where) {
 bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
   const auto unread = static_cast<std::size_t>(channel.validBytes - channel.position);
   if (!channel.dataMayRemain || channel.readToEnd || unread >= kLongestUnreadKept) return false;
+  // a 0x1A among them ends a disk file's data: nothing after it is read
+  if (!channel.isDevice &&
+      std::memchr(channel.buffer + channel.position, 0x1A, unread) != nullptr) {
+    return false;
+  }
   std::memmove(channel.buffer, channel.buffer + channel.position, unread);
   channel.validBytes = static_cast<std::uint16_t>(unread);
   channel.position = 0;

@@ -174,9 +174,9 @@ class ChannelTable {
 
   /// Refills an input channel whose unread bytes are fewer than kLongestUnreadKept, keeping them
   /// ahead of the new ones, so that a scanner sees a line a refill would cut whole: one host read
-  /// of up to `bufferLength` bytes, as the refill `readByte` makes. False, changing nothing, when
-  /// more bytes are unread, the data has ended or the read brings none (the unread bytes are then
-  /// the last, and no read follows).
+  /// of up to `bufferLength` bytes, as the refill `readByte` makes. False, reading nothing, when
+  /// more bytes are unread, the data has ended or a 0x1A among them ends it; false too when the
+  /// read brings none (the unread bytes are then the last, and no read follows).
   bool refillKeepingUnread(Channel& channel, const Where& where);
 
   /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.

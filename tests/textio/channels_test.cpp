@@ -247,6 +247,45 @@ TEST_F(ChannelsTest, EndOfDataIsTheEndOfTheFileOrA1AByteOnADiskFile) {
   EXPECT_EQ(channels.readByte(channels.channelForReading(1), Where::current()), kEndOfData);
 }
 
+// A refill that keeps a cut line: the unread bytes go ahead of the next read's, which is one read
+// of a buffer's length; none when enough bytes are unread, when a 0x1A ends the data among them,
+// or after the end of the file.
+TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
+  host.files["/board/c.cnt"] = "12\r\n34\r\n5678";
+  host.files["/board/e.cnt"] = std::string(
+      "1\r\n\x1A"
+      "2\r\n",
+      7);
+  int reads = 0;
+  host.fault = [&](Operation operation, const std::string&) {
+    reads += operation == Operation::Read;
+    return Refusal::None;
+  };
+  channels.openChannel("c.cnt", 1, 4, OpenMode::Input);
+  Channel& counter = channels.channelForReading(1);
+  EXPECT_EQ(channels.peekByte(counter, Where::current()), '1');  // the first read brings "12\r\n"
+  ChannelTable::takeBufferedBytes(counter, 3);
+  EXPECT_TRUE(channels.refillKeepingUnread(counter, Where::current()));
+  const auto bytes = ChannelTable::bufferedBytes(counter);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\n34\r\n");
+  EXPECT_EQ(reads, 2);
+  EXPECT_TRUE(channels.refillKeepingUnread(counter, Where::current())) << "the rest: \"5678\"";
+  EXPECT_FALSE(channels.refillKeepingUnread(counter, Where::current())) << "the file ends";
+  EXPECT_EQ(readAll(1), "\n34\r\n5678") << "every byte once, in order";
+  const int readsToTheEnd = reads;
+  EXPECT_FALSE(channels.refillKeepingUnread(counter, Where::current()));
+  EXPECT_EQ(reads, readsToTheEnd) << "no read after the end";
+
+  channels.openChannel("e.cnt", 2, 4, OpenMode::Input);
+  Channel& ended = channels.channelForReading(2);
+  EXPECT_EQ(channels.peekByte(ended, Where::current()), '1');
+  ChannelTable::takeBufferedBytes(ended, 3);
+  const int readsBefore = reads;
+  EXPECT_FALSE(channels.refillKeepingUnread(ended, Where::current()));
+  EXPECT_EQ(reads, readsBefore) << "nothing is read past a 0x1A";
+  EXPECT_EQ(readAll(2), "");
+}
+
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
   for (std::int16_t number : std::initializer_list<std::int16_t>{0, 1, 255, 256, -1}) {
     EXPECT_EQ(failureOf([&] { channels.closeChannel(number); }), 0);
