@@ -336,7 +336,7 @@ void LineTexts::keep(std::uint64_t key, const CounterLine& line) {
   entries_[slotOf(key)] = {key, count.count, count.whole};
 }
 
-void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
+bool addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
                              const Where& where) {
   const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
   const std::uint8_t* const begin = bytes.data();
@@ -344,10 +344,12 @@ void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
   LineSum lineSum(sum, last, where);
   const std::uint8_t* at = begin;
   bool digitLines = true;
+  bool cut = false;
   while (at != end) {
     const auto left = static_cast<std::size_t>(end - at);
     // a last line the buffer cuts short is read whole after the refill that keeps it
-    if (left < kLongestUnreadKept && std::memchr(at, '\n', left) == nullptr) break;
+    cut = left < kLongestUnreadKept && std::memchr(at, '\n', left) == nullptr;
+    if (cut) break;
     CounterLine line;
     if (const std::size_t length = lineSum.exact ? repeatedDigitLineLength(at, end) : 0) {
       counterLineLength({at, end}, line);
@@ -371,6 +373,7 @@ void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
   }
   lineSum.finish();
   ChannelTable::takeBufferedBytes(channel, static_cast<std::size_t>(at - begin));
+  return cut || at == end;
 }
 
 }  // namespace molven

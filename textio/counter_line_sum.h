@@ -157,8 +157,10 @@ class LineTexts {
 /// and keeping the last in `last`; stops at the first field that is not one, or
 /// at the end of the buffer. While the sum is a whole number within 2^24, whole
 /// numbers are added up as integers, which is exact, and a run of the same line
-/// is added in one step.
-void addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
+/// is added in one step. True when it stopped at the end of the buffer or at a
+/// last line the buffer cuts short (fewer than kLongestUnreadKept bytes, no LF
+/// among them), for the refill that keeps it.
+bool addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
                              const Where& where);
 
 }  // namespace molven

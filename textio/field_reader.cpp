@@ -195,8 +195,10 @@ void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, C
   Channel& open = channels.channelForEndTest(channel, where);
   LineTexts texts;
   for (;;) {
-    addBufferedCounterLines(open, sum, last, texts, where);
-    if (channels.refillKeepingUnread(open, where)) continue;
+    if (addBufferedCounterLines(open, sum, last, texts, where) &&
+        channels.refillKeepingUnread(open, where)) {
+      continue;
+    }
     if (channels.peekByte(open, where) == kEndOfData) return;
     last = readSummedField(channels, open, where);
     sum = storeCount(sum + last, where);
