@@ -284,6 +284,7 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
   EXPECT_FALSE(channels.refillKeepingUnread(ended, Where::current()));
   EXPECT_EQ(reads, readsBefore) << "nothing is read past a 0x1A";
   EXPECT_EQ(readAll(2), "");
+  host.fault = {};  // the channels close after `reads` is gone
 }
 
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
