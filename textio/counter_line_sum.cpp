@@ -22,8 +22,6 @@ using counter_text::load64;
 constexpr std::uint32_t kMaxDigits = 9;
 constexpr std::uint32_t kMaxPointedDigits = 7;
 
-bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <= 9; }
-
 /// The bytes of a block: the line ends and the others as one bit each (bit i for byte i), and
 /// whether it holds a mark anywhere.
 struct BlockMasks {
@@ -83,7 +81,7 @@ BlockMasks blockMasks(const std::uint8_t* block) {
     if (byte == '\r') masks.returns |= bit;
     const bool mark = byte == '-' || byte == '.' || byte == '/';
     masks.marks = masks.marks || mark;
-    if (!isDigit(byte) && !(byte == '\n' || byte == '\r' || mark)) masks.others |= bit;
+    if (!isDigitByte(byte) && !(byte == '\n' || byte == '\r' || mark)) masks.others |= bit;
   }
   return masks;
 }
@@ -268,7 +266,7 @@ const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* end, Li
 /// The length of a one-digit line at `at` (2 with LF, 3 with CR LF) that the
 /// next line repeats; 0 when there is none.
 std::size_t repeatedDigitLineLength(const std::uint8_t* at, const std::uint8_t* end) {
-  if (end - at < 6 || !isDigit(at[0])) return 0;
+  if (end - at < 6 || !isDigitByte(at[0])) return 0;
   const std::size_t length = at[1] == '\n' ? 2 : (at[1] == '\r' && at[2] == '\n') ? 3 : 0;
   if (length == 0 || std::memcmp(at, at + length, length) != 0) return 0;
   return length;
@@ -295,7 +293,7 @@ std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& 
   std::uint32_t digits = 0;
   bool point = false;
   for (; at < end; ++at) {
-    if (isDigit(*at)) {
+    if (isDigitByte(*at)) {
       if (++digits > kMaxDigits) return 0;
       line.digits = line.digits * 10 + (*at - std::uint32_t{'0'});
       line.decimals += point;

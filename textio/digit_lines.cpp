@@ -11,8 +11,6 @@
 namespace molven {
 namespace {
 
-bool isDigit(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <= 9; }
-
 /// Whether the sum can take a block's lines without a check: in single precision always (a line
 /// below 10^4 takes no finite single beyond the largest, whose half step is 2^103), as integers
 /// when at most 32 lines of at most kDigitLineDigits digits, of either sign, keep it within 2^24.
@@ -33,7 +31,8 @@ struct DigitRuns {
 };
 
 /// The bytes of a block that the reading of digit lines sorts out: the digits and the line ends,
-/// one bit each (bit i for byte i).
+/// one bit each (bit i for byte i): narrower, and so cheaper here, than the masks the texts' way
+/// sorts a block into (line ends, marks and other bytes).
 struct DigitBlock {
   std::uint64_t lineFeeds = 0;
   std::uint64_t returns = 0;
@@ -46,10 +45,10 @@ struct ScalarBlocks {
   static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
     // a byte's digit value and whether it is a digit, the bytes before the block none
     const auto digitAt = [at](std::size_t index, std::size_t back) -> std::uint8_t {
-      return back <= index && isDigit(at[index - back]) ? at[index - back] - '0' : 0;
+      return back <= index && isDigitByte(at[index - back]) ? at[index - back] - '0' : 0;
     };
     const auto isDigitAt = [at](std::size_t index, std::size_t back) {
-      return back <= index && isDigit(at[index - back]);
+      return back <= index && isDigitByte(at[index - back]);
     };
     for (std::size_t index = 0; index < kBlockLength; ++index) {
       runs.lastTwo[index] = static_cast<std::uint8_t>(digitAt(index, 0) + 10 * digitAt(index, 1));
@@ -67,7 +66,7 @@ struct ScalarBlocks {
       const std::uint64_t bit = std::uint64_t{1} << index;
       if (at[index] == '\n') block.lineFeeds |= bit;
       if (at[index] == '\r') block.returns |= bit;
-      if (isDigit(at[index])) block.digits |= bit;
+      if (isDigitByte(at[index])) block.digits |= bit;
     }
     return block;
   }

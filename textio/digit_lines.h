@@ -6,7 +6,6 @@
 // field-by-field reading adds them: as integers while the sum is a whole number within 2^24, else
 // one single-precision addition each, in file order, each line's Count the one the rules give.
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +19,9 @@ inline constexpr std::int64_t kExactLimit = std::int64_t{1} << 24;
 
 /// How many bytes one look at a buffer's bytes sorts out.
 inline constexpr std::size_t kBlockLength = 64;
+
+/// Whether `byte` is a digit '0' to '9'.
+inline bool isDigitByte(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - '0') <= 9; }
 
 /// The most digits in a line that `addDigitLines` takes.
 inline constexpr std::size_t kDigitLineDigits = 4;
