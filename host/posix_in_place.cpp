@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/descriptor.h"
+#include "host/own_file_names.h"
 #include "host/posix_detail.h"
 #include "host/safe_path.h"
 
@@ -74,7 +75,7 @@ Refusal placeJournal(const std::string& path, JournalPlace*& place) {
   if (const Refusal refusal = resolveRealTarget(path, lastPlace.target); refusal != Refusal::None) {
     return refusal;
   }
-  lastPlace.name = "." + lastPlace.target.name + ".molven-journal";
+  lastPlace.name = journalName(lastPlace.target.name);
   lastPath = path;
   return Refusal::None;
 }

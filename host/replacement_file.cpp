@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
 #include "host/descriptor.h"
+#include "host/own_file_names.h"
 #include "host/posix_detail.h"
 #include "host/safe_path.h"
 #include "host/unfinished_files.h"
@@ -17,8 +17,6 @@
 namespace molven::host {
 namespace {
 
-/// The longest part of a target's name a replacement's name keeps.
-constexpr std::size_t kLongestNamePart = 200;
 /// How many random names are tried before a replacement cannot be made.
 constexpr int kMostNames = 100;
 
@@ -57,8 +55,7 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
     return Refusal::Unsafe;
   }
   removeLeftovers(real.directory.get(), real.name);
-  const std::string prefix =
-      "." + real.name.substr(0, std::min(real.name.size(), kLongestNamePart)) + ".molven-";
+  const std::string prefix = replacementPrefix(real.name);
   const std::string directoryPath = real.path.substr(0, real.path.size() - real.name.size());
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
     const std::string name = prefix + randomSuffix();

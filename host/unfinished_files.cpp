@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/own_file_names.h"
+
 namespace molven::host {
 namespace {
 
@@ -49,7 +51,7 @@ extern "C" void removeUnfinishedAndEnd(int signal) {
 /// Whether `entry` is the name of a replacement of `targetName`: ".NAME.molven-" and six letters
 /// or digits.
 bool isReplacementOf(std::string_view entry, std::string_view targetName) {
-  const std::string prefix = "." + std::string(targetName.substr(0, 200)) + ".molven-";
+  const std::string prefix = replacementPrefix(targetName);
   if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) return false;
   return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });

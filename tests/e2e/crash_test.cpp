@@ -224,5 +224,41 @@ TEST_F(CrashSweep, AnEndingSignalRemovesTheRunsReplacementsAndEndsTheRunByIt) {
   }
 }
 
+/// A counter file whose name leaves no room for ".molven-journal" within the longest name a
+/// directory takes (255 bytes) still gets its journal: a run killed at any step of the rewrite
+/// loses nothing, and the next run completes it and leaves no file of its own.
+TEST(LongCounterName, ARewriteKeepsItsJournalWithinTheLongestName) {
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const std::string counter = std::string(246, 'c') + ".cnt";
+  std::string ones;
+  for (int line = 0; line < 1500; ++line) ones += "1\r\n";
+  const auto writeLongBoard = [&](const Board& board) {
+    board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "1",
+                                    "Door One," + counter}));
+    board.write(counter, ones);
+  };
+  Board recorded;
+  Board logs;
+  writeLongBoard(recorded);
+  const RunResult result = recorded.run({.wrapper = recordingCalls(logs.path("calls.log"))});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(recorded.read(counter), "1500\r\n");
+  const std::vector<std::string> boardFiles = recorded.files();
+  const CallLog calls(logs.path("calls.log"), recorded.path());
+  for (const char* call : {"pwrite64", "fallocate", "ftruncate", "fsync", "unlinkat"}) {
+    for (const int number : calls.numbers(call)) {
+      const std::string inject = std::string(call) + ":signal=KILL:when=" + std::to_string(number);
+      SCOPED_TRACE(inject);
+      Board board;
+      writeLongBoard(board);
+      EXPECT_EQ(board.run({.wrapper = injecting(inject)}).status, 128 + 9);
+      board.write(counter, board.read(counter) + "1\r\n");
+      EXPECT_EQ(board.run().status, 0);
+      EXPECT_EQ(board.read(counter), "1501\r\n");
+      EXPECT_EQ(board.files(), boardFiles);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace molven::e2e

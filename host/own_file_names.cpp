@@ -1,0 +1,47 @@
+#include "host/own_file_names.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace molven::host {
+namespace {
+
+/// The longest part of a target's name that a name of molven's own keeps when the whole name
+/// would not fit.
+constexpr std::size_t kLongestNamePart = 200;
+constexpr std::string_view kJournalEnd = ".molven-journal";
+
+/// FNV-1a over the bytes of `text`.
+std::uint64_t hashOf(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const char byte : text) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 0x100000001b3;
+  }
+  return hash;
+}
+
+/// `number` as 16 lower-case hexadecimal digits.
+std::string hexOf(std::uint64_t number) {
+  std::string digits(16, '0');
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, number >>= 4) {
+    *digit = "0123456789abcdef"[number & 0xf];
+  }
+  return digits;
+}
+
+}  // namespace
+
+std::string replacementPrefix(std::string_view targetName) {
+  return "." + std::string(targetName.substr(0, kLongestNamePart)) + ".molven-";
+}
+
+std::string journalName(std::string_view targetName) {
+  if (1 + targetName.size() + kJournalEnd.size() <= NAME_MAX) {
+    return "." + std::string(targetName) + std::string(kJournalEnd);
+  }
+  return "." + std::string(targetName.substr(0, kLongestNamePart)) + "." +
+         hexOf(hashOf(targetName)) + std::string(kJournalEnd);
+}
+
+}  // namespace molven::host

@@ -1,0 +1,34 @@
+#include "host/own_file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace molven::host {
+namespace {
+
+TEST(OwnFileNames, AShortNameKeepsItsWholeNameInItsJournalsAndReplacements) {
+  EXPECT_EQ(journalName("door.cnt"), ".door.cnt.molven-journal");
+  EXPECT_EQ(replacementPrefix("doors.txt"), ".doors.txt.molven-");
+  const std::string longest(NAME_MAX - 16, 'x');  // ".NAME.molven-journal" just fits
+  EXPECT_EQ(journalName(longest), "." + longest + ".molven-journal");
+}
+
+TEST(OwnFileNames, ALongNameGetsNamesWithinTheLimitThatTellItFromItsNeighbours) {
+  for (const std::size_t length : {NAME_MAX - 15, NAME_MAX - 1, NAME_MAX}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'x');
+    std::string neighbour = name;
+    neighbour.back() = 'y';
+    EXPECT_LE(journalName(name).size(), NAME_MAX);
+    EXPECT_LE(replacementPrefix(name).size() + 6, NAME_MAX);
+    EXPECT_TRUE(journalName(name).starts_with("." + name.substr(0, 200) + "."));
+    EXPECT_TRUE(journalName(name).ends_with(".molven-journal"));
+    EXPECT_NE(journalName(name), journalName(neighbour));
+    EXPECT_EQ(journalName(name), journalName(std::string(length, 'x')));
+  }
+}
+
+}  // namespace
+}  // namespace molven::host
