@@ -11,7 +11,10 @@
 #     (what `echo 1 >> file` writes), whole numbers of 1 to 3 digits that change from line to line
 #     (CR LF), and a mix of fractions and negatives ('1.5', '-1', '0.25', '-2.5', CR LF): molven,
 #     against `dd bs=512` (the floor that 512-byte reads impose) and
-#     `mawk '{s+=$1} END {print s}'`;
+#     `mawk '{s+=$1} END {print s}'`, with the time `truncate` takes to cut a fresh copy of the
+#     file to a count's length: the part of molven's rewrite that dd does not do, which is where
+#     the file system frees the file's blocks (and, mounted with `discard`, waits for the disk to
+#     discard them);
 #   - a typical board (20 doors, small counter files, both bulletins), against bench/baseline.sh;
 #   - 255 doors of 4 KB each, against bench/baseline.sh;
 #   - molven's peak resident memory on 30 MB and 300 MB counter files.
@@ -24,7 +27,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 molven=$(realpath "${1:-$here/../build/molven}")
 rounds=${2:-9}
 baseline=$here/baseline.sh
-for tool in mawk dd /usr/bin/time; do
+for tool in mawk dd truncate /usr/bin/time; do
   command -v "$tool" >/dev/null && continue
   echo "bench/run.sh needs $tool (scripts/install-deps installs it)" >&2
   exit 1
@@ -191,17 +194,19 @@ echo "rounds: $rounds, medians of wall time"
 # the goal $3 for molven / dd; $2 describes the file.
 versusFloor() {
   shapeBoard=$1
-  bigMolven_times=() bigDd_times=() bigMawk_times=()
-  alternate bigMolven bigDd bigMawk
-  local m d a
+  bigMolven_times=() bigDd_times=() bigMawk_times=() bigCut_times=()
+  alternate bigMolven bigDd bigMawk bigCut
+  local m d a c
   m=$(median "${bigMolven_times[@]}")
   d=$(median "${bigDd_times[@]}")
   a=$(median "${bigMawk_times[@]}")
+  c=$(median "${bigCut_times[@]}")
   echo
   echo "30 MB counter file: $2"
   report "molven" "$(ms "$m")"
   report "dd if=FILE of=/dev/null bs=512" "$(ms "$d")"
   report "mawk '{s+=\$1} END {print s}'" "$(ms "$a")"
+  report "truncate -s 15 FILE (a fresh copy)" "$(ms "$c")"
   target "molven / dd" "$(pairedRatio bigMolven_times bigDd_times)" "<=" "$3"
   target "mawk / molven" "$(pairedRatio bigMawk_times bigMolven_times)" ">=" 8
 }
@@ -209,6 +214,7 @@ shapeBoard=  # the master board of versusFloor's contestants
 bigMolven() { restore "$shapeBoard" "$work/run" && wallMicros "$work/run" "$molven"; }
 bigDd() { wallMicros "$work" dd if="$shapeBoard/d1.cnt" of=/dev/null bs=512; }
 bigMawk() { wallMicros "$work" mawk '{s+=$1} END {print s}' "$shapeBoard/d1.cnt"; }
+bigCut() { restore "$shapeBoard" "$work/run" && wallMicros "$work/run" truncate -s 15 d1.cnt; }
 
 makeBigBoard "$work/big" 10000000
 versusFloor "$work/big" "10 million lines '1' CR LF" 1.3
