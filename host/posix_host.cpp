@@ -273,16 +273,23 @@ class PosixHost final : public Host {
     const bool terminal = ::tcgetattr(0, &saved) == 0;
     if (terminal) {
       struct termios raw = saved;
-      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      // Ctrl-C, Ctrl-\ and Ctrl-Z are keys too: they end the wait, not the run.
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
+      const EndingSignalsHeld held;
+      noteTerminalSettings(saved);
       ::tcsetattr(0, TCSANOW, &raw);
       ::tcflush(0, TCIFLUSH);
     }
     std::uint8_t key = 0;
     while (::read(0, &key, 1) < 0 && errno == EINTR) {
     }
-    if (terminal) ::tcsetattr(0, TCSANOW, &saved);
+    if (terminal) {
+      const EndingSignalsHeld held;
+      ::tcsetattr(0, TCSANOW, &saved);
+      forgetTerminalSettings();
+    }
   }
 
   Date today() override {

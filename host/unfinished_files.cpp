@@ -30,6 +30,10 @@ struct Unfinished {
 /// The run has at most two replacement files at once (the two bulletins); room for a few more.
 std::array<Unfinished, 8> unfinished;
 
+/// The settings the terminal gets back, while `terminalNoted`.
+termios terminalSettings{};
+bool terminalNoted = false;
+
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 sigset_t endingSignals() {
@@ -43,6 +47,7 @@ extern "C" void removeUnfinishedAndEnd(int signal) {
   for (const Unfinished& file : unfinished) {
     if (file.key >= 0) ::unlinkat(file.directory, file.name, 0);
   }
+  if (terminalNoted) ::tcsetattr(0, TCSANOW, &terminalSettings);
   // The handler was reset to the default action when it was called, and the signal is not held
   // while it runs: raising it again ends the process by it.
   ::raise(signal);
@@ -110,6 +115,13 @@ void forgetUnfinished(int key) {
     if (file.key == key) file.key = -1;
   }
 }
+
+void noteTerminalSettings(const termios& settings) {
+  terminalSettings = settings;
+  terminalNoted = true;
+}
+
+void forgetTerminalSettings() { terminalNoted = false; }
 
 bool lockAsUnfinished(int fd, int directory, const char* name) {
   struct stat opened {};

@@ -1,11 +1,14 @@
 #pragma once
-// molven's own unfinished files: the replacement files of a run. A run ended by SIGTERM, SIGINT
-// or SIGHUP removes those it has made and not yet renamed, then ends by that signal; a run that
-// was killed outright leaves them, and a later run removes them beside the files it replaces.
+// What a run leaves unfinished: its replacement files, and the terminal while it waits for a
+// key. A run ended by SIGTERM, SIGINT or SIGHUP removes the replacements it has made and not yet
+// renamed and gives the terminal back its settings, then ends by that signal; a run that was
+// killed outright leaves its replacements, and a later run removes them beside the files it
+// replaces.
 // A replacement file is locked (flock) from its making to its end, so a later run tells a killed
 // run's leftover (no lock) from a replacement a live run is still writing.
 
 #include <signal.h>
+#include <termios.h>
 
 #include <string_view>
 
@@ -33,6 +36,12 @@ void removeUnfinishedOnEndingSignals();
 bool noteUnfinished(int key, int directory, std::string_view name);
 /// Forgets the file noted by `key`, with the ending signals held.
 void forgetUnfinished(int key);
+
+/// Notes the settings the terminal on standard input is to get back if an ending signal comes
+/// before `forgetTerminalSettings`. Both are called with the ending signals held.
+void noteTerminalSettings(const termios& settings);
+/// Forgets the noted terminal settings.
+void forgetTerminalSettings();
 
 /// Locks the new replacement file open as `fd` against every other run's sweep, and checks that
 /// `name` in `directory` is still that file (a sweep may have taken it before the lock).

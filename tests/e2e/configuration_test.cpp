@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "e2e/board.h"
 
 namespace molven::e2e {
@@ -98,6 +101,37 @@ TEST(FailureExit, PromptsAtATerminalAndOneKeyEndsTheRun) {
   ASSERT_NE(prompt, std::string::npos) << report;
   EXPECT_GT(prompt, report.find("File not found")) << "the prompt follows the report";
   EXPECT_EQ(report.find('x'), std::string::npos) << "the key is not echoed";
+}
+
+/// The terminal settings a run at the prompt leaves: a key Ctrl-C gives (read as a key, as any
+/// other) or an ending signal from elsewhere (which ends the run by it) leave the terminal as it
+/// was before the run. The run is wrapped in a shell that prints `stty -g` before and after it;
+/// for the signal the shell waits until the run has turned echo off, then sends it.
+TEST(FailureExit, TheTerminalIsLeftAsItWasWhateverEndsThePrompt) {
+  struct Ending {
+    const char* what;
+    const char* key;
+    const char* script;
+    int status;
+  };
+  const std::vector<Ending> endings = {
+      {"Ctrl-C", "\x03", "stty -g; \"$@\"; s=$?; stty -g; exit $s", 53},
+      {"SIGTERM", "",
+       "exec 3<&0; stty -g; \"$@\" <&3 3<&- & run=$!; until stty -a | grep -q -- '-echo '; do sleep 0.01; done; "
+       "kill -TERM $run; wait $run; s=$?; stty -g; exit $s",
+       128 + 15}};
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    Board board;
+    const RunResult result = board.runInTerminal(
+        ending.key, "Hit any key to return to system", {.wrapper = {"sh", "-c", ending.script, "sh"}});
+    EXPECT_EQ(result.status, ending.status) << result.out;
+    const std::string before = result.out.substr(0, result.out.find('\n'));
+    std::string after = result.out.substr(0, result.out.find_last_not_of("\r\n") + 1);
+    after = after.substr(after.find_last_of('\n') + 1);
+    EXPECT_FALSE(before.empty()) << result.out;
+    EXPECT_EQ(after, before) << result.out;
+  }
 }
 
 TEST(FailureExit, NoPromptAndNoWaitWhenRedirected) {
