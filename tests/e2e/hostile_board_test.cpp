@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -254,6 +255,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SetUpBySysop, ::testing::ValuesIn(layouts()),
 namespace molven::e2e {
 namespace {
 
+/// Grants user "nobody" `rights` on `path` by an ACL entry of its own.
+void grantWrite(const std::string& path, const std::string& rights) {
+  ASSERT_EQ(std::system(("setfacl -m u:nobody:" + rights + " '" + path + "'").c_str()), 0)
+      << "setfacl (package acl) is needed";
+}
+
 /// What the configuration's owner or mode does to a run by root.
 struct Trust {
   const char* name;
@@ -281,6 +288,12 @@ std::vector<Trust> trusts() {
        0},
       {"AConfigurationItsGroupMayWrite",
        [](const Board& b, const Vault&) { b.setMode("molven.cfg", 0664); }, 0},
+      // Write granted to one other user by an ACL counts as write for the group: a POSIX ACL's
+      // mask stands in the group's permission bits.
+      {"AConfigurationAnAclLetsAnotherUserWrite",
+       [](const Board& b, const Vault&) { grantWrite(b.path("molven.cfg"), "rw"); }, 0},
+      {"ABoardDirectoryAnAclLetsAnotherUserWrite",
+       [](const Board& b, const Vault&) { grantWrite(b.path(), "rwx"); }, 0},
   };
 }
 
