@@ -55,7 +55,7 @@ template <int kPart>
   return _mm_or_si128(_mm_or_si128(lineFeeds, returns), line);
 }
 
-BlockMasks blockMasks(const std::uint8_t* block) {
+BlockMasks sse2BlockMasks(const std::uint8_t* block) {
   BlockMasks masks;
   __m128i marks = _mm_setzero_si128();
   const __m128i line0 = addPartMasks<0>(block, masks, marks);
@@ -71,8 +71,9 @@ BlockMasks blockMasks(const std::uint8_t* block) {
   }
   return masks;
 }
-#else
-BlockMasks blockMasks(const std::uint8_t* block) {
+#endif
+
+BlockMasks scalarBlockMasks(const std::uint8_t* block) {
   BlockMasks masks;
   for (std::size_t at = 0; at < kBlockLength; ++at) {
     const std::uint64_t bit = std::uint64_t{1} << at;
@@ -85,7 +86,15 @@ BlockMasks blockMasks(const std::uint8_t* block) {
   }
   return masks;
 }
+
+/// The masks of the block at `block`, sorted a byte at a time when `byteByByte` (see
+/// `readsByteByByte`).
+BlockMasks blockMasks(const std::uint8_t* block, bool byteByByte) {
+#if defined(__SSE2__)
+  if (!byteByByte) return sse2BlockMasks(block);
 #endif
+  return scalarBlockMasks(block);
+}
 
 /// The running sum of a buffer's counter lines: exactly the sum of single-precision additions in
 /// file order, held as an integer while that is exact. Small enough to live in registers: each
@@ -252,8 +261,8 @@ const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& mask
 /// first that the block reading does not take; gives where it stopped. The bytes around the
 /// block are readable.
 const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* end, LineTexts& texts,
-                             LineSum& sum) {
-  BlockMasks masks = blockMasks(at);
+                             LineSum& sum, bool byteByByte) {
+  BlockMasks masks = blockMasks(at, byteByByte);
   if (end - at < static_cast<std::ptrdiff_t>(kBlockLength)) {
     const std::uint64_t beyond = ~std::uint64_t{0} << (end - at);  // none of the buffer's bytes
     masks.lineFeeds &= ~beyond;
@@ -343,6 +352,7 @@ bool addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
   const std::uint8_t* at = begin;
   bool digitLines = true;
   bool cut = false;
+  const bool byteByByte = readsByteByByte();
   while (at != end) {
     const auto left = static_cast<std::size_t>(end - at);
     // a last line the buffer cuts short is read whole after the refill that keeps it
@@ -359,7 +369,7 @@ bool addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
     const std::uint8_t* next = digitLines ? addDigitLines(at, end, lineSum) : at;
     // a block the digit lines do not take tells that this buffer holds other lines
     digitLines = next != at;
-    if (next == at) next = addBlock(at, end, texts, lineSum);
+    if (next == at) next = addBlock(at, end, texts, lineSum, byteByByte);
     if (next != at) {
       at = next;
       continue;

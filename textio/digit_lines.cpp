@@ -440,6 +440,8 @@ void useBlockInstructions(BlockInstructions instructions) {
   }
 }
 
+bool readsByteByByte() { return reading == addDigitLinesWith<ScalarBlocks>; }
+
 bool takesMarkedLines() {
   return reading != kBaselineReading && reading != addDigitLinesWith<ScalarBlocks>;
 }

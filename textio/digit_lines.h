@@ -78,6 +78,10 @@ enum class BlockInstructions { Widest, Baseline, Scalar };
 /// Makes `addDigitLines` read blocks with `instructions`, so that tests can run every way.
 void useBlockInstructions(BlockInstructions instructions);
 
+/// Whether blocks are read a byte at a time (BlockInstructions::Scalar): the block reading of the
+/// other counter lines then sorts its bytes one by one too.
+bool readsByteByByte();
+
 /// Whether `addDigitLines`, as its instructions are now, also takes lines with a '-' first or a
 /// point among their digits (at most three after it): the 64-byte vectors do.
 bool takesMarkedLines();
