@@ -189,6 +189,11 @@ case "$(ldd "$molven" 2>&1 || true)" in
 esac
 echo "molven: $molven ($linkage linked)"
 echo "rounds: $rounds, medians of wall time"
+mount=$(findmnt -rno FSTYPE,OPTIONS -T "$work" 2>/dev/null || true)
+echo "boards: $work (${mount:-file system unknown})"
+case ",${mount#* }," in
+  *,discard,*) echo "  mounted with discard: every cut waits for the disk to discard the blocks it frees" ;;
+esac
 
 # Times molven, dd and mawk on the shape board $1, alternating, and reports the ratios against
 # the goal $3 for molven / dd; $2 describes the file.
