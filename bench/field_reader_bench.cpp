@@ -133,27 +133,24 @@ void BM_AddNumberFields_FractionCounterFile(benchmark::State& state) {
 }
 BENCHMARK(BM_AddNumberFields_FractionCounterFile);
 
-// The block reading with the widest vectors the processor has (argument 0) or the baseline ones.
-void useInstructionsOf(const benchmark::State& state) {
+// Sums the counter file `make` gives with the block reading of the widest vectors the processor
+// has (argument 0) or of the baseline ones.
+void sumRandomCounterFile(benchmark::State& state, std::string (*make)(std::int64_t& lines)) {
+  std::int64_t lines = 0;
+  const std::string bytes = make(lines);
   useBlockInstructions(state.range(0) == 0 ? BlockInstructions::Widest
                                            : BlockInstructions::Baseline);
+  sumCounterFile(state, bytes, lines);
+  useBlockInstructions(BlockInstructions::Widest);
 }
 
 void BM_AddNumberFields_RandomWholeCounterFile(benchmark::State& state) {
-  std::int64_t lines = 0;
-  const std::string bytes = randomWholeCounterFile(lines);
-  useInstructionsOf(state);
-  sumCounterFile(state, bytes, lines);
-  useBlockInstructions(BlockInstructions::Widest);
+  sumRandomCounterFile(state, randomWholeCounterFile);
 }
 BENCHMARK(BM_AddNumberFields_RandomWholeCounterFile)->Arg(0)->Arg(1);
 
 void BM_AddNumberFields_RandomFractionCounterFile(benchmark::State& state) {
-  std::int64_t lines = 0;
-  const std::string bytes = randomFractionCounterFile(lines);
-  useInstructionsOf(state);
-  sumCounterFile(state, bytes, lines);
-  useBlockInstructions(BlockInstructions::Widest);
+  sumRandomCounterFile(state, randomFractionCounterFile);
 }
 BENCHMARK(BM_AddNumberFields_RandomFractionCounterFile)->Arg(0)->Arg(1);
 

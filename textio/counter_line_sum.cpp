@@ -1,6 +1,5 @@
 #include "textio/counter_line_sum.h"
 
-#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/board.h"
@@ -106,26 +107,30 @@ TEST(FailureExit, PromptsAtATerminalAndOneKeyEndsTheRun) {
 /// The terminal settings a run at the prompt leaves: a key Ctrl-C gives (read as a key, as any
 /// other) or an ending signal from elsewhere (which ends the run by it) leave the terminal as it
 /// was before the run. The run is wrapped in a shell that prints `stty -g` before and after it;
-/// for the signal the shell waits until the run has turned echo off, then sends it.
+/// for the signal the shell itself waits until the run has turned echo off, then sends it.
 TEST(FailureExit, TheTerminalIsLeftAsItWasWhateverEndsThePrompt) {
+  constexpr std::string_view kPrompt = "Hit any key to return to system";
   struct Ending {
     const char* what;
     const char* key;
+    std::string_view prompt;  ///< after which the key is typed; none: at once
     const char* script;
     int status;
   };
   const std::vector<Ending> endings = {
-      {"Ctrl-C", "\x03", "stty -g; \"$@\"; s=$?; stty -g; exit $s", 53},
-      {"SIGTERM", "",
-       "exec 3<&0; stty -g; \"$@\" <&3 3<&- & run=$!; until stty -a | grep -q -- '-echo '; do sleep 0.01; done; "
+      {"Ctrl-C", "\x03", kPrompt, "stty -g; \"$@\"; s=$?; stty -g; exit $s", 53},
+      {"SIGTERM", "", "",
+       "exec 3<&0; stty -g; \"$@\" <&3 3<&- & run=$!; "
+       "until stty -a | grep -q -- '-echo '; do sleep 0.01; done; "
        "kill -TERM $run; wait $run; s=$?; stty -g; exit $s",
        128 + 15}};
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);
     Board board;
-    const RunResult result = board.runInTerminal(
-        ending.key, "Hit any key to return to system", {.wrapper = {"sh", "-c", ending.script, "sh"}});
+    const RunResult result = board.runInTerminal(ending.key, ending.prompt,
+                                                 {.wrapper = {"sh", "-c", ending.script, "sh"}});
     EXPECT_EQ(result.status, ending.status) << result.out;
+    EXPECT_NE(result.out.find(kPrompt), std::string::npos) << result.out;
     const std::string before = result.out.substr(0, result.out.find('\n'));
     std::string after = result.out.substr(0, result.out.find_last_not_of("\r\n") + 1);
     after = after.substr(after.find_last_of('\n') + 1);

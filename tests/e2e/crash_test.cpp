@@ -233,8 +233,8 @@ TEST(LongCounterName, ARewriteKeepsItsJournalWithinTheLongestName) {
   std::string ones;
   for (int line = 0; line < 1500; ++line) ones += "1\r\n";
   const auto writeLongBoard = [&](const Board& board) {
-    board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "1",
-                                    "Door One," + counter}));
+    board.write("molven.cfg",
+                crlf({"Main Board", "doors.avt", "doors.txt", "1", "Door One," + counter}));
     board.write(counter, ones);
   };
   Board recorded;
