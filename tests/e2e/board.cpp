@@ -111,6 +111,7 @@ struct StartFailure {
 struct Identity {
   uid_t uid;
   gid_t gid;
+  std::vector<gid_t> groups;  ///< the supplementary groups; none for "nobody"
 };
 
 /// Everything the child of a run needs, made before the fork, so that between fork and exec the
@@ -132,10 +133,12 @@ class Launch {
     for (const auto& [name, value] : options.env) environment_.push_back(name + "=" + value);
     argv_ = pointersTo(words_);
     envp_ = pointersTo(environment_);
-    if (options.asUser && ::geteuid() == 0) {
+    if (options.user) {
+      user_ = Identity{options.user->uid, options.user->gid, options.user->groups};
+    } else if (options.asUser && ::geteuid() == 0) {
       const passwd* nobody = ::getpwnam("nobody");
       possible_ = nobody != nullptr;
-      if (nobody) user_ = Identity{nobody->pw_uid, nobody->pw_gid};
+      if (nobody) user_ = Identity{nobody->pw_uid, nobody->pw_gid, {}};
     }
   }
 
@@ -155,7 +158,8 @@ class Launch {
       ::signal(SIGXFSZ, SIG_IGN);
     }
     if (user_ &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
+        (::setgroups(user_->groups.size(), user_->groups.data()) != 0 ||
+         ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
       failStart(reportFd, Step::User);
     }
     ::execvpe(argv_[0], argv_.data(), envp_.data());

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/real_users.h"
+
 namespace molven::e2e {
 
 /// What one run of the binary left behind.
@@ -32,6 +34,9 @@ struct RunOptions {
   /// current user otherwise. When root finds no "nobody", the test is marked skipped and the run
   /// is not made (status -1): the caller returns when `::testing::Test::IsSkipped()`.
   bool asUser = false;
+  /// Run as this real user, with its own primary and supplementary groups (see `boardUsers()`);
+  /// the test must run as root. Takes the place of `asUser`.
+  std::optional<RealUser> user{};
   /// The largest file the run may write, in bytes (RLIMIT_FSIZE); SIGXFSZ is ignored, so a write
   /// past it fails with EFBIG instead of ending the run.
   std::optional<std::uint64_t> fileSizeLimit{};

@@ -149,6 +149,18 @@ TEST(BoardRun, RunsAsAnUnprivilegedUserWithNoOtherGroups) {
   }
 }
 
+TEST(BoardRun, RunsAsARealUserWithItsOwnGroups) {
+  if (!canMakeUsers()) GTEST_SKIP() << "only root can make the board's users and run as them";
+  Board board;
+  const BinaryIs standIn("/usr/bin/id");
+  const RealUser& door = boardUsers().door1;
+  const RunResult result = board.run({.user = door, .args = {"-G"}});
+  const RunResult name = board.run({.user = door, .args = {"-un"}});
+  EXPECT_EQ(name.out, "molven-door1\n");
+  EXPECT_EQ(result.out, std::to_string(door.gid) + " " + std::to_string(boardUsers().doorsGroup) +
+                            "\n");
+}
+
 TEST(BoardRun, FileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
   Board board;
   board.write("big", std::string(5000, 'x'));
