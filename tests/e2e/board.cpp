@@ -157,9 +157,8 @@ class Launch {
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) failStart(reportFd, Step::Limit);
       ::signal(SIGXFSZ, SIG_IGN);
     }
-    if (user_ &&
-        (::setgroups(user_->groups.size(), user_->groups.data()) != 0 ||
-         ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
+    if (user_ && (::setgroups(user_->groups.size(), user_->groups.data()) != 0 ||
+                  ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
       failStart(reportFd, Step::User);
     }
     ::execvpe(argv_[0], argv_.data(), envp_.data());

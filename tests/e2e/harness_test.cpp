@@ -157,8 +157,8 @@ TEST(BoardRun, RunsAsARealUserWithItsOwnGroups) {
   const RunResult result = board.run({.user = door, .args = {"-G"}});
   const RunResult name = board.run({.user = door, .args = {"-un"}});
   EXPECT_EQ(name.out, "molven-door1\n");
-  EXPECT_EQ(result.out, std::to_string(door.gid) + " " + std::to_string(boardUsers().doorsGroup) +
-                            "\n");
+  EXPECT_EQ(result.out,
+            std::to_string(door.gid) + " " + std::to_string(boardUsers().doorsGroup) + "\n");
 }
 
 TEST(BoardRun, FileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {

@@ -24,10 +24,10 @@ struct RealUser {
 
 /// The users of a hostile board.
 struct BoardUsers {
-  RealUser owner;     ///< "molven-bbs": owns the board; in no other group
-  RealUser door1;     ///< "molven-door1": a door user, in group "molven-doors"
-  RealUser door2;     ///< "molven-door2": another door user, in group "molven-doors"
-  RealUser outsider;  ///< "molven-outsider": a local user in no board group
+  RealUser owner;        ///< "molven-bbs": owns the board; in no other group
+  RealUser door1;        ///< "molven-door1": a door user, in group "molven-doors"
+  RealUser door2;        ///< "molven-door2": another door user, in group "molven-doors"
+  RealUser outsider;     ///< "molven-outsider": a local user in no board group
   gid_t doorsGroup = 0;  ///< the group "molven-doors"
 };
 
