@@ -18,6 +18,7 @@ struct CheckResult {
   Configuration configuration;
   DoorTable doors;
   std::optional<RunFailure> failure;
+  std::string distrust;  ///< why the run would not trust molven.cfg, when that stops it
 };
 
 /// Makes the board's run in the current directory of `host` on a DryRunHost over it.
