@@ -37,6 +37,9 @@ std::string distrustText(const host::Distrust& distrust) {
              ", neither root nor user " + std::to_string(distrust.runAs) + " who runs the board.";
     case Reason::WritableByOthers:
       return "It does not trust molven.cfg: users other than its owner may write " + path + ".";
+    case Reason::UnsafeStep:
+      return "It does not trust molven.cfg: its way leads from " + path + ", of " + user +
+             ", into a file, directory or link of another user.";
   }
   return {};
 }

@@ -22,17 +22,32 @@ struct Examined {
   struct stat file {};
 };
 
-Refusal examine(const std::string& path, Examined& examined) {
+/// Resolves `path` as resolveRealTarget does, noting the directories and links it passes in
+/// `passed`; an unsafe step is told in `distrust`, from the last of them.
+Refusal resolveNoting(const std::string& path, RealTarget& target, std::vector<PassedStep>& passed,
+                      Distrust& distrust) {
+  const Refusal refusal = resolveRealTarget(path, target, &passed);
+  if (refusal == Refusal::Unsafe) {
+    distrust = {Distrust::Reason::UnsafeStep, passed.back().path, passed.back().status.st_uid,
+                ::geteuid()};
+  }
+  return refusal;
+}
+
+Refusal examine(const std::string& path, Examined& examined, Distrust& distrust) {
   const std::string parent = path.substr(0, path.find_last_of('/'));
   RealTarget directory;
-  if (const Refusal refusal = resolveRealTarget(parent.empty() ? "/" : parent, directory);
+  std::vector<PassedStep> passed;
+  if (const Refusal refusal =
+          resolveNoting(parent.empty() ? "/" : parent, directory, passed, distrust);
       refusal != Refusal::None) {
     return refusal;
   }
   if (!directory.exists || !S_ISDIR(directory.status.st_mode)) return Refusal::PathNotFound;
   examined.directory = directory.status;
   RealTarget file;
-  if (const Refusal refusal = resolveRealTarget(path, file); refusal != Refusal::None) {
+  if (const Refusal refusal = resolveNoting(path, file, passed, distrust);
+      refusal != Refusal::None) {
     return refusal;
   }
   examined.exists = file.exists;
@@ -113,7 +128,9 @@ bool trusted(const std::string& path, const struct stat& status, uid_t runAs, Di
 Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) {
   if (::geteuid() != 0) return Refusal::None;
   Examined examined;
-  if (const Refusal refusal = examine(path, examined); refusal != Refusal::None) return refusal;
+  if (const Refusal refusal = examine(path, examined, distrust); refusal != Refusal::None) {
+    return refusal;
+  }
   const struct stat& owner =
       examined.directory.st_uid != 0 || !examined.exists ? examined.directory : examined.file;
   if (owner.st_uid == 0) return Refusal::None;
@@ -123,7 +140,8 @@ Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) {
 Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) {
   RealTarget file;
   std::vector<PassedStep> passed;
-  if (const Refusal refusal = resolveRealTarget(path, file, &passed); refusal != Refusal::None) {
+  if (const Refusal refusal = resolveNoting(path, file, passed, distrust);
+      refusal != Refusal::None) {
     return refusal;
   }
   const uid_t runAs = ::geteuid();

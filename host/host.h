@@ -71,6 +71,7 @@ struct Distrust {
     RootKept,          ///< after taking the identity of `user`, root could be taken back
     OwnedByAnother,    ///< `path` belongs to `user`, neither root nor the user the run is made as
     WritableByOthers,  ///< `path` may be written by users other than its owner
+    UnsafeStep,        ///< the way from `path`, of `user`, leads into another user's file
   };
   Reason reason = Reason::None;
   std::string path;         ///< the file, directory or link concerned
