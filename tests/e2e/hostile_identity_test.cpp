@@ -6,15 +6,20 @@
 //
 // Everything is done for real: the test runs as root and starts each run as the row's user.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/board.h"
@@ -295,6 +300,56 @@ TEST_P(HostileIdentity, EndsAsTheRowSaysAndChangesNoOtherFile) {
 
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileIdentity, ::testing::ValuesIn(attacks()),
                          [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace molven::e2e
+
+namespace molven::e2e {
+namespace {
+
+/// A door user swaps its counter file, again and again, with a link of its own to the owner's
+/// private file, in a counter directory of root's that the doors may write (sticky), on a board
+/// directory of root's: the name a
+/// run resolved may be a link by the time the run opens it. No run may follow that link, so the
+/// private file keeps its bytes however the race falls; each run counts the door user's file or
+/// ends with a failure report.
+TEST(HostileIdentityRace, ALinkSwappedInAfterItsNameWasResolvedIsNeverFollowed) {
+  if (!canMakeUsers()) GTEST_SKIP() << "needs root to run as the board's users";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board);
+  board.write("home/private.dat", crlf({"4000", "711"}));
+  own(board, "home/private.dat", users.owner.uid, users.owner.gid, 0600);
+  own(board, "srv/bbs", 0, 0, 0755);
+  own(board, "srv/bbs/counters", 0, users.doorsGroup, 03775);
+  board.write("srv/bbs/counters/a.cnt", crlf({"1"}));
+  own(board, "srv/bbs/counters/a.cnt", users.door1.uid, users.door1.gid, 0644);
+  fs::create_symlink(board.path("home/private.dat"), board.path("srv/bbs/counters/a.swap"));
+  ASSERT_EQ(
+      ::lchown(board.path("srv/bbs/counters/a.swap").c_str(), users.door1.uid, users.door1.gid), 0);
+  const auto privateBefore = board.read("home/private.dat");
+
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    const std::string name = board.path("srv/bbs/counters/a.cnt");
+    const std::string other = board.path("srv/bbs/counters/a.swap");
+    while (!done) ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+  });
+  std::map<int, int> endings;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (int runs = 0; runs < 40 || std::chrono::steady_clock::now() < until; ++runs) {
+    const RunResult result = board.run(asOwner());
+    ++endings[result.status];
+    if (board.read("home/private.dat") != privateBefore) break;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(board.read("home/private.dat"), privateBefore) << "the link was never followed";
+  for (const auto& [status, count] : endings) {
+    // A failure where the link was met, or where the name changed under every open of it.
+    EXPECT_LT(status, 128) << count << " runs ended with " << status;
+  }
+}
 
 }  // namespace
 }  // namespace molven::e2e
