@@ -50,44 +50,44 @@ TEST(Leftovers, AKilledRunsAreRemovedAndALiveRunsAreKept) {
   EXPECT_EQ(replacements(board), std::vector<std::string>{"pub/.doors.txt.molven-Living"});
 }
 
-/// The numbers of the fsync calls a run of `board` makes on a replacement of the plain bulletin:
-/// each comes while that replacement is there, before its rename.
-std::vector<int> replacementSyncs(const Board& board) {
-  Board logs;
-  const RunResult recorded = board.run({.wrapper = recordingCalls(logs.path("calls.log"))});
-  EXPECT_EQ(recorded.status, 0) << recorded.out;
-  return CallLog(logs.path("calls.log"), board.path()).numbers("fsync", "/pub/.doors.txt.molven-");
-}
+/// A run of a board recorded, and a fresh copy of the board: the number of the first fsync call
+/// the run makes on a replacement of the plain bulletin comes while that replacement is there,
+/// before its rename.
+class EndingSignals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+    writeBoard(recorded_);
+    Board logs;
+    const RunResult result = recorded_.run({.wrapper = recordingCalls(logs.path("calls.log"))});
+    ASSERT_EQ(result.status, 0) << result.out;
+    const std::vector<int> syncs = CallLog(logs.path("calls.log"), recorded_.path())
+                                       .numbers("fsync", "/pub/.doors.txt.molven-");
+    ASSERT_FALSE(syncs.empty());
+    firstSync_ = std::to_string(syncs.front());
+    writeBoard(board_);
+  }
 
-TEST(EndingSignals, RemoveTheRunsReplacementsInTheirOwnDirectory) {
-  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
-  Board recorded;
-  writeBoard(recorded);
-  const std::vector<int> syncs = replacementSyncs(recorded);
-  ASSERT_FALSE(syncs.empty());
-  Board board;
-  writeBoard(board);
-  const auto before = board.snapshot();
+  Board recorded_;
+  Board board_;
+  std::string firstSync_;
+};
+
+TEST_F(EndingSignals, RemoveTheRunsReplacementsInTheirOwnDirectory) {
+  const auto before = board_.snapshot();
   const RunResult result =
-      board.run({.wrapper = injecting("fsync:signal=TERM:when=" + std::to_string(syncs[0]))});
+      board_.run({.wrapper = injecting("fsync:signal=TERM:when=" + firstSync_)});
   EXPECT_EQ(result.status, 128 + 15) << result.out;
-  EXPECT_EQ(replacements(board), std::vector<std::string>{}) << "the replacement is removed";
-  EXPECT_EQ(board.read("pub/doors.txt"), before.at("pub/doors.txt"));
+  EXPECT_EQ(replacements(board_), std::vector<std::string>{}) << "the replacement is removed";
+  EXPECT_EQ(board_.read("pub/doors.txt"), before.at("pub/doors.txt"));
 }
 
-TEST(EndingSignals, OneIgnoredAtStartStaysIgnored) {
-  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
-  Board recorded;
-  writeBoard(recorded);
-  const std::vector<int> syncs = replacementSyncs(recorded);
-  ASSERT_FALSE(syncs.empty());
-  Board board;
-  writeBoard(board);
-  std::vector<std::string> wrapper = injecting("fsync:signal=HUP:when=" + std::to_string(syncs[0]));
+TEST_F(EndingSignals, OneIgnoredAtStartStaysIgnored) {
+  std::vector<std::string> wrapper = injecting("fsync:signal=HUP:when=" + firstSync_);
   wrapper.push_back("nohup");
-  const RunResult result = board.run({.wrapper = wrapper});
+  const RunResult result = board_.run({.wrapper = wrapper});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(withoutDates(board.snapshot()), withoutDates(recorded.snapshot()))
+  EXPECT_EQ(withoutDates(board_.snapshot()), withoutDates(recorded_.snapshot()))
       << "the run went on to its normal end";
 }
 
