@@ -26,7 +26,8 @@ CheckResult checkBoard(host::Host& host);
 
 /// The check's table for a sysop, LF-ended lines: each door with its name, its counter path and
 /// the count a run would write now; both bulletins; then that a run would succeed, or the failure
-/// number and text it would end with and a sentence naming the door and the file where it stops.
+/// number and text it would end with and a sentence naming the door and the file where it stops
+/// (and, where the run would not trust molven.cfg, a line saying why).
 /// Control bytes of the board's texts are shown as "?".
 std::string checkTable(const CheckResult& result);
 
