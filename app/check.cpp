@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/configuration_trust.h"
 #include "app/molven.h"
 #include "host/dry_run_host.h"
 #include "textio/number_text.h"
@@ -62,7 +63,8 @@ std::string whereItStops(const CheckResult& result) {
   switch (progress.stage) {
     case Stage::Configuration:
       return "It stops while reading " + std::string(kConfigurationFile) + " in " +
-             result.directory + ", before any counter file is touched.";
+             result.directory + ", before any counter file is touched." +
+             (result.distrust.empty() ? "" : "\n" + shown(result.distrust));
     case Stage::SharedFiles: {
       if (progress.door == 0) {
         return "It stops before any counter file is touched: the plain bulletin \"" +
@@ -113,6 +115,7 @@ CheckResult checkBoard(host::Host& host) {
       runMolven(run, result.configuration, result.doors);
     } catch (const RunFailure& failure) {
       result.failure = failure;
+      result.distrust = distrustText(run.distrust);
     } catch (const std::bad_alloc&) {
       result.failure = RunFailure(Failure::OutOfStringSpace, Place{});
     }

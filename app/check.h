@@ -18,6 +18,7 @@ struct CheckResult {
   Configuration configuration;
   DoorTable doors;
   std::optional<RunFailure> failure;
+  std::string distrust;  ///< why the run would not trust molven.cfg, when that stops it
 };
 
 /// Makes the board's run in the current directory of `host` on a DryRunHost over it.
@@ -25,7 +26,8 @@ CheckResult checkBoard(host::Host& host);
 
 /// The check's table for a sysop, LF-ended lines: each door with its name, its counter path and
 /// the count a run would write now; both bulletins; then that a run would succeed, or the failure
-/// number and text it would end with and a sentence naming the door and the file where it stops.
+/// number and text it would end with and a sentence naming the door and the file where it stops
+/// (and, where the run would not trust molven.cfg, a line saying why).
 /// Control bytes of the board's texts are shown as "?".
 std::string checkTable(const CheckResult& result);
 

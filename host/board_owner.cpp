@@ -1,11 +1,13 @@
 #include "host/board_owner.h"
 
 #include <grp.h>
+#include <nss.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "host/posix_detail.h"
 #include "host/safe_path.h"
@@ -20,17 +22,32 @@ struct Examined {
   struct stat file {};
 };
 
-Refusal examine(const std::string& path, Examined& examined) {
+/// Resolves `path` as resolveRealTarget does, noting the directories and links it passes in
+/// `passed`; an unsafe step is told in `distrust`, from the last of them.
+Refusal resolveNoting(const std::string& path, RealTarget& target, std::vector<PassedStep>& passed,
+                      Distrust& distrust) {
+  const Refusal refusal = resolveRealTarget(path, target, &passed);
+  if (refusal == Refusal::Unsafe) {
+    distrust = {Distrust::Reason::UnsafeStep, passed.back().path, passed.back().status.st_uid,
+                ::geteuid()};
+  }
+  return refusal;
+}
+
+Refusal examine(const std::string& path, Examined& examined, Distrust& distrust) {
   const std::string parent = path.substr(0, path.find_last_of('/'));
   RealTarget directory;
-  if (const Refusal refusal = resolveRealTarget(parent.empty() ? "/" : parent, directory);
+  std::vector<PassedStep> passed;
+  if (const Refusal refusal =
+          resolveNoting(parent.empty() ? "/" : parent, directory, passed, distrust);
       refusal != Refusal::None) {
     return refusal;
   }
   if (!directory.exists || !S_ISDIR(directory.status.st_mode)) return Refusal::PathNotFound;
   examined.directory = directory.status;
   RealTarget file;
-  if (const Refusal refusal = resolveRealTarget(path, file); refusal != Refusal::None) {
+  if (const Refusal refusal = resolveNoting(path, file, passed, distrust);
+      refusal != Refusal::None) {
     return refusal;
   }
   examined.exists = file.exists;
@@ -38,28 +55,52 @@ Refusal examine(const std::string& path, Examined& examined) {
   return Refusal::None;
 }
 
-/// The most supplementary groups a user is given.
-constexpr int kMostGroups = 256;
+/// A user as the user database has it: the name and primary group of its entry, and every group
+/// it is a member of.
+struct UserEntry {
+  std::string name;
+  gid_t group = 0;
+  std::vector<gid_t> groups;
+};
 
-/// Takes the identity of user `uid` for good; `group` is its group when the user has no entry
-/// in the user database.
-Refusal becomeUser(uid_t uid, gid_t group) {
+/// Looks user `uid` up; false when the user database has no entry for it (or cannot be read).
+bool lookUpUser(uid_t uid, UserEntry& user) {
   passwd entry{};
   passwd* found = nullptr;
-  char names[4096];
-  gid_t groups[kMostGroups];
-  int count = 0;
-  if (::getpwuid_r(uid, &entry, names, sizeof names, &found) == 0 && found) {
-    group = entry.pw_gid;
-    count = kMostGroups;
-    if (::getgrouplist(entry.pw_name, group, groups, &count) < 0) return Refusal::Other;
+  std::vector<char> strings(4096);
+  int error = 0;
+  while ((error = ::getpwuid_r(uid, &entry, strings.data(), strings.size(), &found)) == ERANGE) {
+    strings.resize(strings.size() * 2);
   }
-  if (::setgroups(static_cast<std::size_t>(count), groups) != 0 || ::setgid(group) != 0 ||
+  if (error != 0 || !found) return false;
+  user.name = entry.pw_name;
+  user.group = entry.pw_gid;
+  int count = 64;
+  for (;;) {
+    user.groups.resize(static_cast<std::size_t>(count));
+    const int wanted = count;
+    if (::getgrouplist(user.name.c_str(), user.group, user.groups.data(), &count) >= 0) break;
+    if (count <= wanted) return false;  // the database could not be read
+  }
+  user.groups.resize(static_cast<std::size_t>(count));
+  return true;
+}
+
+/// Takes the identity of user `uid`, the owner of the board at `path`, for good.
+Refusal becomeUser(uid_t uid, const std::string& path, Distrust& distrust) {
+  distrust = {Distrust::Reason::OwnerUnknown, path, uid, uid};
+  UserEntry user;
+  if (!lookUpUser(uid, user)) return Refusal::AccessDenied;
+  distrust.reason = Distrust::Reason::IdentityRefused;
+  // The groups first, while root may still set them: none of root's own is kept.
+  if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.group) != 0 ||
       ::setuid(uid) != 0) {
     return posix::refusalOf(errno);
   }
   // For good: a process that could take root back has not let it go.
+  distrust.reason = Distrust::Reason::RootKept;
   if (::setuid(0) == 0) return Refusal::AccessDenied;
+  distrust = {};
   return Refusal::None;
 }
 
@@ -68,24 +109,52 @@ bool writableByOthers(const struct stat& status) {
          !(S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0);
 }
 
+/// Whether `status` keeps the configuration as safe as the user `runAs` is: it belongs to that
+/// user or root, and nobody else may write it. `distrust` tells why not.
+bool trusted(const std::string& path, const struct stat& status, uid_t runAs, Distrust& distrust) {
+  if (status.st_uid != 0 && status.st_uid != runAs) {
+    distrust = {Distrust::Reason::OwnedByAnother, path, status.st_uid, runAs};
+    return false;
+  }
+  if (!S_ISLNK(status.st_mode) && writableByOthers(status)) {
+    distrust = {Distrust::Reason::WritableByOthers, path, status.st_uid, runAs};
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-Refusal takeOwnersIdentity(const std::string& path) {
+Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) {
   if (::geteuid() != 0) return Refusal::None;
   Examined examined;
-  if (const Refusal refusal = examine(path, examined); refusal != Refusal::None) return refusal;
+  if (const Refusal refusal = examine(path, examined, distrust); refusal != Refusal::None) {
+    return refusal;
+  }
   const struct stat& owner =
       examined.directory.st_uid != 0 || !examined.exists ? examined.directory : examined.file;
   if (owner.st_uid == 0) return Refusal::None;
-  return becomeUser(owner.st_uid, owner.st_gid);
+  return becomeUser(owner.st_uid, path, distrust);
 }
 
-Refusal checkOwnerAlone(const std::string& path) {
-  Examined examined;
-  if (const Refusal refusal = examine(path, examined); refusal != Refusal::None) return refusal;
-  if (writableByOthers(examined.directory)) return Refusal::Unsafe;
-  if (examined.exists && writableByOthers(examined.file)) return Refusal::Unsafe;
+Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) {
+  RealTarget file;
+  std::vector<PassedStep> passed;
+  if (const Refusal refusal = resolveNoting(path, file, passed, distrust);
+      refusal != Refusal::None) {
+    return refusal;
+  }
+  const uid_t runAs = ::geteuid();
+  for (const PassedStep& step : passed) {
+    if (!trusted(step.path, step.status, runAs, distrust)) return Refusal::Unsafe;
+  }
+  if (file.exists && !trusted(file.path, file.status, runAs, distrust)) return Refusal::Unsafe;
   return Refusal::None;
+}
+
+void readUsersFromFilesOnly() {
+  ::__nss_configure_lookup("passwd", "files");
+  ::__nss_configure_lookup("group", "files");
 }
 
 }  // namespace molven::host

@@ -8,9 +8,9 @@
 namespace molven::host {
 
 /// See Host::takeOwnersIdentity.
-Refusal takeOwnersIdentity(const std::string& path);
+Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust);
 
 /// See Host::checkOwnerAlone.
-Refusal checkOwnerAlone(const std::string& path);
+Refusal checkOwnerAlone(const std::string& path, Distrust& distrust);
 
 }  // namespace molven::host

@@ -126,11 +126,13 @@ Refusal DryRunHost::probeCreate(const std::string& path) { return real_.probeCre
 void DryRunHost::keepAccessTimes() { real_.keepAccessTimes(); }
 
 // Taking the owner's identity changes the process, not a file: the check is made as the run is.
-Refusal DryRunHost::takeOwnersIdentity(const std::string& path) {
-  return real_.takeOwnersIdentity(path);
+Refusal DryRunHost::takeOwnersIdentity(const std::string& path, Distrust& distrust) {
+  return real_.takeOwnersIdentity(path, distrust);
 }
 
-Refusal DryRunHost::checkOwnerAlone(const std::string& path) { return real_.checkOwnerAlone(path); }
+Refusal DryRunHost::checkOwnerAlone(const std::string& path, Distrust& distrust) {
+  return real_.checkOwnerAlone(path, distrust);
+}
 
 bool DryRunHost::isTerminal(Stream stream) { return real_.isTerminal(stream); }
 

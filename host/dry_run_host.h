@@ -55,8 +55,8 @@ class DryRunHost final : public Host {
   Refusal changeDirectory(const std::string& path) override;
   Refusal probeCreate(const std::string& path) override;
   void keepAccessTimes() override;
-  Refusal takeOwnersIdentity(const std::string& path) override;
-  Refusal checkOwnerAlone(const std::string& path) override;
+  Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override;
+  Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override;
   bool isTerminal(Stream stream) override;
   int terminalWidth() override;
   void writeConsole(std::string_view bytes) override;

@@ -62,6 +62,23 @@ struct Date {
   int day = 0;    ///< 1 to 31
 };
 
+/// Why a board's configuration is not trusted by the run, for the sysop to put right.
+struct Distrust {
+  enum class Reason {
+    None,
+    OwnerUnknown,      ///< the board's owner `user` has no entry in the user database
+    IdentityRefused,   ///< the system refused a step of taking the identity of `user`
+    RootKept,          ///< after taking the identity of `user`, root could be taken back
+    OwnedByAnother,    ///< `path` belongs to `user`, neither root nor the user the run is made as
+    WritableByOthers,  ///< `path` may be written by users other than its owner
+    UnsafeStep,        ///< the way from `path`, of `user`, leads into another user's file
+  };
+  Reason reason = Reason::None;
+  std::string path;         ///< the file, directory or link concerned
+  std::uint32_t user = 0;   ///< the user concerned
+  std::uint32_t runAs = 0;  ///< the user the run is made as
+};
+
 /// Standard input or standard output.
 enum class Stream { Input, Output };
 
@@ -75,7 +92,8 @@ class Host {
   virtual Refusal openWrite(const std::string& path, Handle& handle) = 0;
   /// Opens a new handle on standard input or standard output, which is a console device.
   virtual Refusal openStream(Stream stream, Handle& handle) = 0;
-  /// Creates an empty file with normal permissions and closes it at once.
+  /// Creates an empty file that anyone may read and only its owner may write (rw-r--r--, less
+  /// what the umask takes away), and closes it at once.
   virtual Refusal create(const std::string& path) = 0;
   /// Reads up to `size` bytes; 0 bytes with no refusal is the end of the file.
   virtual Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) = 0;
@@ -150,13 +168,17 @@ class Host {
 
   /// When this process runs as root and the directory holding the configuration file `path`
   /// belongs to another user, or else the file itself does (a link followed), takes that user's
-  /// identity for the rest of the process: its supplementary groups, its group, then the user.
-  /// Nothing changes otherwise.
-  virtual Refusal takeOwnersIdentity(const std::string& path) = 0;
-  /// Whether the configuration file `path` and the directory holding it may be written by their
-  /// owners (and root) alone: `Unsafe` when either is group- or other-writable, a directory with
-  /// the sticky bit excepted. A missing file is no refusal; its directory is still examined.
-  virtual Refusal checkOwnerAlone(const std::string& path) = 0;
+  /// identity for good, as the user database has it: its supplementary groups, its own primary
+  /// group, then the user, and checks that root cannot be taken back. Nothing changes otherwise.
+  /// `AccessDenied` when the user has no entry, or root could be taken back; the system's refusal
+  /// when a step of the switch is refused. `distrust` tells why, on any refusal of the switch.
+  virtual Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) = 0;
+  /// Whether the configuration file `path` is trusted by the user this process runs as: the real
+  /// file (every link followed) and every directory and link on the way to it from "/" belong to
+  /// that user or root, and none of them may be written by anyone else (group- or other-writable,
+  /// a directory with the sticky bit excepted): `Unsafe` otherwise, with `distrust` telling which
+  /// and why. A missing file is no refusal; the directories on its way are still examined.
+  virtual Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) = 0;
 
   /// Whether standard input or standard output is a terminal.
   virtual bool isTerminal(Stream stream) = 0;
@@ -174,5 +196,10 @@ class Host {
 
 /// The host of this process: the POSIX implementation.
 Host& posixHost();
+
+/// Makes this process look users and groups up in /etc/passwd and /etc/group alone, never through
+/// a module the C library would load for another source: the self-contained build, which cannot
+/// load one safely, calls it before anything else.
+void readUsersFromFilesOnly();
 
 }  // namespace molven::host

@@ -30,6 +30,9 @@ using posix::refusalOf;
 // How often a name that changes while it is opened is resolved again before the open fails.
 constexpr int kMostAttempts = 8;
 
+// The permission bits a file molven makes asks for: rw-r--r--.
+constexpr mode_t kNewFileMode = 0644;
+
 // Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
 // no other end, then makes the descriptor blocking. A name that changes between its resolution
 // and its open (a link or a new file put in its place) is resolved again.
@@ -101,9 +104,11 @@ class PosixHost final : public Host {
       return refusal;
     }
     if (target.exists) return Refusal::None;
+    // Anyone may read a new file, only its owner write it: no umask, default ACL or setgid
+    // directory lets its group or others change it (its permission bits allow at most these).
     Descriptor made(::openat(target.directory.get(), target.name.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                             0666));
+                             kNewFileMode));
     if (!made.isOpen()) {
       if (errno == EEXIST) return Refusal::None;
       return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno);
@@ -248,11 +253,13 @@ class PosixHost final : public Host {
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
 
-  Refusal takeOwnersIdentity(const std::string& path) override {
-    return host::takeOwnersIdentity(path);
+  Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override {
+    return host::takeOwnersIdentity(path, distrust);
   }
 
-  Refusal checkOwnerAlone(const std::string& path) override { return host::checkOwnerAlone(path); }
+  Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override {
+    return host::checkOwnerAlone(path, distrust);
+  }
 
   bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
 

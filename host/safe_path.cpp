@@ -43,13 +43,18 @@ bool isSafeStep(const struct stat& from, const struct stat& to) {
   return from.st_uid == 0 || from.st_uid == to.st_uid;
 }
 
-Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
+Refusal resolveRealTarget(const std::string& path, RealTarget& target,
+                          std::vector<PassedStep>* passed) {
   Descriptor directory;
   struct stat from {};
   std::string walked;  // the absolute path of `directory`, "" for the root
+  const auto pass = [&](const std::string& at, const struct stat& status) {
+    if (passed) passed->push_back({at.empty() ? "/" : at, status});
+  };
   if (const Refusal refusal = openRoot(directory, from, walked); refusal != Refusal::None) {
     return refusal;
   }
+  pass(walked, from);
   std::vector<std::string> todo;
   pushComponents(path, todo);
   // The walk ends at the last component `name`, which exists or not.
@@ -78,6 +83,7 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
       directory = std::move(parent);
       from = status;
       walked = parentOf(walked);
+      pass(walked, status);
       continue;
     }
     struct stat status {};
@@ -98,6 +104,7 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
     }
     if (!isSafeStep(from, status)) return Refusal::Unsafe;
     if (S_ISLNK(status.st_mode)) {
+      pass(walked + "/" + name, status);
       if (++links > kMostLinks) return posix::refusalOf(ELOOP);
       char text[PATH_MAX];
       const ssize_t length = ::readlinkat(child.get(), "", text, sizeof text);
@@ -113,6 +120,7 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
         }
         if (!isSafeStep(status, root)) return Refusal::Unsafe;
         if (todo.empty()) return Refusal::AccessDenied;  // a link to "/"
+        pass(walked, root);
       } else if (todo.empty()) {
         return Refusal::AccessDenied;  // a link to "." : a directory
       }
@@ -124,6 +132,7 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target) {
       directory = std::move(child);
       from = status;
       walked += "/" + name;
+      pass(walked, status);
       continue;
     }
     return settle(name, true, status);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "host/descriptor.h"
 #include "host/host.h"
@@ -30,12 +31,20 @@ struct RealTarget {
   struct stat status {};  ///< the target, when it exists
 };
 
+/// A directory or a link that a resolution passed on its way to the target.
+struct PassedStep {
+  std::string path;  ///< its absolute path ("/" for the root)
+  struct stat status {};
+};
+
 /// Resolves the absolute `path` from "/", one component at a time, each opened relative to the
 /// one before without following it; a link is followed by its text (an absolute one from "/"
 /// again), at most 40 in all. Every step is checked with `isSafeStep`: an unsafe one refuses the
 /// whole path with `Unsafe`. A missing last component is not refused (`exists` is false); a
-/// missing or non-directory component before it is `PathNotFound`.
-Refusal resolveRealTarget(const std::string& path, RealTarget& target);
+/// missing or non-directory component before it is `PathNotFound`. With `passed`, every
+/// directory entered and every link followed is added to it, in the order of the walk.
+Refusal resolveRealTarget(const std::string& path, RealTarget& target,
+                          std::vector<PassedStep>* passed = nullptr);
 
 /// Opens the target `target` names (as `openat` with `flags`, never following a link) and checks
 /// the step into it; `Unsafe` when it may not be entered, `NotFound` when it no longer exists,

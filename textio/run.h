@@ -24,6 +24,7 @@ struct Run {
   bool inputIsTerminal;
   bool outputIsTerminal;
   host::Handle boardLock = -1;  ///< the run lock's file, while it is held
+  host::Distrust distrust;      ///< why the configuration is not trusted, once that ends the run
 };
 
 /// How long a run waits for an earlier run on the same board to end before it gives up (70).

@@ -117,9 +117,13 @@ TEST(Ownership, ARunAsRootKeepsEveryFilesOwnerGroupModeAclAndAttributes) {
 TEST(Ownership, ARunByAGroupMemberWhoOwnsNothingKeepsThemAllToo) {
   if (!canSetRights()) GTEST_SKIP() << "needs root, setfacl and user attributes";
   // The files belong to "daemon" and group nogroup, which is the group of "nobody", who runs it:
-  // it may write them all, own none, and may not give a replacement away to daemon.
+  // it may write them all, own none, and may not give a replacement away to daemon. molven.cfg
+  // and the board's directory are root's, as a configuration trusted by a user who owns neither
+  // must be.
   Board board;
   writeBoard(board, 1, 65534, 0664);
+  ASSERT_EQ(::chown(board.path().c_str(), 0, 65534), 0);
+  ASSERT_EQ(::chown(board.path("molven.cfg").c_str(), 0, 0), 0);
   const auto before = rightsOn(board);
   const RunResult result = board.run({.asUser = true});
   if (::testing::Test::IsSkipped()) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/fault_injection.h"
 
 namespace molven::e2e {
 namespace {
@@ -41,6 +42,24 @@ TEST(StandardDescriptors, ClosedOnesAreNeverTakenByAFile) {
     if (used == date) {
       EXPECT_EQ(board.snapshot(), expected) << "the trace went into no file";
     }
+  }
+}
+
+TEST(StandardDescriptors, NoFileTheRunOpensTakesAClosedOnesNumber) {
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  Board logs;
+  for (const char* closed : {"0<&-", "1>&-", "2>&-"}) {
+    SCOPED_TRACE(closed);
+    Board board;
+    writeBoard(board);
+    std::vector<std::string> wrapper = recordingCalls(logs.path("calls.log"));
+    for (const std::string& word : after(closed)) wrapper.push_back(word);
+    ASSERT_EQ(board.run({.wrapper = wrapper}).status, 0);
+    const CallLog calls(logs.path("calls.log"), board.path());
+    // The run opens "/" first, to resolve its first path, then the board's own files.
+    const std::string taken = std::string("= ") + closed[0] + "</";
+    EXPECT_EQ(calls.numbers("openat", taken + ">"), std::vector<int>{});
+    EXPECT_EQ(calls.numbers("openat", taken + board.path().substr(1)), std::vector<int>{});
   }
 }
 

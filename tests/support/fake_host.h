@@ -245,10 +245,10 @@ class FakeHost : public host::Host {
     return check(Operation::ProbeCreate, path);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
-  host::Refusal takeOwnersIdentity(const std::string& path) override {
+  host::Refusal takeOwnersIdentity(const std::string& path, host::Distrust&) override {
     return check(Operation::TakeOwnersIdentity, path);
   }
-  host::Refusal checkOwnerAlone(const std::string& path) override {
+  host::Refusal checkOwnerAlone(const std::string& path, host::Distrust&) override {
     return check(Operation::CheckOwnerAlone, path);
   }
   host::Refusal changeDirectory(const std::string& path) override {
