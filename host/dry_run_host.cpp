@@ -132,6 +132,10 @@ Refusal DryRunHost::takeOwnersIdentity(const std::string& path) {
 
 Refusal DryRunHost::checkOwnerAlone(const std::string& path) { return real_.checkOwnerAlone(path); }
 
+PathFacts DryRunHost::lookAt(const std::string& path) { return real_.lookAt(path); }
+
+std::string DryRunHost::userName() { return real_.userName(); }
+
 bool DryRunHost::isTerminal(Stream stream) { return real_.isTerminal(stream); }
 
 int DryRunHost::terminalWidth() { return real_.terminalWidth(); }

@@ -57,6 +57,8 @@ class DryRunHost final : public Host {
   void keepAccessTimes() override;
   Refusal takeOwnersIdentity(const std::string& path) override;
   Refusal checkOwnerAlone(const std::string& path) override;
+  PathFacts lookAt(const std::string& path) override;
+  std::string userName() override;
   bool isTerminal(Stream stream) override;
   int terminalWidth() override;
   void writeConsole(std::string_view bytes) override;

@@ -55,6 +55,22 @@ struct Replacement {
   Handle directory = -1;  ///< the directory of both, where the host keeps one open
 };
 
+/// What looking at one name tells, without opening it or trying anything: whether it exists, its
+/// kind, owner, group and mode, and what this process (its effective identity, supplementary
+/// groups and ACLs) may do with it.
+struct PathFacts {
+  bool exists = false;
+  bool isDirectory = false;
+  bool isLink = false;     ///< a symbolic link (not followed)
+  std::uint32_t mode = 0;  ///< permission bits with set-user, set-group and sticky bits
+  std::string owner;       ///< the owner's user name, or its number when it has none
+  std::string group;       ///< the group's name, or its number
+  bool mayRead = false;
+  bool mayWrite = false;
+  bool maySearch = false;        ///< a directory this process may pass through
+  bool onReadOnlyMount = false;  ///< on a file system mounted read-only
+};
+
 /// A calendar date.
 struct Date {
   int year = 0;
@@ -157,6 +173,11 @@ class Host {
   /// owners (and root) alone: `Unsafe` when either is group- or other-writable, a directory with
   /// the sticky bit excepted. A missing file is no refusal; its directory is still examined.
   virtual Refusal checkOwnerAlone(const std::string& path) = 0;
+
+  /// What looking at `path` tells (see PathFacts); a symbolic link at `path` is not followed.
+  virtual PathFacts lookAt(const std::string& path) = 0;
+  /// The user name of this process's effective user, or its number when it has none.
+  virtual std::string userName() = 0;
 
   /// Whether standard input or standard output is a terminal.
   virtual bool isTerminal(Stream stream) = 0;

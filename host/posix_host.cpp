@@ -17,6 +17,7 @@
 
 #include "host/board_owner.h"
 #include "host/host.h"
+#include "host/path_facts.h"
 #include "host/posix_detail.h"
 #include "host/replacement_file.h"
 #include "host/safe_path.h"
@@ -253,6 +254,10 @@ class PosixHost final : public Host {
   }
 
   Refusal checkOwnerAlone(const std::string& path) override { return host::checkOwnerAlone(path); }
+
+  PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }
+
+  std::string userName() override { return effectiveUserName(); }
 
   bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
 

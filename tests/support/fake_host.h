@@ -256,6 +256,17 @@ class FakeHost : public host::Host {
     cwd = path.starts_with('/') ? path : cwd + "/" + path;
     return host::Refusal::None;
   }
+  /// A file of `files` is a regular file of mode 0644 that its owner "board" may read and write;
+  /// any other name does not exist.
+  host::PathFacts lookAt(const std::string& path) override {
+    host::PathFacts facts;
+    if (!files.contains(path)) return facts;
+    facts.exists = facts.mayRead = facts.mayWrite = true;
+    facts.mode = 0644;
+    facts.owner = facts.group = "board";
+    return facts;
+  }
+  std::string userName() override { return "board"; }
   bool isTerminal(host::Stream stream) override {
     return stream == host::Stream::Input ? stdinTerminal : stdoutTerminal;
   }
