@@ -95,9 +95,9 @@ std::string doorName(const Inspection& in, int door) {
   return "\"" + shownBoardText(in.result.doors.entry(door).name) + "\"";
 }
 
-// A Count as molven.cfg would have to say it, or the door count text as it stands.
-std::string doorCountLine(const Inspection& in) {
-  return "the door count (line 4 of molven.cfg, \"" + shownBoardText(in.lines.line(4)) + "\")";
+// The door count as molven.cfg's line 4 holds it, for a sentence: door count "N" (line 4 ...).
+std::string doorCount(const Inspection& in) {
+  return "door count \"" + shownBoardText(in.lines.line(4)) + "\" (line 4 of molven.cfg)";
 }
 
 std::optional<double> doorCountValue(const Inspection& in) {
@@ -291,7 +291,7 @@ Found moreDoorsThanCounted(const Inspection& in) {
   const std::optional<double> count = doorCountValue(in);
   const int listed = in.lines.doorLines();
   if (!count || *count < 0 || *count > kMostDoors || *count >= listed) return std::nullopt;
-  return "molven.cfg lists " + std::to_string(listed) + " doors, more than " + doorCountLine(in) +
+  return "molven.cfg lists " + std::to_string(listed) + " doors, more than its " + doorCount(in) +
          " says. Set line 4 to " + std::to_string(listed) + ".";
 }
 
@@ -299,15 +299,16 @@ Found doorCountOutOfRange(const Inspection& in) {
   if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
   const std::optional<double> count = doorCountValue(in);
   if (!count || (*count >= -0.5 && *count < kMostDoors + 0.5)) return std::nullopt;
-  return "The door count is " + doorCountLine(in) +
-         ": a board has 0 to 16383 doors. Set line 4 to the number of doors listed (" +
+  return "The " + doorCount(in) +
+         " is out of range: a board has 0 to 16383 doors. Set line 4 to the number of doors listed "
+         "(" +
          std::to_string(in.lines.doorLines()) + ").";
 }
 
 Found doorCountNotANumber(const Inspection& in) {
   if (!stopsIn(in, Stage::Configuration) || doorCountValue(in)) return std::nullopt;
-  return "The door count is " + doorCountLine(in) +
-         ", which is no number molven can read. Set line 4 to the number of doors listed (" +
+  return "The " + doorCount(in) +
+         " is no number molven reads. Set line 4 to the number of doors listed (" +
          std::to_string(in.lines.doorLines()) + ").";
 }
 
@@ -315,7 +316,7 @@ Found fewerDoorsThanCounted(const Inspection& in) {
   if (!stopsIn(in, Stage::Counter)) return std::nullopt;
   const int door = progressOf(in).door;
   if (!in.result.doors.entry(door).path.empty()) return std::nullopt;
-  return "Door " + std::to_string(door) + " has no line in molven.cfg: " + doorCountLine(in) +
+  return "Door " + std::to_string(door) + " has no line in molven.cfg: its " + doorCount(in) +
          " is more than the " + std::to_string(in.lines.doorLines()) +
          " doors listed. Set line 4 to " + std::to_string(in.lines.doorLines()) + ", or add door " +
          std::to_string(door) + "'s line.";
@@ -395,15 +396,9 @@ Found doorCountDiffers(const Inspection& in) {
   const std::optional<double> count = doorCountValue(in);
   const int listed = in.lines.doorLines();
   if (!count || *count == listed) return std::nullopt;
-  return doorCountLine(in) + " differs from the " + std::to_string(listed) +
+  return "The " + doorCount(in) + " differs from the " + std::to_string(listed) +
          " doors listed after it; a run handles as many doors as the count says. Set line 4 to " +
          std::to_string(listed) + ".";
-}
-
-// `text` with its first letter made a capital, as a sentence starts.
-std::string sentence(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
-  return text;
 }
 
 // ---- The table
@@ -529,7 +524,7 @@ std::string checkExplanation(const CheckResult& result, host::Host& host) {
       if (!row.find) {
         meaning = row.usual;
       } else if (Found found = row.find(in)) {
-        text = "Why: " + sentence(*found) + "\n";
+        text = "Why: " + *found + "\n";
         break;
       }
     }
@@ -537,7 +532,7 @@ std::string checkExplanation(const CheckResult& result, host::Host& host) {
   }
   for (const CauseRow& row : kCauses) {
     if (row.failure) continue;
-    if (Found found = row.find(in)) text += "Note: " + sentence(*found) + "\n";
+    if (Found found = row.find(in)) text += "Note: " + *found + "\n";
   }
   return text;
 }
