@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "textio/canonical_path.h"
+#include "textio/code_page_437.h"
 #include "textio/refusal_failure.h"
 
 namespace molven {
@@ -149,6 +150,7 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Wh
   const std::string& name = channel.canonicalName;
   if (channel.stream) {
     const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
+    channel.toTerminal = mode == OpenMode::Output && host_.isTerminal(host::Stream::Output);
     const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
     return;
@@ -318,9 +320,24 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
     if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
   }
   if (channel.position == 0) return;
+  if (channel.toTerminal) {
+    writeToTerminal(channel, where);
+    return;
+  }
   const host::Transfer put = host_.write(channel.handle, channel.buffer, channel.position);
   if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
   if (put.bytes < channel.position) failTransfer(channel, Refusal::None, true, where);
+  channel.position = 0;
+}
+
+void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {
+  for (std::uint16_t n = 0; n < channel.position; ++n) {
+    const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
+    const host::Transfer put = host_.write(
+        channel.handle, reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());
+    if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
+    if (put.bytes < glyph.size()) failTransfer(channel, Refusal::None, true, where);
+  }
   channel.position = 0;
 }
 

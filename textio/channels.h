@@ -9,6 +9,9 @@
 // attributes; where it cannot (or the directory refuses a new file, or the target has more than
 // one name), the target itself is cut at the first flush and written in place.
 //
+// Output to the console device at a terminal shows each byte as its code page 437 glyph (CR and
+// LF stay line ends), so a bulletin written to the screen sends the terminal no control code.
+//
 // A counter file is read and rewritten on one handle that holds it for the whole time (see
 // `Hold`): it is counted and rewritten in place (textio/rewrite_in_place.h), never replaced.
 
@@ -87,7 +90,8 @@ struct Channel {
   bool dataMayRemain = true;       ///< input: cleared for good at the end of the data
   bool truncatePending = false;    ///< output in place: cleared at the first flush
   Text canonicalName;  ///< of a disk file; a console device keeps the name it was opened by
-  std::optional<host::Stream> stream;            ///< the console device's stream
+  std::optional<host::Stream> stream;  ///< the console device's stream
+  bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
   std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
   std::uint64_t filled = 0;                      ///< input: bytes the refills brought
@@ -211,6 +215,8 @@ class ChannelTable {
   /// Reads up to `bufferLength` bytes after the first `kept` of the buffer; false at the end of
   /// the file, which it marks.
   bool readAfter(Channel& channel, std::size_t kept, const Where& where);
+  /// Flushes an output channel to a terminal, each byte as its glyph.
+  void writeToTerminal(Channel& channel, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
                                  const Where& where);
   void openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where);

@@ -53,16 +53,14 @@ std::string glyphText(std::string_view bytes) {
   return text;
 }
 
+std::string_view terminalGlyph(const char& byte) {
+  return byte == '\r' || byte == '\n' ? std::string_view(&byte, 1) : glyphOf(byte);
+}
+
 std::string terminalText(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  for (const char& byte : bytes) {
-    if (byte == '\r' || byte == '\n') {
-      text += byte;
-    } else {
-      text += glyphOf(byte);
-    }
-  }
+  for (const char& byte : bytes) text += terminalGlyph(byte);
   return text;
 }
 

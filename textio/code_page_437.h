@@ -16,6 +16,9 @@ std::string_view glyphOf(const char& byte);
 /// `bytes` with every byte its glyph.
 std::string glyphText(std::string_view bytes);
 
+/// `byte` as the console shows it on a terminal: CR and LF as themselves, any other its glyph.
+std::string_view terminalGlyph(const char& byte);
+
 /// `bytes` as the console shows them on a terminal: CR and LF stay line ends, every other byte
 /// is its glyph.
 std::string terminalText(std::string_view bytes);

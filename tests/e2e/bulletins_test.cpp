@@ -137,6 +137,41 @@ TEST(Bulletins, ThePlainBulletinOnTheScreenDeviceInterleavesWithTheEcho) {
   EXPECT_FALSE(board.exists("SCRN")) << "no file is made for the device";
 }
 
+// At a terminal every byte the run shows is a glyph: a door name's OSC title sequence and C1
+// byte, the bulletins' AVATAR codes and code page 437 letters reach the terminal as the
+// characters a PC screen shows, in UTF-8; CR LF stay line ends. Through a pipe the same run
+// writes the bytes as they are.
+TEST(Bulletins, AtATerminalTheConsoleShowsGlyphsAndThroughAPipeTheBytes) {
+  const std::string name = "\x1b]2;T\x07\x81";
+  const auto make = [&name](const Board& board) {
+    board.write("molven.cfg", crlf({"Main Board", "CONS:", "SCRN:", "1", name + ",c1.cnt"}));
+    board.write("c1.cnt", "1\r\n");
+  };
+  Board piped;
+  make(piped);
+  const RunResult raw = piped.run();
+  ASSERT_EQ(raw.status, 0) << raw.out;
+  EXPECT_NE(raw.out.find("\r\n" + name + sp(7) + " 1 \r\n"), std::string::npos)
+      << "the echo, as it is";
+  EXPECT_NE(raw.out.find("MOLVEN V.10\xE1"), std::string::npos);
+  EXPECT_NE(raw.out.find("\x0C\r\n"), std::string::npos) << "the AVATAR bulletin, as it is";
+
+  Board terminal;
+  make(terminal);
+  const RunResult shown = terminal.runInTerminal("");
+  ASSERT_EQ(shown.status, 0) << shown.out;
+  const std::string glyphs = "\xE2\x86\x90]2;T\xE2\x80\xA2\xC3\xBC";  // ←]2;T•ü
+  EXPECT_NE(shown.out.find("\r\n" + glyphs + sp(7) + " 1 \r\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("MOLVEN V.10\xC3\x9F"), std::string::npos) << "ß";
+  EXPECT_NE(shown.out.find("\xE2\x99\x80\r\n"), std::string::npos) << "0x0C as ♀";
+  for (std::size_t at = 0; at < shown.out.size(); ++at) {
+    const char byte = shown.out[at];
+    EXPECT_TRUE(byte >= 0x20 || byte < 0 || byte == '\r' || byte == '\n')
+        << "a control byte " << int(byte) << " at " << at;
+  }
+  EXPECT_EQ(shown.out.find(std::string_view("\xC2\x81", 2)), std::string::npos) << "no C1 control";
+}
+
 TEST(Bulletins, DoorColoursCycleThroughSeven) {
   std::vector<std::string> names;
   for (int i = 1; i <= 15; ++i) names.push_back("D" + std::to_string(i));
