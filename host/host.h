@@ -91,8 +91,6 @@ class Host {
   virtual Refusal openWrite(const std::string& path, Handle& handle) = 0;
   /// Opens a new handle on standard input or standard output, which is a console device.
   virtual Refusal openStream(Stream stream, Handle& handle) = 0;
-  /// Creates an empty file with normal permissions and closes it at once.
-  virtual Refusal create(const std::string& path) = 0;
   /// Reads up to `size` bytes; 0 bytes with no refusal is the end of the file.
   virtual Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) = 0;
   /// Writes `size` bytes; fewer stored with no refusal is a short write.
@@ -104,7 +102,8 @@ class Host {
   virtual Refusal close(Handle handle) = 0;
 
   /// Makes a new, empty file in the directory of the real target of `path` (open for writing as
-  /// `target`), with the target's permission bits.
+  /// `target`), with the target's permission bits; with `target` -1, for a target that does not
+  /// exist yet, with normal permissions, and the commit puts it in place.
   virtual Refusal createReplacement(Handle target, const std::string& path,
                                     Replacement& replacement) = 0;
   /// Makes the replacement's bytes durable, closes it, renames it over its target and makes the

@@ -96,28 +96,6 @@ class PosixHost final : public Host {
     return handle < 0 ? refusalOf(errno, "/") : Refusal::None;
   }
 
-  Refusal create(const std::string& path) override {
-    RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
-      return refusal;
-    }
-    if (target.exists) return Refusal::None;
-    Descriptor made(::openat(target.directory.get(), target.name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                             0666));
-    if (!made.isOpen()) {
-      if (errno == EEXIST) return Refusal::None;
-      return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno);
-    }
-    // A new file in another user's directory is that user's, as every file there must be.
-    struct stat status {};
-    if (::fstat(made.get(), &status) == 0 && !isSafeStep(target.from, status)) {
-      [[maybe_unused]] const int given =
-          ::fchown(made.get(), target.from.st_uid, static_cast<gid_t>(-1));
-    }
-    return ::close(made.release()) == 0 ? Refusal::None : refusalOf(errno);
-  }
-
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
     for (;;) {
       const ssize_t got = ::read(handle, bytes, size);

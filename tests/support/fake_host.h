@@ -18,7 +18,6 @@ enum class Operation {
   OpenRead,
   OpenWrite,
   OpenStream,
-  Create,
   Read,
   Write,
   Truncate,
@@ -86,11 +85,6 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::OpenStream, ""); r != host::Refusal::None) return r;
     handle = nextHandle++;
     handles[handle] = Open{"", 0, stream};
-    return host::Refusal::None;
-  }
-  host::Refusal create(const std::string& path) override {
-    if (auto r = check(Operation::Create, path); r != host::Refusal::None) return r;
-    files[path];
     return host::Refusal::None;
   }
   host::Transfer read(host::Handle handle, std::uint8_t* bytes, std::size_t size) override {
