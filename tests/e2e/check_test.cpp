@@ -438,8 +438,8 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "Why: The directory {board}/none on the way to \"none/two.cnt\" does not exist. Make it as "
        "the board's owner: mkdir -p {board}/none"},
       {"a failure with no cause of its own", twoDoors("doors.avt", "a+b.txt"), 64,
-       "Why: A path in molven.cfg breaks the rules of a file name: a character such as + or ; or "
-       "a name part too long. Rename the file and its line."},
+       "Why: A path that breaks the name rules of molven.cfg: a character such as + or ;, or a "
+       "name part too long. Rename the file and its line."},
       {"a UTF-8 door name",
        board(cfg("2", {two[0],
                        "Mudflat Tr\xC3\xA4"

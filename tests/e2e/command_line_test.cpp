@@ -136,7 +136,7 @@ TEST(CommandLine, ExplainTellsWhatAFailureMeansAndHowToMendIt) {
       {"9", {"Failure 9, \"Subscript out of range\": ", "byte-order mark", "double quotes"}},
       {"5", {"Failure 5, \"Illegal function call\": ", "27 bytes"}},
       {"53", {"Failure 53, \"File not found\": ", "touch"}},
-      {"72", {"Failure 72, \"Disk-media error\": ", "never ends with it"}},
+      {"72", {"Failure 72, \"Disk-media error\": ", "a run on Linux never raises it"}},
   };
   for (const auto& [number, parts] : cases) {
     Board board;  // empty: nothing to read
