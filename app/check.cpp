@@ -24,6 +24,20 @@ std::size_t columns(const std::string& text) {
   }));
 }
 
+// `text` in at most `width` columns: a longer one keeps its first `width` - 1 characters and
+// ends in an ellipsis, so the columns after it stay in place.
+std::string fitted(const std::string& text, std::size_t width) {
+  if (columns(text) <= width) return text;
+  std::size_t kept = 0;
+  std::size_t end = 0;
+  while (end < text.size() && kept < width - 1) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    ++kept;
+  }
+  return text.substr(0, end) + "\u2026";
+}
+
 // `text` followed by spaces up to `width` columns; a longer text is kept whole.
 std::string padded(std::string text, std::size_t width) {
   const std::size_t taken = columns(text);
@@ -139,8 +153,9 @@ std::string checkTable(const CheckResult& result) {
   for (int door = 1; door <= doorsShown(result); ++door) {
     const DoorEntry& entry = result.doors.entry(door);
     const std::string count = summed(result, door) ? Text(recordForm(entry.count)) : "-";
-    table += alignedRight(std::to_string(door), 4) + "  " + padded(shown(entry.name), kNameWidth) +
-             "  " + padded(shown(entry.path), kPathWidth) + "  " + alignedRight(count, 9) + "\n";
+    table += alignedRight(std::to_string(door), 4) + "  " +
+             padded(fitted(shown(entry.name), kNameWidth), kNameWidth) + "  " +
+             padded(shown(entry.path), kPathWidth) + "  " + alignedRight(count, 9) + "\n";
   }
   if (configurationRead) {
     table += "Plain bulletin:  " + shown(configuration.plainBulletinPath) + "\n";

@@ -242,6 +242,42 @@ TEST(Check, EndsWithTheFailureARunEndsWithAndNamesWhereItStops) {
   EXPECT_EQ(vault.read("victim"), crlf({"4711"}));
 }
 
+// The whole check of a board that stops at door 2: door 1 shows the count it would get, door 2,
+// which the run never counts, shows none; a name over 27 bytes is cut with an ellipsis so the
+// columns stay, and the cause follows what a run would do.
+TEST(Check, TheDoorItStopsAtShowsNoCount) {
+  Board board;
+  const std::string name(29, 'n');
+  auto files = twoDoors();
+  files.erase("counters/two.cnt");
+  files["molven.cfg"] =
+      kHead + crlf({"2", "Door One,counters/one.cnt", name + ",counters/two.cnt"});
+  writeAll(board, files);
+  const RunResult check = checkUntouched(board, files, {.args = {"--check"}}, "door 2 missing");
+  EXPECT_EQ(check.status, 53);
+  const std::string counter = board.path("counters/two.cnt");
+  EXPECT_EQ(withoutAddress(check.out),
+            "Board \"Main Board\" in " + board.path() +
+                "\n"
+                "Door  Name                         Counter file                      Count now\n"
+                "   1  Door One                     counters/one.cnt                          2\n"
+                "   2  " +
+                std::string(26, 'n') +
+                "\u2026  counters/two.cnt                          -\n"
+                "Plain bulletin:  doors.txt\n"
+                "AVATAR bulletin: doors.avt\n"
+                "A run would end with failure 53, \"File not found\" (at address ####:####).\n"
+                "It stops at door 2, \"" +
+                name +
+                "\", and its counter file \"counters/two.cnt\"; the counter file of door 1 is "
+                "rewritten by then.\n"
+                "Why: Door 2's counter file " +
+                counter +
+                " does not exist, and a run makes no counter file. Make it empty as the board's "
+                "owner: touch " +
+                counter + "\n");
+}
+
 // A board whose directory and door name hold an OSC sequence and a C1 CSI: the check shows the
 // directory's bytes as \xNN and the name as the glyphs callers see, so its output holds no
 // control character at all, not even a C1 one in UTF-8.
