@@ -64,7 +64,7 @@ std::string directoryOf(const std::string& name) {
 
 // A name in a command the sysop may paste: quoted unless it holds only safe bytes.
 std::string inCommand(const std::string& name) {
-  const std::string shown = shownSystemText(name);
+  std::string shown = shownSystemText(name);
   if (shown.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
                               "/._-+@%=:,") == std::string::npos) {
     return shown;

@@ -14,7 +14,7 @@ namespace {
 // colon-separated fields), or the number itself. The file is read directly, so the names come
 // without the name services a statically linked program may not load.
 std::string nameIn(const char* database, unsigned id) {
-  const std::string number = std::to_string(id);
+  std::string number = std::to_string(id);
   std::ifstream file(database);
   std::string line;
   while (std::getline(file, line)) {
