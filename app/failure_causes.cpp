@@ -46,6 +46,12 @@ std::optional<std::string> absoluteName(const Inspection& in, const Text& path) 
   }
 }
 
+// The absolute name of the file the run stops at, or nothing.
+std::optional<std::string> nameAtStop(const Inspection& in) {
+  const std::optional<Text> file = fileAtStop(in);
+  return file ? absoluteName(in, *file) : std::nullopt;
+}
+
 // The directories on the way to `name`, from the root down, then `name` itself.
 std::vector<std::string> componentsOf(const std::string& name) {
   std::vector<std::string> components;
@@ -183,9 +189,7 @@ Found configurationOfAnotherUser(const Inspection& in) {
 // The first directory on the way to the file the run stops at that the run's user may not pass,
 // or that file when the user may not read it (or, for a counter file or a bulletin, write it).
 Found refusedRights(const Inspection& in) {
-  const std::optional<Text> file = fileAtStop(in);
-  if (!file) return std::nullopt;
-  const std::optional<std::string> name = absoluteName(in, *file);
+  const std::optional<std::string> name = nameAtStop(in);
   if (!name) return std::nullopt;
   const std::vector<std::string> components = componentsOf(*name);
   for (std::size_t n = 0; n + 1 < components.size(); ++n) {
@@ -221,8 +225,7 @@ Found refusedRights(const Inspection& in) {
 }
 
 Found readOnlyMount(const Inspection& in) {
-  const std::optional<Text> file = fileAtStop(in);
-  const std::optional<std::string> name = file ? absoluteName(in, *file) : std::nullopt;
+  const std::optional<std::string> name = nameAtStop(in);
   if (!name) return std::nullopt;
   const host::PathFacts facts = in.host.lookAt(*name);
   if (!facts.exists || !facts.onReadOnlyMount) return std::nullopt;
