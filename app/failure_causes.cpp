@@ -6,15 +6,17 @@
 
 #include "app/molven.h"
 #include "app/shown_text.h"
+#include "doors/listing.h"
 #include "textio/canonical_path.h"
 #include "textio/numeric_value.h"
+#include "textio/table.h"
 
 namespace molven {
 namespace {
 
 using Found = std::optional<std::string>;
-constexpr std::size_t kLongestName = 27;  // the longest door name a bulletin row takes
-constexpr int kMostDoors = 16383;
+constexpr auto kLongestName = static_cast<std::size_t>(kPaddedNameLength);
+constexpr int kMostDoors = kMaxUpperBound;
 
 // ---- What the causes look at -------------------------------------------------------------------
 
@@ -404,22 +406,28 @@ Found doorCountDiffers(const Inspection& in) {
          std::to_string(listed) + ".";
 }
 
-// ---- The table
-// ------------------------------------------------------------------------------------
+// ---- The table ---------------------------------------------------------------------------------
 
 using enum Failure;
 
 // clang-format off
 constexpr std::array kCauses = {
-    CauseRow{OutOfData, "The colour list was read past its end: a fault of molven itself, which a run never meets."},
-    CauseRow{IllegalFunctionCall, "A value outside what an operation takes: a field of molven.cfg or of a counter file over 32,766 bytes, or a door name over 27 bytes, which a bulletin row cannot take."},
+    CauseRow{OutOfData, "The colour list was read past its end: a fault of molven itself, which a "
+             "run never meets."},
+    CauseRow{IllegalFunctionCall, "A value outside what an operation takes: a field of molven.cfg "
+             "or of a counter file over 32,766 bytes, or a door name over 27 bytes, which a "
+             "bulletin row cannot take."},
     CauseRow{IllegalFunctionCall, "A door name longer than 27 bytes: shorten it in molven.cfg.",
              nameTooLong},
-    CauseRow{Overflow, "A number too large: one in a counter file too large for a count, a door count outside -32768 to 32767, or a sum beyond the range of a count."},
+    CauseRow{Overflow, "A number too large: one in a counter file too large for a count, a door "
+             "count outside -32768 to 32767, or a sum beyond the range of a count."},
     CauseRow{Overflow, "The door count on line 4 out of range: set it to the number of doors.",
              doorCountOutOfRange},
-    CauseRow{OutOfMemory, "No memory for a buffer or the door table. Free memory, or raise the service's memory limit (MemoryMax=)."},
-    CauseRow{SubscriptOutOfRange, "The door count is below 0 or above 16383, or molven.cfg lists more doors than its door count (line 4) says; often a field shifted by a comma, a byte-order mark or lost line ends."},
+    CauseRow{OutOfMemory, "No memory for a buffer or the door table. Free memory, or raise the "
+             "service's memory limit (MemoryMax=)."},
+    CauseRow{SubscriptOutOfRange, "The door count is below 0 or above 16383, or molven.cfg lists "
+             "more doors than its door count (line 4) says; often a field shifted by a comma, a "
+             "byte-order mark or lost line ends."},
     CauseRow{SubscriptOutOfRange, "A UTF-8 byte-order mark first in molven.cfg (a Windows "
              "editor): remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' molven.cfg.", byteOrderMark},
     CauseRow{SubscriptOutOfRange, "A comma in the board's name without double quotes around it: "
@@ -428,16 +436,21 @@ constexpr std::array kCauses = {
              "line 4 to the number of doors.", moreDoorsThanCounted},
     CauseRow{SubscriptOutOfRange, "A door count below 0 or above 16383: set line 4 to the number "
              "of doors.", doorCountOutOfRange},
-    CauseRow{TypeMismatch, "A number with a % or & type character that does not fit it: the door count on line 4, or a line of a counter file."},
+    CauseRow{TypeMismatch, "A number with a % or & type character that does not fit it: the door "
+             "count on line 4, or a line of a counter file."},
     CauseRow{TypeMismatch, "A door count that is no number: set line 4 to the number of doors.",
              doorCountNotANumber},
     CauseRow{TypeMismatch, "A counter file line that is no number: each use appends a number and "
              "a line end.", unreadableCounter},
     CauseRow{OutOfStringSpace, "No memory for a text. Free memory."},
-    CauseRow{DeviceTimeout, "An MS-DOS critical error with no counterpart here; a run on Linux never raises it."},
-    CauseRow{DeviceFault, "An MS-DOS critical error with no counterpart here; a run on Linux never raises it."},
-    CauseRow{OutOfPaper, "An MS-DOS critical error with no counterpart here; a run on Linux never raises it."},
-    CauseRow{BadFileNameOrNumber, "An empty path: the door count (line 4) is above the doors listed, or a bulletin's line is empty; or a door past 255."},
+    CauseRow{DeviceTimeout, "An MS-DOS critical error with no counterpart here; a run on Linux "
+             "never raises it."},
+    CauseRow{DeviceFault, "An MS-DOS critical error with no counterpart here; a run on Linux never "
+             "raises it."},
+    CauseRow{OutOfPaper, "An MS-DOS critical error with no counterpart here; a run on Linux never "
+             "raises it."},
+    CauseRow{BadFileNameOrNumber, "An empty path: the door count (line 4) is above the doors "
+             "listed, or a bulletin's line is empty; or a door past 255."},
     CauseRow{BadFileNameOrNumber, "A door count above the doors listed: set line 4 to the number "
              "of doors, or add the door's line.", fewerDoorsThanCounted},
     CauseRow{BadFileNameOrNumber, "An empty bulletin path on line 2 or 3: write the path.",
@@ -449,12 +462,19 @@ constexpr std::array kCauses = {
     CauseRow{FileNotFound, "A counter file not made yet: touch it as the board's owner.",
              missingCounter},
     CauseRow{BadFileMode, "A channel used against its mode; a run on Linux never raises it."},
-    CauseRow{FileAlreadyOpen, "Two of the run's files are one file: one counter file for two doors, a counter file or a bulletin that is molven.cfg or a counter file, or both bulletins naming one file. Give each its own file."},
+    CauseRow{FileAlreadyOpen, "Two of the run's files are one file: one counter file for two "
+             "doors, a counter file or a bulletin that is molven.cfg or a counter file, or both "
+             "bulletins naming one file. Give each its own file."},
     CauseRow{FileAlreadyOpen, "Both bulletins named as one file: give each its own.",
              sameBulletinTwice},
-    CauseRow{DeviceIOError, "An input/output error of the disk or a device. Look at the system's log for the disk (journalctl -k)."},
-    CauseRow{DiskFull, "No room, or past the file-size limit, for a rewritten file or a bulletin. Free space there (df shows it)."},
-    CauseRow{InputPastEndOfFile, "molven.cfg ends in the middle of its fields: fewer than four fields, a door name with no path (often from lines with LF alone, as a Unix editor writes them), or an empty or blank last line; or a counter file whose last line is only spaces, with no line end."},
+    CauseRow{DeviceIOError, "An input/output error of the disk or a device. Look at the system's "
+             "log for the disk (journalctl -k)."},
+    CauseRow{DiskFull, "No room, or past the file-size limit, for a rewritten file or a bulletin. "
+             "Free space there (df shows it)."},
+    CauseRow{InputPastEndOfFile, "molven.cfg ends in the middle of its fields: fewer than four "
+             "fields, a door name with no path (often from lines with LF alone, as a Unix editor "
+             "writes them), or an empty or blank last line; or a counter file whose last line is "
+             "only spaces, with no line end."},
     CauseRow{InputPastEndOfFile, "Lines of molven.cfg with LF alone: give them CR LF with "
              "sed -i 's/\\r*$/\\r/' molven.cfg.", unixLineEnds},
     CauseRow{InputPastEndOfFile, "Fewer than the four lines before the doors: write them.",
@@ -463,14 +483,22 @@ constexpr std::array kCauses = {
              endsInAnEmptyLine},
     CauseRow{InputPastEndOfFile, "A door line without a comma and counter file: add them.",
              doorWithoutPath},
-    CauseRow{BadFileName, "A path that breaks the name rules of molven.cfg: a character such as + or ;, or a name part too long. Rename the file and its line."},
-    CauseRow{TooManyFiles, "No file handle left (the limit ulimit -n shows), or the directory takes no new entry. Raise the limit, or make room in the directory."},
-    CauseRow{DeviceUnavailable, "A drive letter, or a device that does not exist here (COM1:, LPT1:, PIPE:). Name a file instead."},
-    CauseRow{PermissionDenied, "A file is held or cannot be written: another run of the board kept molven.cfg locked for 10 seconds, a door kept a counter file open for 2 seconds, or the file is on a read-only file system. Let the other run end, or find what holds the file (fuser FILE)."},
+    CauseRow{BadFileName, "A path that breaks the name rules of molven.cfg: a character such as + "
+             "or ;, or a name part too long. Rename the file and its line."},
+    CauseRow{TooManyFiles, "No file handle left (the limit ulimit -n shows), or the directory "
+             "takes no new entry. Raise the limit, or make room in the directory."},
+    CauseRow{DeviceUnavailable, "A drive letter, or a device that does not exist here (COM1:, "
+             "LPT1:, PIPE:). Name a file instead."},
+    CauseRow{PermissionDenied, "A file is held or cannot be written: another run of the board kept "
+             "molven.cfg locked for 10 seconds, a door kept a counter file open for 2 seconds, "
+             "or the file is on a read-only file system. Let the other run end, or find what "
+             "holds the file (fuser FILE)."},
     CauseRow{PermissionDenied, "A file on a read-only mount: mount it read-write, or with systemd "
              "add ReadWritePaths= for it.", readOnlyMount},
-    CauseRow{DiskNotReady, "An MS-DOS critical error with no counterpart here; a run on Linux never raises it."},
-    CauseRow{DiskMediaError, "An MS-DOS critical error with no counterpart here; a run on Linux never raises it."},
+    CauseRow{DiskNotReady, "An MS-DOS critical error with no counterpart here; a run on Linux "
+             "never raises it."},
+    CauseRow{DiskMediaError, "An MS-DOS critical error with no counterpart here; a run on Linux "
+             "never raises it."},
     CauseRow{PathFileAccessError, "molven may not do what it needs with a file, or will not "
              "trust it: the board's directory or molven.cfg may be written by others, molven.cfg "
              "belongs to another user than its directory, or the run's user may not read, write "
@@ -482,9 +510,11 @@ constexpr std::array kCauses = {
              configurationOfAnotherUser},
     CauseRow{PathFileAccessError, "A file or a directory on its way that the run's user may not "
              "read, write or enter: chown it to the board's owner, or chmod it.", refusedRights},
-    CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was removed. Make it with mkdir -p."},
+    CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was "
+             "removed. Make it with mkdir -p."},
     CauseRow{PathNotFound, "A missing directory: mkdir -p it as the board's owner.", missingPart},
-    CauseRow{Unprintable, "The text of any number without one of its own; a run never ends with it."},
+    CauseRow{Unprintable, "The text of any number without one of its own; a run never ends with "
+             "it."},
     CauseRow{std::nullopt, "A board name or door name in UTF-8: callers see code page 437; "
              "convert molven.cfg with iconv -f UTF-8 -t CP437//TRANSLIT.", utf8Names},
     CauseRow{std::nullopt, "A door count that differs from the doors listed.", doorCountDiffers},
