@@ -51,7 +51,8 @@ build-programs: deps-build
 	cmake --build $(BUILD) -j $(JOBS) --target molven molven-view
 
 build-sanitized: deps-check
-	cmake -S . -B $(SANITIZED_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_SANITIZE=ON
+	cmake -S . -B $(SANITIZED_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_SANITIZE=ON \
+	  -DMOLVEN_TESTS=ON
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
 
 build-fuzzers: deps-check

@@ -5,6 +5,7 @@
 
 #include "app/configuration_trust.h"
 #include "app/molven.h"
+#include "app/shown_text.h"
 #include "host/dry_run_host.h"
 #include "textio/number_text.h"
 
@@ -14,24 +15,41 @@ namespace {
 constexpr std::size_t kNameWidth = 27;  // the longest door name a bulletin takes
 constexpr std::size_t kPathWidth = 32;
 
-// A text of the board as it may be shown on a terminal: no control byte reaches it.
-std::string shown(const Text& text) {
-  std::string safe(text);
-  for (char& c : safe) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return safe;
+// A text of the board as its callers see it.
+std::string shown(const Text& text) { return shownBoardText(text); }
+
+// The columns a UTF-8 text takes: one for each character.
+std::size_t columns(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
-// `text` followed by spaces up to `width` bytes; a longer text is kept whole.
+// `text` in at most `width` columns: a longer one keeps its first `width` - 1 characters and
+// ends in an ellipsis, so the columns after it stay in place.
+std::string fitted(const std::string& text, std::size_t width) {
+  if (columns(text) <= width) return text;
+  std::size_t kept = 0;
+  std::size_t end = 0;
+  while (end < text.size() && kept < width - 1) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    ++kept;
+  }
+  return text.substr(0, end) + "\u2026";
+}
+
+// `text` followed by spaces up to `width` columns; a longer text is kept whole.
 std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
+  const std::size_t taken = columns(text);
+  if (taken < width) text.append(width - taken, ' ');
   return text;
 }
 
-// `text` after spaces up to `width` bytes.
+// `text` after spaces up to `width` columns.
 std::string alignedRight(const std::string& text, std::size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+  const std::size_t taken = columns(text);
+  return taken < width ? std::string(width - taken, ' ') + text : text;
 }
 
 // The doors a table shows: every door the run would handle, or, when it stops in the
@@ -63,8 +81,8 @@ std::string whereItStops(const CheckResult& result) {
   switch (progress.stage) {
     case Stage::Configuration:
       return "It stops while reading " + std::string(kConfigurationFile) + " in " +
-             result.directory + ", before any counter file is touched." +
-             (result.distrust.empty() ? "" : "\n" + shown(result.distrust));
+             shownSystemText(result.directory) + ", before any counter file is touched." +
+             (result.distrust.empty() ? "" : "\n" + shownSystemText(result.distrust));
     case Stage::SharedFiles: {
       if (progress.door == 0) {
         return "It stops before any counter file is touched: the plain bulletin \"" +
@@ -130,7 +148,7 @@ std::string checkTable(const CheckResult& result) {
   const bool configurationRead = configuration.progress.stage != Stage::Configuration;
   std::string table = configurationRead ? "Board \"" + shown(configuration.boardName) + "\" in "
                                         : std::string("Board in ");
-  table += result.directory + "\n";
+  table += shownSystemText(result.directory) + "\n";
   if (doorsShown(result) > 0 || configurationRead) {
     table += "Door  " + padded("Name", kNameWidth) + "  " + padded("Counter file", kPathWidth) +
              "  Count now\n";
@@ -138,8 +156,9 @@ std::string checkTable(const CheckResult& result) {
   for (int door = 1; door <= doorsShown(result); ++door) {
     const DoorEntry& entry = result.doors.entry(door);
     const std::string count = summed(result, door) ? Text(recordForm(entry.count)) : "-";
-    table += alignedRight(std::to_string(door), 4) + "  " + padded(shown(entry.name), kNameWidth) +
-             "  " + padded(shown(entry.path), kPathWidth) + "  " + alignedRight(count, 9) + "\n";
+    table += alignedRight(std::to_string(door), 4) + "  " +
+             padded(fitted(shown(entry.name), kNameWidth), kNameWidth) + "  " +
+             padded(shown(entry.path), kPathWidth) + "  " + alignedRight(count, 9) + "\n";
   }
   if (configurationRead) {
     table += "Plain bulletin:  " + shown(configuration.plainBulletinPath) + "\n";

@@ -28,7 +28,7 @@ CheckResult checkBoard(host::Host& host);
 /// the count a run would write now; both bulletins; then that a run would succeed, or the failure
 /// number and text it would end with and a sentence naming the door and the file where it stops
 /// (and, where the run would not trust molven.cfg, a line saying why).
-/// Control bytes of the board's texts are shown as "?".
+/// The board's texts show as code page 437 glyphs, the board's directory as printable text.
 std::string checkTable(const CheckResult& result);
 
 /// The exit status of a check: 0 when a run would succeed, else the failure's number.

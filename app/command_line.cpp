@@ -2,22 +2,37 @@
 
 #include <getopt.h>
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace molven {
 namespace {
 
 // The long options answer with values beyond any byte, so a refusal tells them from the short ones.
-enum LongOption { kCheck = 256, kDirectory, kHelp, kVersion };
+enum LongOption { kCheck = 256, kDirectory, kExplain, kHelp, kVersion };
 
 constexpr const char* kShortOptions = ":hC:";
 constexpr option kLongOptions[] = {
     {"check", no_argument, nullptr, kCheck},
     {"directory", required_argument, nullptr, kDirectory},
+    {"explain", required_argument, nullptr, kExplain},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
+
+// A failure number as typed: 1 to 255 in decimal digits, or nothing.
+std::optional<int> failureNumber(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number > 255) return std::nullopt;
+  return number;
+}
 
 CommandLine misuse(std::string problem) {
   CommandLine line;
@@ -57,26 +72,36 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
       case kHelp: help = true; break;
       case kVersion: version = true; break;
       case kCheck: line.action = Action::Check; break;
+      case kExplain: {
+        const std::optional<int> number = failureNumber(optarg);
+        if (!number) return misuse("invalid failure number '" + std::string(optarg) + "'");
+        line.action = Action::Explain;
+        line.failure = *number;
+        break;
+      }
       case 'C':
       case kDirectory: line.directories.emplace_back(optarg); break;
       default: return misuse(problemWith(argv, option));
     }
   }
-  if (help) return CommandLine{Action::Help, {}, {}};
-  if (version) return CommandLine{Action::Version, {}, {}};
+  if (help) return CommandLine{Action::Help, {}, 0, {}};
+  if (version) return CommandLine{Action::Version, {}, 0, {}};
   if (optind < argc) return misuse("unexpected argument '" + std::string(argv[optind]) + "'");
   return line;
 }
 
 std::string helpText() {
   return "Usage: molven [--check] [-C DIR]\n"
+         "       molven --explain N\n"
          "Consolidate the door counter files of the board in the current directory and write\n"
          "its two usage bulletins, as molven.cfg says.\n"
          "\n"
          "  -C, --directory=DIR  run in DIR instead of the current directory\n"
          "      --check          read everything a run would read, change nothing, and show\n"
          "                       each door with the count a run would write now; exit with the\n"
-         "                       failure number a run would end with, or 0\n"
+         "                       failure number a run would end with, or 0; a failure is\n"
+         "                       followed by its cause and fix\n"
+         "      --explain=N      show what failure N means, its usual causes and their fixes\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"
@@ -89,6 +114,7 @@ std::string versionText() { return "molven " MOLVEN_VERSION "\n"; }
 
 std::string usageText() {
   return "Usage: molven [--check] [-C DIR]\n"
+         "       molven --explain N\n"
          "Try 'molven --help' for more information.\n";
 }
 

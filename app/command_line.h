@@ -11,6 +11,7 @@ namespace molven {
 enum class Action {
   Run,      ///< a run of the board (no arguments at all)
   Check,    ///< --check: a run that reads everything and changes nothing
+  Explain,  ///< --explain N: what failure N means, its usual causes and fixes
   Help,     ///< --help: the help text on standard output
   Version,  ///< --version: the version on standard output
   Misuse,   ///< anything else: `problem` and the usage line on standard error, exit 2
@@ -22,6 +23,8 @@ struct CommandLine {
   /// The directories of -C/--directory in the order given; each is entered from the one before,
   /// as make and git do.
   std::vector<std::string> directories;
+  /// For Explain: the failure number asked about.
+  int failure = 0;
   /// For Misuse: what is wrong, as one line without its end.
   std::string problem;
 };

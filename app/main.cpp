@@ -6,8 +6,10 @@
 
 #include "app/check.h"
 #include "app/command_line.h"
+#include "app/failure_causes.h"
 #include "app/molven.h"
 #include "app/run_end.h"
+#include "app/shown_text.h"
 #include "host/host.h"
 
 namespace {
@@ -27,8 +29,15 @@ int answer(const std::string& text) {
 }
 
 int misuse(const std::string& problem) {
-  writeOut("molven: " + problem + "\n" + usageText(), stderr);
+  writeOut("molven: " + shownSystemText(problem) + "\n" + usageText(), stderr);
   return kCommandLineStatus;
+}
+
+// --explain N: failure N's meaning, causes and fixes; a number that is no failure is a misuse.
+int explain(int number) {
+  const std::string text = failureExplanation(number);
+  if (text.empty()) return misuse("molven has no failure " + std::to_string(number));
+  return answer(text);
 }
 
 // Why a -C directory cannot be entered.
@@ -48,7 +57,8 @@ bool enterDirectories(host::Host& host, const CommandLine& line) {
   for (const std::string& directory : line.directories) {
     const host::Refusal refusal = host.changeDirectory(directory);
     if (refusal == host::Refusal::None) continue;
-    writeOut("molven: cannot enter directory '" + directory + "': " + reasonFor(refusal) + "\n",
+    writeOut("molven: cannot enter directory '" + shownSystemText(directory) +
+                 "': " + reasonFor(refusal) + "\n",
              stderr);
     return false;
   }
@@ -85,12 +95,13 @@ int main(int argc, char** argv) {
     case Action::Help: return answer(helpText());
     case Action::Version: return answer(versionText());
     case Action::Misuse: return misuse(line.problem);
+    case Action::Explain: return explain(line.failure);
     case Action::Run:
     case Action::Check: break;
   }
   if (!enterDirectories(host, line)) return kCommandLineStatus;
   if (line.action == Action::Run) return runBoard(host);
   const CheckResult result = checkBoard(host);
-  writeOut(checkTable(result), stdout);
+  writeOut(checkTable(result) + checkExplanation(result, host), stdout);
   return checkStatus(result);
 }

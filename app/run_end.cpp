@@ -20,7 +20,7 @@ int reportRunFailure(Run& run, const RunFailure& failure) {
   run.host.writeConsole(failureReport(failure));
   for (;;) {
     try {
-      run.channels.closeAllChannels();
+      run.channels.closeWholeChannels();
       break;
     } catch (const RunFailure& closing) {
       run.host.writeConsole(failureReport(RunFailure(closing.failure(), failure.place())));

@@ -63,6 +63,7 @@ void writePlainBulletin(Run& run, const Configuration& configuration, const Door
                            OpenMode::Output);
   PlainListing plain(run.writer);
   renderListing(configuration, doors, plain);
+  run.channels.markWhole(kChannel);  // published at the run's end, or by the failure exit
 }
 
 }  // namespace molven

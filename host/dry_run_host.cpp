@@ -5,29 +5,15 @@ namespace molven::host {
 DryRunHost::DryRunHost(Host& real) : real_(real) { real_.keepAccessTimes(); }
 
 Refusal DryRunHost::openRead(const std::string& path, Handle& handle) {
-  if (made_.contains(path)) {
-    handle = openSink();  // a file the run would have made empty
-    return Refusal::None;
-  }
   return real_.openRead(path, handle);
 }
 
 Refusal DryRunHost::openWrite(const std::string& path, Handle& handle) {
-  if (made_.contains(path)) {
-    handle = openSink();
-    return Refusal::None;
-  }
   return real_.openWrite(path, handle);
 }
 
 Refusal DryRunHost::openStream(Stream stream, Handle& handle) {
   return real_.openStream(stream, handle);  // its writes are answered here like a file's
-}
-
-Refusal DryRunHost::create(const std::string& path) {
-  const Refusal refusal = real_.probeCreate(path);
-  if (refusal == Refusal::None) made_.insert(path);
-  return refusal;
 }
 
 Transfer DryRunHost::read(Handle handle, std::uint8_t* bytes, std::size_t size) {
@@ -65,10 +51,6 @@ Refusal DryRunHost::commitReplacement(const Replacement& replacement) {
 void DryRunHost::discardReplacement(const Replacement& replacement) { close(replacement.handle); }
 
 Refusal DryRunHost::openReadWrite(const std::string& path, Handle& handle) {
-  if (made_.contains(path)) {
-    handle = openSink();
-    return Refusal::None;
-  }
   return real_.openReadWrite(path, handle);
 }
 
@@ -133,6 +115,10 @@ Refusal DryRunHost::takeOwnersIdentity(const std::string& path, Distrust& distru
 Refusal DryRunHost::checkOwnerAlone(const std::string& path, Distrust& distrust) {
   return real_.checkOwnerAlone(path, distrust);
 }
+
+PathFacts DryRunHost::lookAt(const std::string& path) { return real_.lookAt(path); }
+
+std::string DryRunHost::userName() { return real_.userName(); }
 
 bool DryRunHost::isTerminal(Stream stream) { return real_.isTerminal(stream); }
 

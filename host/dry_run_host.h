@@ -4,14 +4,13 @@
 // identity of a file, the current directory, the terminal, the date), so every rule that host
 // applies to a path applies here too. Opening an existing file for writing is handed on as well:
 // the open alone changes no byte and no timestamp, and it is the one true test of the right to
-// write. What would change something is never handed on: a write, a cut, a create, a replacement
-// and its commit, a positioned write, a zeroed range, a journal are answered here. Locks and
-// leases are handed on: they change no byte, and a check then waits where a run would. A create or
-// a replacement is allowed when the host says one could be made (`probeCreate`); the file it would
-// have made then lives here only, as a sink that takes every byte and keeps none. The run's console
-// trace is dropped.
+// write. What would change something is never handed on: a write, a cut, a replacement (of a
+// file or for a new one) and its commit, a positioned write, a zeroed range, a journal are answered
+// here. Locks and leases are handed on: they change no byte, and a check then waits where a run
+// would. A replacement is allowed when the host says one could be made (`probeCreate`); the file it
+// would have made then lives here only, as a sink that takes every byte and keeps none. The run's
+// console trace is dropped.
 
-#include <set>
 #include <string>
 
 #include "host/host.h"
@@ -26,7 +25,6 @@ class DryRunHost final : public Host {
   Refusal openRead(const std::string& path, Handle& handle) override;
   Refusal openWrite(const std::string& path, Handle& handle) override;
   Refusal openStream(Stream stream, Handle& handle) override;
-  Refusal create(const std::string& path) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
   Refusal truncateHere(Handle handle) override;
@@ -57,6 +55,8 @@ class DryRunHost final : public Host {
   void keepAccessTimes() override;
   Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override;
   Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override;
+  PathFacts lookAt(const std::string& path) override;
+  std::string userName() override;
   bool isTerminal(Stream stream) override;
   int terminalWidth() override;
   void writeConsole(std::string_view bytes) override;
@@ -70,7 +70,6 @@ class DryRunHost final : public Host {
 
   static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
   Host& real_;
-  std::set<std::string> made_;  ///< paths of files a create would have made
   Handle nextSink_ = kFirstSink;
 };
 

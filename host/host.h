@@ -55,6 +55,22 @@ struct Replacement {
   Handle directory = -1;  ///< the directory of both, where the host keeps one open
 };
 
+/// What looking at one name tells, without opening it or trying anything: whether it exists, its
+/// kind, owner, group and mode, and what this process (its effective identity, supplementary
+/// groups and ACLs) may do with it.
+struct PathFacts {
+  bool exists = false;
+  bool isDirectory = false;
+  bool isLink = false;     ///< a symbolic link (not followed)
+  std::uint32_t mode = 0;  ///< permission bits with set-user, set-group and sticky bits
+  std::string owner;       ///< the owner's user name, or its number when it has none
+  std::string group;       ///< the group's name, or its number
+  bool mayRead = false;
+  bool mayWrite = false;
+  bool maySearch = false;        ///< a directory this process may pass through
+  bool onReadOnlyMount = false;  ///< on a file system mounted read-only
+};
+
 /// A calendar date.
 struct Date {
   int year = 0;
@@ -92,9 +108,6 @@ class Host {
   virtual Refusal openWrite(const std::string& path, Handle& handle) = 0;
   /// Opens a new handle on standard input or standard output, which is a console device.
   virtual Refusal openStream(Stream stream, Handle& handle) = 0;
-  /// Creates an empty file that anyone may read and only its owner may write (rw-r--r--, less
-  /// what the umask takes away), and closes it at once.
-  virtual Refusal create(const std::string& path) = 0;
   /// Reads up to `size` bytes; 0 bytes with no refusal is the end of the file.
   virtual Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) = 0;
   /// Writes `size` bytes; fewer stored with no refusal is a short write.
@@ -106,7 +119,8 @@ class Host {
   virtual Refusal close(Handle handle) = 0;
 
   /// Makes a new, empty file in the directory of the real target of `path` (open for writing as
-  /// `target`), with the target's permission bits.
+  /// `target`), with the target's permission bits; with `target` -1, for a target that does not
+  /// exist yet, with normal permissions, and the commit puts it in place.
   virtual Refusal createReplacement(Handle target, const std::string& path,
                                     Replacement& replacement) = 0;
   /// Makes the replacement's bytes durable, closes it, renames it over its target and makes the
@@ -179,6 +193,11 @@ class Host {
   /// a directory with the sticky bit excepted): `Unsafe` otherwise, with `distrust` telling which
   /// and why. A missing file is no refusal; the directories on its way are still examined.
   virtual Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) = 0;
+
+  /// What looking at `path` tells (see PathFacts); a symbolic link at `path` is not followed.
+  virtual PathFacts lookAt(const std::string& path) = 0;
+  /// The user name of this process's effective user, or its number when it has none.
+  virtual std::string userName() = 0;
 
   /// Whether standard input or standard output is a terminal.
   virtual bool isTerminal(Stream stream) = 0;

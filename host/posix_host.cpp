@@ -17,6 +17,7 @@
 
 #include "host/board_owner.h"
 #include "host/host.h"
+#include "host/path_facts.h"
 #include "host/posix_detail.h"
 #include "host/replacement_file.h"
 #include "host/safe_path.h"
@@ -29,9 +30,6 @@ using posix::refusalOf;
 
 // How often a name that changes while it is opened is resolved again before the open fails.
 constexpr int kMostAttempts = 8;
-
-// The permission bits a file molven makes asks for: rw-r--r--.
-constexpr mode_t kNewFileMode = 0644;
 
 // Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
 // no other end, then makes the descriptor blocking. A name that changes between its resolution
@@ -96,30 +94,6 @@ class PosixHost final : public Host {
   Refusal openStream(Stream stream, Handle& handle) override {
     handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
     return handle < 0 ? refusalOf(errno, "/") : Refusal::None;
-  }
-
-  Refusal create(const std::string& path) override {
-    RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
-      return refusal;
-    }
-    if (target.exists) return Refusal::None;
-    // Anyone may read a new file, only its owner write it: no umask, default ACL or setgid
-    // directory lets its group or others change it (its permission bits allow at most these).
-    Descriptor made(::openat(target.directory.get(), target.name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                             kNewFileMode));
-    if (!made.isOpen()) {
-      if (errno == EEXIST) return Refusal::None;
-      return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno);
-    }
-    // A new file in another user's directory is that user's, as every file there must be.
-    struct stat status {};
-    if (::fstat(made.get(), &status) == 0 && !isSafeStep(target.from, status)) {
-      [[maybe_unused]] const int given =
-          ::fchown(made.get(), target.from.st_uid, static_cast<gid_t>(-1));
-    }
-    return ::close(made.release()) == 0 ? Refusal::None : refusalOf(errno);
   }
 
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
@@ -260,6 +234,10 @@ class PosixHost final : public Host {
   Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override {
     return host::checkOwnerAlone(path, distrust);
   }
+
+  PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }
+
+  std::string userName() override { return effectiveUserName(); }
 
   bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
 

@@ -17,6 +17,11 @@
 namespace molven::host {
 namespace {
 
+/// The mode a file that did not exist is made with: anyone may read it, only its owner write it.
+/// No umask, default ACL or setgid directory lets its group or others change it (its permission
+/// bits allow at most these).
+constexpr mode_t kNewFileMode = 0644;
+
 /// How many random names are tried before a replacement cannot be made.
 constexpr int kMostNames = 100;
 
@@ -49,10 +54,15 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
   if (const Refusal refusal = resolveRealTarget(path, real); refusal != Refusal::None) {
     return refusal;
   }
-  struct stat opened {};
-  if (::fstat(target, &opened) != 0) return posix::refusalOf(errno);
-  if (!real.exists || real.status.st_dev != opened.st_dev || real.status.st_ino != opened.st_ino) {
-    return Refusal::Unsafe;
+  if (target < 0) {
+    if (real.exists) return Refusal::Unsafe;  // a file appeared where there was none
+  } else {
+    struct stat opened {};
+    if (::fstat(target, &opened) != 0) return posix::refusalOf(errno);
+    if (!real.exists || real.status.st_dev != opened.st_dev ||
+        real.status.st_ino != opened.st_ino) {
+      return Refusal::Unsafe;
+    }
   }
   removeLeftovers(real.directory.get(), real.name);
   const std::string prefix = replacementPrefix(real.name);
@@ -66,7 +76,8 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
     {
       const EndingSignalsHeld held;
       made = ::openat(real.directory.get(), name.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      target < 0 ? kNewFileMode : 0600);
       if (made < 0 && errno == EEXIST) continue;
       if (made < 0) return posix::refusalOf(errno);
       if (!lockAsUnfinished(made, real.directory.get(), name.c_str())) {
@@ -81,9 +92,16 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
       ::unlinkat(real.directory.get(), name.c_str(), 0);
       forgetUnfinished(made);
     };
-    bool kept = false;
+    bool kept = target < 0;  // a new file keeps the mode it was made with
+    if (kept) {
+      // A new file in another user's directory is that user's, as every file there must be.
+      struct stat status {};
+      if (::fstat(made, &status) == 0 && !isSafeStep(real.from, status)) {
+        [[maybe_unused]] const int given = ::fchown(made, real.from.st_uid, static_cast<gid_t>(-1));
+      }
+    }
     try {
-      kept = posix::keepWhoMayWrite(target, made);
+      if (!kept) kept = posix::keepWhoMayWrite(target, made);
     } catch (...) {
       undo();
       throw;

@@ -14,7 +14,9 @@ namespace molven::host {
 /// Makes the replacement of the real target of `path`, which is open as `target`: a new file in
 /// the target's directory that anyone who may write the target may write too, open for writing.
 /// `AccessDenied` when the directory takes no new file or the replacement cannot keep who may
-/// write the target; `Unsafe` when `path` no longer reaches the file open as `target`.
+/// write the target; `Unsafe` when `path` no longer reaches the file open as `target`. With
+/// `target` -1 there is no target yet: the new file gets normal permissions (0666 less the
+/// umask), and `Unsafe` when a file is at `path` after all.
 Refusal makeReplacement(Handle target, const std::string& path, Replacement& replacement);
 
 /// Syncs the replacement, closes it, renames it over its target and syncs the directory.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "textio/canonical_path.h"
+#include "textio/code_page_437.h"
 #include "textio/refusal_failure.h"
 
 namespace molven {
@@ -97,7 +98,11 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
     opened->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
     opened->buffer = opened->storage.get() + kScanMargin;
   } catch (const std::bad_alloc&) {
-    host_.close(opened->handle);
+    if (opened->replacement) {
+      host_.discardReplacement(*opened->replacement);
+    } else {
+      host_.close(opened->handle);
+    }
     raiseRunFailure(Failure::OutOfMemory, where);
   }
   channels_[static_cast<std::size_t>(channel)] = std::move(opened);
@@ -106,7 +111,7 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
     if (mode == OpenMode::Input) takeHold(made, where);
     return;
   }
-  if (mode == OpenMode::Output && !made.isDevice) {
+  if (mode == OpenMode::Output && !made.isDevice && !made.replacement) {
     made.identity = host_.identity(made.canonicalName);
     host::Replacement replacement;
     const Refusal refusal = host_.createReplacement(made.handle, made.canonicalName, replacement);
@@ -115,7 +120,7 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
       made.handle = replacement.handle;
       made.replacement = std::move(replacement);
     } else if (refusal == Refusal::AccessDenied) {
-      made.truncatePending = true;  // the directory takes no new file: write the target in place
+      made.inPlace = true;  // the directory takes no new file: write the target in place
     } else {
       release(made.number);  // a refused create: no handle left, no room in the directory, ...
       raiseRunFailure(failureFor(refusal, HostStep::Create), where);
@@ -149,6 +154,7 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Wh
   const std::string& name = channel.canonicalName;
   if (channel.stream) {
     const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
+    channel.toTerminal = mode == OpenMode::Output && host_.isTerminal(host::Stream::Output);
     const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
     return;
@@ -169,11 +175,16 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Wh
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
     return;
   }
-  Refusal refusal = host_.openWrite(name, channel.handle);
+  const Refusal refusal = host_.openWrite(name, channel.handle);
   if (refusal == Refusal::NotFound) {
-    const Refusal created = host_.create(name);
-    if (created != Refusal::None) raiseRunFailure(failureFor(created, HostStep::Create), where);
-    refusal = host_.openWrite(name, channel.handle);
+    // A new file is made beside its name and renamed into place at the close: a run that ends
+    // before leaves no file there at all.
+    host::Replacement replacement;
+    const Refusal made = host_.createReplacement(-1, name, replacement);
+    if (made != Refusal::None) raiseRunFailure(failureFor(made, HostStep::Create), where);
+    channel.handle = replacement.handle;
+    channel.replacement = std::move(replacement);
+    return;
   }
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
 }
@@ -229,6 +240,7 @@ void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) return;
   if (open->mode == OpenMode::Output) flushChannel(*open, where);
+  if (open->inPlace) writeInPlace(*open, where);
   if (open->held) {
     if (open->mode == OpenMode::Input) {
       keepHeld(*open, where);
@@ -251,6 +263,22 @@ void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
 void ChannelTable::closeAllChannels(const Where& where) {
   dropKept();
   for (const int number : openNumbers()) closeChannel(static_cast<std::int16_t>(number), where);
+}
+
+void ChannelTable::closeWholeChannels(const Where& where) {
+  dropKept();
+  for (const int number : openNumbers()) {
+    Channel& open = *channels_[static_cast<std::size_t>(number)];
+    if (open.mode == OpenMode::Output && !open.isDevice && !open.held && !open.whole) {
+      release(open.number);  // its bytes are not all there: the file keeps what it held
+    } else {
+      closeChannel(static_cast<std::int16_t>(number), where);
+    }
+  }
+}
+
+void ChannelTable::markWhole(std::int16_t channel) {
+  if (Channel* open = find(channel)) open->whole = true;
 }
 
 std::vector<int> ChannelTable::openNumbers() const {
@@ -307,20 +335,40 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {
-  if (channel.held) {
+  if (channel.held || channel.inPlace) {
     channel.rewrite.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
     channel.position = 0;
     return;
   }
-  if (channel.truncatePending) {
-    channel.truncatePending = false;
-    const Refusal refusal = host_.truncateHere(channel.handle);
-    if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
-  }
   if (channel.position == 0) return;
+  if (channel.toTerminal) {
+    writeToTerminal(channel, where);
+    return;
+  }
   const host::Transfer put = host_.write(channel.handle, channel.buffer, channel.position);
   if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
   if (put.bytes < channel.position) failTransfer(channel, Refusal::None, true, where);
+  channel.position = 0;
+}
+
+void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
+  const Refusal refusal = host_.truncateHere(channel.handle);
+  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  const std::string& bytes = channel.rewrite;
+  const host::Transfer put = host_.write(
+      channel.handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
+  if (put.bytes < bytes.size()) failTransfer(channel, Refusal::None, true, where);
+}
+
+void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {
+  for (std::uint16_t n = 0; n < channel.position; ++n) {
+    const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
+    const host::Transfer put = host_.write(
+        channel.handle, reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());
+    if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
+    if (put.bytes < glyph.size()) failTransfer(channel, Refusal::None, true, where);
+  }
   channel.position = 0;
 }
 

@@ -4,10 +4,16 @@
 // output channel hands its bytes to the host in one write when the buffer is full or closed.
 //
 // Output to a disk file goes to a replacement beside it, which the close makes durable and
-// renames over the target: the target keeps its old contents until the close, and a failed
-// flush leaves it untouched. The replacement takes the target's owner, group, mode and extended
-// attributes; where it cannot (or the directory refuses a new file, or the target has more than
-// one name), the target itself is cut at the first flush and written in place.
+// renames over the target: the target keeps its old contents until the close (a target that did
+// not exist is not there before it), and a failed flush leaves it untouched. The replacement
+// takes the target's owner, group, mode and extended attributes; where it cannot (or the
+// directory refuses a new file, or the target has more than one name), the channel gathers its
+// bytes and its close cuts the target and writes them in place. An output channel whose writer
+// has not marked it whole is discarded by the failure exit (`closeWholeChannels`), so a file is
+// only ever given all of its new bytes.
+//
+// Output to the console device at a terminal shows each byte as its code page 437 glyph (CR and
+// LF stay line ends), so a bulletin written to the screen sends the terminal no control code.
 //
 // A counter file is read and rewritten on one handle that holds it for the whole time (see
 // `Hold`): it is counted and rewritten in place (textio/rewrite_in_place.h), never replaced.
@@ -85,15 +91,17 @@ struct Channel {
   std::uint16_t position = 0;      ///< input: next byte to give; output: bytes held
   std::uint16_t validBytes = 0;    ///< input: bytes since the last refill, those it kept first
   bool dataMayRemain = true;       ///< input: cleared for good at the end of the data
-  bool truncatePending = false;    ///< output in place: cleared at the first flush
-  Text canonicalName;  ///< of a disk file; a console device keeps the name it was opened by
-  std::optional<host::Stream> stream;            ///< the console device's stream
+  bool inPlace = false;  ///< output over the target itself: its bytes are gathered for its close
+  bool whole = false;    ///< output its writer has written completely (`markWhole`)
+  Text canonicalName;    ///< of a disk file; a console device keeps the name it was opened by
+  std::optional<host::Stream> stream;  ///< the console device's stream
+  bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
   std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
   std::uint64_t filled = 0;                      ///< input: bytes the refills brought
   bool readToEnd = false;                        ///< input: a refill met the end of the file
   std::optional<HeldFile> held;                  ///< a counter file held for its rewrite in place
-  std::string rewrite;  ///< output to a held file: the bytes gathered for its close
+  std::string rewrite;  ///< output to a held file or in place: the bytes gathered for its close
 };
 
 /// The open channels of the run, at most one per number.
@@ -117,6 +125,13 @@ class ChannelTable {
   /// Closes every open channel in number order, each as `closeChannel`; the first failure is
   /// raised with the channels after it still open.
   void closeAllChannels(const Where& where = Where::current());
+
+  /// Closes every open channel in number order as `closeAllChannels` does, except an output
+  /// channel to a disk file (not a held counter file) that was not marked whole: that one is
+  /// discarded, and its file keeps what it held. The failure exit's close.
+  void closeWholeChannels(const Where& where = Where::current());
+  /// Marks an output channel whole: everything its file is to hold has been written to it.
+  void markWhole(std::int16_t channel);
 
   /// The channel to read from: 52 when not open or out of range, 62 when open for output.
   Channel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
@@ -211,6 +226,10 @@ class ChannelTable {
   /// Reads up to `bufferLength` bytes after the first `kept` of the buffer; false at the end of
   /// the file, which it marks.
   bool readAfter(Channel& channel, std::size_t kept, const Where& where);
+  /// Cuts the target of an in-place channel and writes the bytes it gathered.
+  void writeInPlace(Channel& channel, const Where& where);
+  /// Flushes an output channel to a terminal, each byte as its glyph.
+  void writeToTerminal(Channel& channel, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
                                  const Where& where);
   void openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "textio/code_page_437.h"
 #include "textio/number_text.h"
 
 namespace molven {
@@ -81,7 +82,9 @@ class LineWriter::ConsoleTarget final : public LineWriter::Target {
   }
   void endItem() override {
     if (pending_.empty()) return;
-    host_.writeConsole(pending_);
+    // On a terminal the board's bytes show as their code page 437 glyphs, so no name can send it
+    // a control sequence; redirected, they go out as they are.
+    host_.writeConsole(terminal_ ? terminalText(pending_) : pending_);
     pending_.clear();
   }
   void endStatement(const Where&) override {}

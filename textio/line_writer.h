@@ -9,7 +9,9 @@
 // On a channel a line end is CR LF and nothing is inserted, whatever the line's length. On the
 // console the fit rule and 14-column print zones apply to a line of the terminal's width (80 when
 // redirected); there a line end is CR LF, a CR or LF inside a text item becomes CR LF and a NUL
-// is not written, at a terminal as on redirected standard output.
+// is not written, at a terminal as on redirected standard output. At a terminal every other byte
+// shows as its code page 437 glyph (textio/code_page_437.h), so a control byte in a name reaches
+// the terminal as a visible character; redirected, the bytes go out as they are.
 
 #include <cstdint>
 #include <initializer_list>

@@ -106,7 +106,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   optind = 0;  // starts glibc's getopt afresh, for a second parse in one process
   opterr = 0;  // the problem is reported here, not by getopt_long
   for (;;) {
-    const int code = getopt_long(argc, argv.data(), "", kOptions.data(), nullptr);
+    const int code = getopt_long(argc, argv.data(), "h", kOptions.data(), nullptr);
     if (code == -1) {
       break;
     }
@@ -122,6 +122,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
         break;
       case kNoColor: line.colour = ColourWhen::Never; break;
       case kHtml: line.html = true; break;
+      case 'h':
       case kHelp: help = true; break;
       case kVersion: version = true; break;
       default:
@@ -140,8 +141,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string_view usageText() {
-  return "Usage: molven-view [--color[=WHEN]] [--html] FILE\n"
-         "       molven-view --help | --version\n";
+  return "Usage: molven-view [--color[=WHEN]] [--no-color] [--html] FILE\n"
+         "       molven-view -h | --help | --version\n";
 }
 
 std::string helpText() {
@@ -152,7 +153,7 @@ std::string helpText() {
          "  --color[=WHEN]  colour the text: always, never or auto; --color alone is always\n"
          "  --no-color      the same as --color=never\n"
          "  --html          write the bulletin as a standalone HTML page, in colour\n"
-         "  --help          show this help and exit\n"
+         "  -h, --help      show this help and exit\n"
          "  --version       show the version and exit\n"
          "\n"
          "Without --color, or with --color=auto, the text is coloured when standard output is a\n"

@@ -3,7 +3,7 @@
 // may come in any order, long options may be shortened to any unambiguous prefix, `--` ends the
 // options, and a FILE of `-` is standard input.
 //   molven-view [--color[=WHEN]] [--no-color] [--html] FILE
-//   molven-view --help | --version
+//   molven-view -h | --help | --version
 // WHEN is always, never or auto; --color alone is always, --no-color is --color=never, and the
 // last of them counts. Any unknown or malformed option, or a file count other than one for a
 // view, is a usage error. --help and --version need no file and win over a view; --help wins

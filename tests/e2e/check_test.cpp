@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -238,6 +240,282 @@ TEST(Check, EndsWithTheFailureARunEndsWithAndNamesWhereItStops) {
     }
   }
   EXPECT_EQ(vault.read("victim"), crlf({"4711"}));
+}
+
+// The whole check of a board that stops at door 2: door 1 shows the count it would get, door 2,
+// which the run never counts, shows none; a name over 27 bytes is cut with an ellipsis so the
+// columns stay, and the cause follows what a run would do.
+TEST(Check, TheDoorItStopsAtShowsNoCount) {
+  Board board;
+  const std::string name(29, 'n');
+  auto files = twoDoors();
+  files.erase("counters/two.cnt");
+  files["molven.cfg"] =
+      kHead + crlf({"2", "Door One,counters/one.cnt", name + ",counters/two.cnt"});
+  writeAll(board, files);
+  const RunResult check = checkUntouched(board, files, {.args = {"--check"}}, "door 2 missing");
+  EXPECT_EQ(check.status, 53);
+  const std::string counter = board.path("counters/two.cnt");
+  EXPECT_EQ(withoutAddress(check.out),
+            "Board \"Main Board\" in " + board.path() +
+                "\n"
+                "Door  Name                         Counter file                      Count now\n"
+                "   1  Door One                     counters/one.cnt                          2\n"
+                "   2  " +
+                std::string(26, 'n') +
+                "\u2026  counters/two.cnt                          -\n"
+                "Plain bulletin:  doors.txt\n"
+                "AVATAR bulletin: doors.avt\n"
+                "A run would end with failure 53, \"File not found\" (at address ####:####).\n"
+                "It stops at door 2, \"" +
+                name +
+                "\", and its counter file \"counters/two.cnt\"; the counter file of door 1 is "
+                "rewritten by then.\n"
+                "Why: Door 2's counter file " +
+                counter +
+                " does not exist, and a run makes no counter file. Make it empty as the board's "
+                "owner: touch " +
+                counter + "\n");
+}
+
+// A board whose directory and door name hold an OSC sequence and a C1 CSI: the check shows the
+// directory's bytes as \xNN and the name as the glyphs callers see, so its output holds no
+// control character at all, not even a C1 one in UTF-8.
+TEST(Check, ShowsNoControlByteItDidNotMake) {
+  Board board;
+  const std::string where = "esc\x1b]2;x\x07\x9b";
+  auto files = twoDoors();
+  files["molven.cfg"] =
+      kHead + crlf({"2", "\x1b]2;title\x07\x9b,counters/one.cnt", "Door Two,counters/two.cnt"});
+  std::map<std::string, std::string> placed;
+  for (const auto& [path, bytes] : files) placed[where + "/" + path] = bytes;
+  writeAll(board, placed);
+  const RunResult check = checkUntouched(board, placed, {.args = {"-C", where, "--check"}}, "OSC");
+  EXPECT_EQ(check.status, 0);
+  EXPECT_NE(check.out.find(" in " + board.path() + "/esc\\x1B]2;x\\x07\\x9B\n"), std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("   1  \xE2\x86\x90]2;title\xE2\x80\xA2\xC2\xA2   "), std::string::npos)
+      << check.out;
+  for (std::size_t at = 0; at < check.out.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(check.out[at]);
+    EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F) << "a control byte at " << at;
+    const auto next = at + 1 < check.out.size() ? static_cast<unsigned char>(check.out[at + 1]) : 0;
+    EXPECT_FALSE(byte == 0xC2 && next >= 0x80 && next <= 0x9F) << "a C1 control at " << at;
+  }
+}
+
+// Gives `path` and everything under it to `user`, links themselves included.
+void giveTo(const std::string& path, const RealUser& user) {
+  ::lchown(path.c_str(), user.uid, user.gid);
+  for (const auto& entry : fs::recursive_directory_iterator(path)) {
+    ::lchown(entry.path().c_str(), user.uid, user.gid);
+  }
+}
+
+// `text` with each "{board}" made the board's directory and each "{user}" the run's user.
+std::string filledIn(std::string text, const std::string& board, const std::string& user) {
+  for (const auto& [mark, value] : {std::pair{"{board}", board}, std::pair{"{user}", user}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+      text.replace(at, std::string(mark).size(), value);
+      at += value.size();
+    }
+  }
+  return text;
+}
+
+// Every cause the check can name, each on a board that makes it: the check, run by the board's
+// owner, ends with the run's failure and says why in the line it must, and changes nothing.
+TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
+  if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
+  const RealUser& owner = boardUsers().owner;
+  struct Case {
+    const char* cause;
+    std::map<std::string, std::string> files;
+    int status;
+    std::string line;  ///< the line that names the cause; {board} and {user} as filledIn
+    std::function<void(const Board&)> arrange = {};  ///< after the board is the owner's
+  };
+  const auto cfg = [](std::string count, std::vector<std::string> doors,
+                      std::string head = "Main Board\r\ndoors.avt\r\ndoors.txt\r\n") {
+    std::string text = head + count + "\r\n";
+    for (const std::string& door : doors) text += door + "\r\n";
+    return text;
+  };
+  const std::vector<std::string> two = {"Door One,counters/one.cnt", "Door Two,counters/two.cnt"};
+  const auto board = [&](std::string configuration) {
+    auto files = twoDoors();
+    files["molven.cfg"] = std::move(configuration);
+    return files;
+  };
+  auto without = twoDoors();
+  without.erase("counters/two.cnt");
+  const auto mode = [](std::string path, unsigned bits) {
+    return [=](const Board& b) { b.setMode(path, bits); };
+  };
+  const auto rootsOwn = [](std::string path) {
+    return [=](const Board& b) { ::lchown(b.path(path).c_str(), 0, 0); };
+  };
+  const std::string name28(28, 'n');
+  const std::vector<Case> cases = {
+      {"a door name over 27 bytes", board(cfg("2", {two[0], name28 + ",counters/two.cnt"})), 5,
+       "Why: Door 2's name \"" + name28 +
+           "\" is 28 bytes; the most is 27, so that its row keeps "
+           "the columns of the bulletin. Shorten it in molven.cfg."},
+      {"a door count past 32767", board(cfg("32768", two)), 6,
+       "Why: The door count \"32768\" (line 4 of molven.cfg) is out of range: a board has 0 to "
+       "16383 doors. Set line 4 to the number of doors listed (2)."},
+      {"a negative door count", board(cfg("-1", two)), 9,
+       "Why: The door count \"-1\" (line 4 of molven.cfg) is out of range: a board has 0 to "
+       "16383 doors. Set line 4 to the number of doors listed (2)."},
+      {"a byte-order mark", board("\xEF\xBB\xBF" + cfg("2", two, "\"Quill, pond\"\r\na\r\nb\r\n")),
+       9,
+       "Why: molven.cfg starts with a UTF-8 byte-order mark (EF BB BF), which an editor put "
+       "there: it becomes part of the board's name, so a quoted name is read unquoted and its "
+       "fields shift. Fix: sed -i '1s/^\\xEF\\xBB\\xBF//' molven.cfg"},
+      {"a bare comma in the board's name", board(cfg("2", two, "Quill, pond\r\na\r\nb\r\n")), 9,
+       "Why: Line 1 of molven.cfg, the board's name \"Quill, pond\", holds a comma outside double "
+       "quotes, which ends the field: every later field shifts by one. Put the name in double "
+       "quotes."},
+      {"a door count below the doors listed", board(cfg("1", two)), 9,
+       "Why: molven.cfg lists 2 doors, more than its door count \"1\" (line 4 of molven.cfg) "
+       "says. Set line 4 to 2."},
+      {"a door count that is no number", board(cfg("40000%", two)), 13,
+       "Why: The door count \"40000%\" (line 4 of molven.cfg) is no number molven reads. Set "
+       "line 4 to the number of doors listed (2)."},
+      {"a counter line that is no number",
+       [&] {
+         auto f = twoDoors();
+         f["counters/one.cnt"] = "40000%\r\n";
+         return f;
+       }(),
+       13,
+       "Why: Door 1's counter file \"counters/one.cnt\" holds something that is no count: each "
+       "use must add a number and a line end (printf '1\\r\\n' >>FILE). Mend or empty the file."},
+      {"a door count above the doors listed", board(cfg("3", two)), 52,
+       "Why: Door 3 has no line in molven.cfg: its door count \"3\" (line 4 of molven.cfg) is "
+       "more than the 2 doors listed. Set line 4 to 2, or add door 3's line."},
+      {"an empty plain bulletin path", twoDoors("doors.avt", "\"\""), 52,
+       "Why: The plain bulletin's path (line 3 of molven.cfg) is empty. Write the bulletin's path "
+       "there."},
+      {"no molven.cfg",
+       [] {
+         auto f = twoDoors();
+         f.erase("molven.cfg");
+         return f;
+       }(),
+       53,
+       "Why: There is no molven.cfg in {board}: molven reads it from the board's directory. Run "
+       "it in the board's directory (or give it with -C DIR), or write molven.cfg there (see "
+       "molven(1), CONFIGURATION)."},
+      {"a counter file not made", without, 53,
+       "Why: Door 2's counter file {board}/counters/two.cnt does not exist, and a run makes no "
+       "counter file. Make it empty as the board's owner: touch {board}/counters/two.cnt"},
+      {"one file for both bulletins", twoDoors("doors.txt", "doors.txt"), 55,
+       "Why: Lines 2 and 3 of molven.cfg name one file for both bulletins, and the plain bulletin "
+       "is still open when the AVATAR bulletin is written. Give each bulletin a file of its own."},
+      {"Unix line ends",
+       board("Main Board\ndoors.avt\ndoors.txt\n2\nDoor One,counters/one.cnt\n"
+             "Door Two,counters/two.cnt\n"),
+       62,
+       "Why: Lines of molven.cfg end in LF alone (6 of them, the first line 1), and a field of "
+       "molven.cfg ends at CR LF or a comma, never at a lone LF, so the lines run together. Fix: "
+       "sed -i 's/\\r*$/\\r/' molven.cfg"},
+      {"fewer than four lines", board("Main Board\r\ndoors.avt\r\ndoors.txt\r\n"), 62,
+       "Why: molven.cfg has 3 lines, and its first four are the board's name, the AVATAR "
+       "bulletin, the plain bulletin and the door count. Write all four (see molven(1), "
+       "CONFIGURATION)."},
+      {"an empty last line", board(cfg("2", two) + "\r\n"), 62,
+       "Why: Line 7, the last of molven.cfg, is empty: it reads as a door without a counter file. "
+       "Remove it, for example: sed -i '$d' molven.cfg"},
+      {"a door without a counter file", board(cfg("3", {two[0], two[1], "Door Three"})), 62,
+       "Why: Line 7 of molven.cfg, \"Door Three\", has no comma: each door is its name, a comma "
+       "and its counter file. Add the counter file after a comma."},
+      {"a counter file on a read-only mount", board(cfg("2", {two[0], "Door Two,ro/two.cnt"})), 70,
+       "Why: {board}/ro/two.cnt is on a file system mounted read-only, so it cannot be rewritten. "
+       "Mount it read-write (with systemd, add a ReadWritePaths= line for it to the service).",
+       [&owner](const Board& b) {
+         const std::string ro = b.path("ro");
+         fs::create_directories(ro);
+         ASSERT_EQ(::mount("tmpfs", ro.c_str(), "tmpfs", 0, "size=64k"), 0) << "needs root";
+         b.write("ro/two.cnt", "1\r\n");
+         giveTo(ro, owner);
+         ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+       }},
+      {"a board directory its group may write", twoDoors(), 75,
+       "Why: {board} (owner {user}, group {user}, mode 0775) may be written by its group, so "
+       "another user could change molven.cfg; molven trusts molven.cfg only when its owner (or "
+       "root) alone may change it and its directory. Fix: chmod g-w {board}",
+       mode("", 0775)},
+      {"a molven.cfg anyone may write", twoDoors(), 75,
+       "Why: {board}/molven.cfg (owner {user}, group {user}, mode 0666) may be written by its "
+       "group, so another user could change molven.cfg; molven trusts molven.cfg only when its "
+       "owner (or root) alone may change it and its directory. Fix: chmod go-w "
+       "{board}/molven.cfg",
+       mode("molven.cfg", 0666)},
+      {"a molven.cfg made by root", twoDoors(), 75,
+       "Why: molven.cfg is owned by root in {user}'s directory {board}, and a run made as {user} "
+       "reads no file another user put there. Fix: chown {user} {board}/molven.cfg",
+       rootsOwn("molven.cfg")},
+      {"a counter file of root's", twoDoors(), 75,
+       "Why: {board}/counters/two.cnt (owner root, group root, mode 0644) may not be written by "
+       "{user}, the user the run runs as, and a run rewrites it. Fix: chown {user} "
+       "{board}/counters/two.cnt (doors that append through a group keep it with chmod g+w)",
+       rootsOwn("counters/two.cnt")},
+      {"a counter directory closed to the owner", twoDoors(), 75,
+       "Why: {board}/counters (owner {user}, group {user}, mode 0600) may not be entered by "
+       "{user}, the user the run runs as. Let it in, for example: chmod o+x {board}/counters",
+       mode("counters", 0600)},
+      {"a board directory that takes no bulletin", twoDoors(), 75,
+       "Why: {board} (owner {user}, group {user}, mode 0555) takes no new file from {user}, the "
+       "user the run runs as. Fix: chown {user} {board}, or chmod u+w {board} when it is already "
+       "theirs",
+       mode("", 0555)},
+      {"a missing directory", board(cfg("2", {two[0], "Door Two,none/two.cnt"})), 76,
+       "Why: The directory {board}/none on the way to \"none/two.cnt\" does not exist. Make it as "
+       "the board's owner: mkdir -p {board}/none"},
+      {"a failure with no cause of its own", twoDoors("doors.avt", "a+b.txt"), 64,
+       "Why: A path that breaks the name rules of molven.cfg: a character such as + or ;, or a "
+       "name part too long. Rename the file and its line."},
+      {"a UTF-8 door name",
+       board(cfg("2", {two[0],
+                       "Mudflat Tr\xC3\xA4"
+                       "d\xC3\xAB"
+                       "rs,counters/two.cnt"})),
+       0,
+       "Note: Door 2's name \"Mudflat Tr\xC3\xA4"
+       "d\xC3\xAB"
+       "rs\" is UTF-8 text, and callers see code "
+       "page 437: \"Mudflat Tr\xE2\x94\x9C\xC3\xB1"
+       "d\xE2\x94\x9C\xC2\xBD"
+       "rs\". Make molven.cfg code "
+       "page 437: iconv -f UTF-8 -t CP437//TRANSLIT molven.cfg >molven.cfg.437 && mv "
+       "molven.cfg.437 molven.cfg"},
+      {"a door count that differs",
+       [&] {
+         auto f = without;
+         f["molven.cfg"] = cfg("3", two);
+         return f;
+       }(),
+       53,
+       "Note: The door count \"3\" (line 4 of molven.cfg) differs from the 2 doors listed after "
+       "it; a run handles as many doors as the count says. Set line 4 to 2."},
+  };
+  for (const Case& c : cases) {
+    Board checked;
+    writeAll(checked, c.files);
+    giveTo(checked.path(), owner);
+    if (c.arrange) c.arrange(checked);
+    const std::string line = filledIn(c.line, checked.path(), owner.name);
+    const RunResult check =
+        checkUntouched(checked, checked.snapshot(), {.user = owner, .args = {"--check"}}, c.cause);
+    EXPECT_EQ(check.status, c.status) << c.cause << ": " << check.out;
+    EXPECT_NE(check.out.find("\n" + line + "\n"), std::string::npos)
+        << c.cause << ": the check says\n"
+        << check.out << "and not\n"
+        << line;
+    ::umount2(checked.path("ro").c_str(), MNT_DETACH);
+    for (const char* opened : {"", "counters"}) checked.setMode(opened, 0755);
+  }
 }
 
 }  // namespace

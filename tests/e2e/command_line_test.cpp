@@ -9,7 +9,8 @@ namespace molven::e2e {
 namespace {
 
 const std::string kUsage =
-    "Usage: molven [--check] [-C DIR]\nTry 'molven --help' for more information.\n";
+    "Usage: molven [--check] [-C DIR]\n       molven --explain N\n"
+    "Try 'molven --help' for more information.\n";
 
 // A board a run would change: one door with two uses.
 void writeBoard(const Board& board, const std::string& where = "") {
@@ -50,6 +51,12 @@ TEST(CommandLine, AMisuseNamesTheProblemOnStandardErrorAndTouchesNothing) {
       {{"-C"}, "option requires an argument -- 'C'"},
       {{"--directory"}, "option '--directory' requires an argument"},
       {{"--help=me"}, "option '--help' doesn't allow an argument"},
+      {{"--explain"}, "option '--explain' requires an argument"},
+      {{"--explain", "0"}, "invalid failure number '0'"},
+      {{"--explain=256"}, "invalid failure number '256'"},
+      {{"--explain", "6x"}, "invalid failure number '6x'"},
+      {{"--explain", "3"}, "molven has no failure 3"},
+      {{"\x1b]2;title\a\xc2\x9b"}, "unexpected argument '\\x1B]2;title\\x07\\xC2\\x9B'"},
   };
   for (const auto& [args, problem] : cases) {
     Board board;
@@ -93,6 +100,7 @@ TEST(CommandLine, ADirectoryThatCannotBeEnteredTouchesNothing) {
     std::string directory;
     std::string reason;
     bool asUser;
+    std::string shown = directory;  ///< the directory as the message shows it
   };
   const std::vector<Case> cases = {
       {"missing", "no such directory", false},
@@ -100,6 +108,7 @@ TEST(CommandLine, ADirectoryThatCannotBeEnteredTouchesNothing) {
       {"one.cnt", "not a directory, or a directory on its path is missing", false},
       {"missing/board", "not a directory, or a directory on its path is missing", false},
       {"locked", "permission denied", true},
+      {"\x1b]2;owned\a\x9b", "no such directory", false, "\\x1B]2;owned\\x07\\x9B"},
   };
   for (const Case& c : cases) {
     Board board;
@@ -113,9 +122,32 @@ TEST(CommandLine, ADirectoryThatCannotBeEnteredTouchesNothing) {
     if (::testing::Test::IsSkipped()) return;
     EXPECT_EQ(result.status, 2) << c.directory;
     EXPECT_EQ(result.out, "") << c.directory;
-    EXPECT_EQ(result.err,
-              "molven: cannot enter directory '" + c.directory + "': " + c.reason + "\n");
+    EXPECT_EQ(result.err, "molven: cannot enter directory '" + c.shown + "': " + c.reason + "\n");
     EXPECT_EQ(board.snapshot(), before) << c.directory;
+  }
+}
+
+// --explain N answers from the table --check explains with: the failure's text, what it means and
+// its usual causes with their fixes, and reads no board.
+TEST(CommandLine, ExplainTellsWhatAFailureMeansAndHowToMendIt) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"62", {"Failure 62, \"Input past end of file\": ", "sed -i 's/\\r*$/\\r/' molven.cfg"}},
+      {"75", {"Failure 75, \"Path/File access error\": ", "chmod go-w", "chown"}},
+      {"9", {"Failure 9, \"Subscript out of range\": ", "byte-order mark", "double quotes"}},
+      {"5", {"Failure 5, \"Illegal function call\": ", "27 bytes"}},
+      {"53", {"Failure 53, \"File not found\": ", "touch"}},
+      {"72", {"Failure 72, \"Disk-media error\": ", "a run on Linux never raises it"}},
+  };
+  for (const auto& [number, parts] : cases) {
+    Board board;  // empty: nothing to read
+    const RunResult result = board.run({.args = {"--explain", number}});
+    EXPECT_EQ(result.status, 0) << number;
+    EXPECT_EQ(result.err, "") << number;
+    EXPECT_EQ(result.out.find(parts[0]), 0u) << result.out;
+    for (const std::string& part : parts) {
+      EXPECT_NE(result.out.find(part), std::string::npos) << number << ": " << part;
+    }
+    EXPECT_TRUE(board.files().empty());
   }
 }
 

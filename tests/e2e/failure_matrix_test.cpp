@@ -4,8 +4,9 @@
 //
 // Every row starts from one board of three doors. What a row leaves is stated against the
 // board just before its run and against an uninterrupted run of the same board: the files a row
-// names end as the uninterrupted run left them (whole, or their first lines), every other file
-// keeps its bytes, and no other file appears (a replacement left behind would).
+// names end as the uninterrupted run left them, every other file keeps its bytes (a bulletin the
+// run did not finish keeps its old ones), and no other file appears (a replacement left behind
+// would).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -188,14 +190,12 @@ void injectAtNth(Scene& scene, const std::string& call, std::size_t nth, const s
   scene.options.wrapper = injecting(call + ":" + fault + ":when=" + std::to_string(numbers[nth]));
 }
 
-/// Files that end as the uninterrupted run left them, each whole or its first lines.
-using Rewritten = std::map<std::string, std::size_t>;
-/// The whole file, in a Rewritten.
-constexpr std::size_t kWhole = std::string::npos;
+/// Files that end as the uninterrupted run left them; a bulletin is published whole or not at all.
+using Rewritten = std::set<std::string>;
 
 /// The counter files of doors 1 to `door`, whole, and `more`.
 Rewritten doorsUpTo(int door, Rewritten more = {}) {
-  for (int n = 1; n <= door; ++n) more.emplace("c" + std::to_string(n) + ".cnt", kWhole);
+  for (int n = 1; n <= door; ++n) more.insert("c" + std::to_string(n) + ".cnt");
   return more;
 }
 
@@ -229,7 +229,7 @@ std::vector<Row> rows() {
     return [=](Scene& s) { s.options.fileSizeLimit = bytes; };
   };
   const std::string doorTwo = "/c2.cnt";
-  const Rewritten plainToo = doorsUpTo(3, {{"doors.txt", kWhole}});
+  const Rewritten plainToo = doorsUpTo(3, {"doors.txt"});
   // clang-format off
   return {
       // Reading the configuration: nothing is touched.
@@ -351,7 +351,7 @@ std::vector<Row> rows() {
       {"Plain_ReadOnly", [](Scene& s) { refuse(s, "doors.txt", 0444); },
        "Path/File access error", 75, 3, doorsUpTo(3)},
       {"Plain_NameOver27Bytes", edit("Door Two,", std::string(28, 'n') + ","),
-       "Illegal function call", 5, 4, doorsUpTo(3, {{"doors.txt", 13}})},
+       "Illegal function call", 5, 4, doorsUpTo(3)},
       {"Plain_DiskFull", fileSizeLimit(100),
        "Disk full", 61, 3, doorsUpTo(3)},
       // Writing the AVATAR bulletin: the failure exit completes the plain bulletin.
@@ -390,11 +390,11 @@ std::vector<Row> rows() {
       // Counter files are rewritten in place; the first sync of a directory follows the AVATAR
       // bulletin's rename (after the three counter files' syncs and its own).
       {"Avatar_DirectorySyncError", [](Scene& s) { injectAtNth(s, "fsync", 4, "error=EIO"); },
-       "Device I/O error", 57, 6, doorsUpTo(3, {{"doors.txt", kWhole}, {"doors.avt", kWhole}})},
+       "Device I/O error", 57, 6, doorsUpTo(3, {"doors.txt", "doors.avt"})},
       // The end of the run: the plain bulletin's last bytes find no room.
       {"EndOfRun_DiskFull",
        [](Scene& s) { injectAt(s, "write", "/.doors.txt.molven-", true, "error=ENOSPC"); },
-       "Disk full", 61, 6, doorsUpTo(3, {{"doors.avt", kWhole}})},
+       "Disk full", 61, 6, doorsUpTo(3, {"doors.avt"})},
   };
   // clang-format on
 }
@@ -437,10 +437,7 @@ TEST_P(FailureMatrix, ReportsExitsAndLeavesEveryFile) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, row.status);
   auto expected = before;
-  for (const auto& [file, lines] : row.rewritten) {
-    const std::string& bytes = normal.files.at(file);
-    expected[file] = lines == kWhole ? bytes : firstLines(bytes, lines);
-  }
+  for (const std::string& file : row.rewritten) expected[file] = normal.files.at(file);
   for (const auto& [file, bytes] : row.becomes) expected[file] = bytes;
   EXPECT_EQ(withoutDates(scene.board.snapshot()), withoutDates(expected));
 }

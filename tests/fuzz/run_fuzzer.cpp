@@ -50,7 +50,7 @@ bool isCanonical(std::string_view path) {
 /// The in-memory host, checking each name it is handed and noting the files a run writes.
 class WatchingHost : public testing::FakeHost {
  public:
-  /// The paths opened for writing or created.
+  /// The paths opened for writing.
   std::set<std::string> written;
   /// The replacements made beside their targets.
   std::set<std::string> temporaries;
@@ -63,11 +63,6 @@ class WatchingHost : public testing::FakeHost {
     checkName(path);
     written.insert(path);
     return FakeHost::openWrite(path, handle);
-  }
-  host::Refusal create(const std::string& path) override {
-    checkName(path);
-    written.insert(path);
-    return FakeHost::create(path);
   }
   host::Refusal createReplacement(host::Handle target, const std::string& path,
                                   host::Replacement& replacement) override {

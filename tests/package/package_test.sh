@@ -113,6 +113,20 @@ env -u NO_COLOR "$root/usr/bin/molven-view" "$board/doors.txt" >"$scratch/view" 
 sed 's/\r$//' "$board/doors.txt" | iconv -f CP437 -t UTF-8 | cmp -s - "$scratch/view" ||
   fail "molven-view showed the plain bulletin as: $(cat -v "$scratch/view")"
 
+# Its removal disables every board's timer: the prerm, run as dpkg runs it on a root of its own
+# (DPKG_ROOT) on a machine where systemd is not running, removes each molven@….timer link of
+# timers.target.wants and leaves the other links there.
+dpkg-deb --control "$deb" "$scratch/control"
+wants=$scratch/removed/etc/systemd/system/timers.target.wants
+mkdir -p "$wants"
+ln -s /lib/systemd/system/molven@.timer "$wants/molven@srv-bbs.timer"
+ln -s /lib/systemd/system/molven@.timer "$wants/molven@srv-bbs\x2dmain.timer"
+ln -s /lib/systemd/system/fstrim.timer "$wants/fstrim.timer"
+status=0
+DPKG_ROOT=$scratch/removed "$scratch/control/prerm" remove >"$scratch/prerm" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "prerm remove exited $status: $(cat "$scratch/prerm")"
+[ "$(ls "$wants")" = fstrim.timer ] || fail "prerm remove left: $(ls "$wants")"
+
 exit_with_failures
 echo "package $(basename "$deb"): built in $built s; lintian clean; installed files, hardening," \
-     "a run on the example board and the viewer are right"
+     "a run on the example board, the viewer and the removal of the timers are right"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The install recipe on a machine without the test libraries: `cmake -S . -B build && cmake
 # --build build && cmake --install build` with GoogleTest and Google Benchmark out of CMake's
-# sight builds the programs, leaves the tests out and installs a molven that runs.
+# sight builds the programs, leaves the tests out and installs a molven that runs; and where
+# GoogleTest is installed, the same plain build still leaves the tests out.
 #   install_recipe_test.sh SOURCE_DIR VERSION
 set -euo pipefail
 source=$1 version=$2
@@ -15,10 +16,15 @@ if ! cmake -S "$source" -B "$scratch/build" "${blind[@]}" >"$scratch/log" 2>&1 |
   echo "FAIL: the install recipe does not build without the test libraries" >&2
   exit 1
 fi
-grep -q "GoogleTest not found" "$scratch/log" || { echo "FAIL: no word that the tests are left out" >&2; exit 1; }
+grep -q "without their tests" "$scratch/log" || { echo "FAIL: no word that the tests are left out" >&2; exit 1; }
 tests_built=$(find "$scratch/build" -name '*_tests' -type f)
 if [ -n "$tests_built" ]; then
   echo "FAIL: test programs were built: $tests_built" >&2
+  exit 1
+fi
+cmake -S "$source" -B "$scratch/plain" >/dev/null 2>&1
+if cmake --build "$scratch/plain" --target help | grep -q '_tests$'; then
+  echo "FAIL: a plain build builds the tests where GoogleTest is installed" >&2
   exit 1
 fi
 said=$("$scratch/usr/bin/molven" --version)

@@ -18,7 +18,6 @@ enum class Operation {
   OpenRead,
   OpenWrite,
   OpenStream,
-  Create,
   Read,
   Write,
   Truncate,
@@ -86,11 +85,6 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::OpenStream, ""); r != host::Refusal::None) return r;
     handle = nextHandle++;
     handles[handle] = Open{"", 0, stream};
-    return host::Refusal::None;
-  }
-  host::Refusal create(const std::string& path) override {
-    if (auto r = check(Operation::Create, path); r != host::Refusal::None) return r;
-    files[path];
     return host::Refusal::None;
   }
   host::Transfer read(host::Handle handle, std::uint8_t* bytes, std::size_t size) override {
@@ -256,6 +250,17 @@ class FakeHost : public host::Host {
     cwd = path.starts_with('/') ? path : cwd + "/" + path;
     return host::Refusal::None;
   }
+  /// A file of `files` is a regular file of mode 0644 that its owner "board" may read and write;
+  /// any other name does not exist.
+  host::PathFacts lookAt(const std::string& path) override {
+    host::PathFacts facts;
+    if (!files.contains(path)) return facts;
+    facts.exists = facts.mayRead = facts.mayWrite = true;
+    facts.mode = 0644;
+    facts.owner = facts.group = "board";
+    return facts;
+  }
+  std::string userName() override { return "board"; }
   bool isTerminal(host::Stream stream) override {
     return stream == host::Stream::Input ? stdinTerminal : stdoutTerminal;
   }

@@ -73,6 +73,7 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
     Refusal refusal;
     OpenMode mode;
     int failure;
+    bool creating = false;  ///< the file does not exist
   };
   const std::vector<Case> cases = {
       {Operation::OpenRead, Refusal::NotFound, OpenMode::Input, 53},
@@ -89,10 +90,11 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
       {Operation::OpenWrite, Refusal::WriteProtected, OpenMode::Output, 70},
       {Operation::OpenWrite, Refusal::NoFreeHandle, OpenMode::Output, 67},
       {Operation::OpenWrite, Refusal::Other, OpenMode::Output, 67},
-      {Operation::Create, Refusal::DirectoryFull, OpenMode::Output, 67},
-      {Operation::Create, Refusal::NotFound, OpenMode::Output, 53},
-      {Operation::Create, Refusal::AccessDenied, OpenMode::Output, 75},
-      {Operation::Create, Refusal::Other, OpenMode::Output, 67},
+      // A file that does not exist yet: its replacement is the whole of its making.
+      {Operation::CreateReplacement, Refusal::DirectoryFull, OpenMode::Output, 67, true},
+      {Operation::CreateReplacement, Refusal::NotFound, OpenMode::Output, 53, true},
+      {Operation::CreateReplacement, Refusal::AccessDenied, OpenMode::Output, 75, true},
+      {Operation::CreateReplacement, Refusal::Other, OpenMode::Output, 67, true},
       {Operation::CreateReplacement, Refusal::DiskFull, OpenMode::Output, 67},
       {Operation::CreateReplacement, Refusal::NoFreeHandle, OpenMode::Output, 67},
       {Operation::CreateReplacement, Refusal::DeviceError, OpenMode::Output, 57},
@@ -106,7 +108,7 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
       {Operation::CurrentDirectory, Refusal::AccessDenied, OpenMode::Input, 75},
   };
   for (const Case& c : cases) {
-    const bool creating = c.operation == Operation::Create;
+    const bool creating = c.creating;
     host.files.clear();
     if (!creating) host.files["/board/f.txt"] = "old";
     host.fault = [&](Operation operation, const std::string&) {

@@ -58,9 +58,9 @@ TEST(CommandLine, HelpAndVersionWinOverAView) {
     Action action;
   };
   const Case cases[] = {
-      {{"--version", "--help"}, Action::Help},
-      {{"d", "--version"}, Action::Version},
-      {{"--help", "d", "e"}, Action::Help},
+      {{"--version", "--help"}, Action::Help},  {{"d", "--version"}, Action::Version},
+      {{"--help", "d", "e"}, Action::Help},     {{"-h"}, Action::Help},
+      {{"d", "-h", "--version"}, Action::Help},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseCommandLine(c.arguments).action, c.action) << shown(c.arguments);

@@ -165,11 +165,11 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
     const char* stdoutTo = "";
     std::string stdinFrom = "/dev/null";
   };
-  const auto help = StartsWith("Usage: molven-view [--color[=WHEN]] [--html] FILE\n");
+  const auto help = StartsWith("Usage: molven-view [--color[=WHEN]] [--no-color] [--html] FILE\n");
   const auto usage = [](const std::string& problem) {
     return Eq("molven-view: " + problem +
-              "\nUsage: molven-view [--color[=WHEN]] [--html] FILE\n"
-              "       molven-view --help | --version\n"
+              "\nUsage: molven-view [--color[=WHEN]] [--no-color] [--html] FILE\n"
+              "       molven-view -h | --help | --version\n"
               "Try 'molven-view --help' for more information.\n");
   };
   const auto coloured = AllOf(StartsWith("\x1b[2J\x1b[H\x1b[0;1;37;40m"),
@@ -180,6 +180,7 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
   // clang-format off
   const Case cases[] = {
       {"help", {"--help"}, 0, help, IsEmpty()},
+      {"-h", {"-h"}, 0, help, IsEmpty()},
       {"version", {"--version"}, 0, Eq("molven-view " MOLVEN_VERSION "\n"), IsEmpty()},
       {"help to a full output", {"--help"}, 1, IsEmpty(),
        Eq("molven-view: standard output: No space left on device\n"), "/dev/full"},

@@ -1,0 +1,569 @@
+#include "app/failure_causes.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "app/molven.h"
+#include "app/shown_text.h"
+#include "doors/listing.h"
+#include "textio/canonical_path.h"
+#include "textio/numeric_value.h"
+#include "textio/table.h"
+
+namespace molven {
+namespace {
+
+using Found = std::optional<std::string>;
+constexpr auto kLongestName = static_cast<std::size_t>(kPaddedNameLength);
+constexpr int kMostDoors = kMaxUpperBound;
+
+// ---- What the causes look at -------------------------------------------------------------------
+
+const Progress& progressOf(const Inspection& in) { return in.result.configuration.progress; }
+
+bool stopsIn(const Inspection& in, Stage stage) { return progressOf(in).stage == stage; }
+
+// The file the run stops at, as molven.cfg names it: molven.cfg, the counter file of the door it
+// stops at, or the bulletin it writes; nothing while it looks for shared files.
+std::optional<Text> fileAtStop(const Inspection& in) {
+  const Configuration& configuration = in.result.configuration;
+  switch (progressOf(in).stage) {
+    case Stage::Configuration: return Text(kConfigurationFile);
+    case Stage::Counter: return in.result.doors.entry(progressOf(in).door).path;
+    case Stage::PlainBulletin:
+    case Stage::End: return configuration.plainBulletinPath;
+    case Stage::AvatarBulletin: return configuration.avatarBulletinPath;
+    case Stage::SharedFiles: break;
+  }
+  return std::nullopt;
+}
+
+// The absolute name of `path` on the board, or nothing when the run's rules refuse the name.
+std::optional<std::string> absoluteName(const Inspection& in, const Text& path) {
+  try {
+    return canonicalPath(path, in.result.directory, Where::current());
+  } catch (const RunFailure&) {
+    return std::nullopt;
+  }
+}
+
+// The absolute name of the file the run stops at, or nothing.
+std::optional<std::string> nameAtStop(const Inspection& in) {
+  const std::optional<Text> file = fileAtStop(in);
+  return file ? absoluteName(in, *file) : std::nullopt;
+}
+
+// The directories on the way to `name`, from the root down, then `name` itself.
+std::vector<std::string> componentsOf(const std::string& name) {
+  std::vector<std::string> components;
+  for (std::size_t slash = name.find('/', 1); slash != std::string::npos;
+       slash = name.find('/', slash + 1)) {
+    components.push_back(name.substr(0, slash));
+  }
+  components.push_back(name);
+  return components;
+}
+
+std::string directoryOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// A name in a command the sysop may paste: quoted unless it holds only safe bytes.
+std::string inCommand(const std::string& name) {
+  std::string shown = shownSystemText(name);
+  if (shown.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                              "/._-+@%=:,") == std::string::npos) {
+    return shown;
+  }
+  std::string quoted = "'";
+  for (const char c : shown) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string modeText(std::uint32_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+  return text;
+}
+
+// "NAME (owner O, group G, mode M)".
+std::string withFacts(const std::string& name, const host::PathFacts& facts) {
+  return shownSystemText(name) + " (owner " + shownSystemText(facts.owner) + ", group " +
+         shownSystemText(facts.group) + ", mode " + modeText(facts.mode) + ")";
+}
+
+std::string runsAs(const Inspection& in) {
+  return shownSystemText(in.user) + ", the user the run runs as";
+}
+
+// Door `door`'s name as callers see it.
+std::string doorName(const Inspection& in, int door) {
+  return "\"" + shownBoardText(in.result.doors.entry(door).name) + "\"";
+}
+
+// The door count as molven.cfg's line 4 holds it, for a sentence: door count "N" (line 4 ...).
+std::string doorCount(const Inspection& in) {
+  return "door count \"" + shownBoardText(in.lines.line(4)) + "\" (line 4 of molven.cfg)";
+}
+
+std::optional<double> doorCountValue(const Inspection& in) {
+  try {
+    return numericValue(in.lines.line(4));
+  } catch (const RunFailure&) {
+    return std::nullopt;
+  }
+}
+
+// ---- Causes -------------------------------------------------------------------------------------
+
+// The first part of the path of the file the run stops at that does not exist.
+Found missingPart(const Inspection& in) {
+  const std::optional<Text> file = fileAtStop(in);
+  if (!file) return std::nullopt;
+  const std::optional<std::string> name = absoluteName(in, *file);
+  if (!name) return std::nullopt;
+  const std::vector<std::string> components = componentsOf(*name);
+  for (std::size_t n = 0; n + 1 < components.size(); ++n) {
+    if (in.host.lookAt(components[n]).exists) continue;
+    return "The directory " + shownSystemText(components[n]) + " on the way to \"" +
+           shownBoardText(*file) + "\" does not exist. Make it as the board's owner: mkdir -p " +
+           inCommand(directoryOf(*name));
+  }
+  return std::nullopt;
+}
+
+Found missingConfiguration(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  if (in.host.lookAt(in.result.directory + "/" + kConfigurationFile).exists) return std::nullopt;
+  return "There is no molven.cfg in " + shownSystemText(in.result.directory) +
+         ": molven reads it from the board's directory. Run it in the board's directory (or give "
+         "it with -C DIR), or write molven.cfg there (see molven(1), CONFIGURATION).";
+}
+
+Found missingCounter(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const int door = progressOf(in).door;
+  const std::optional<std::string> name = absoluteName(in, in.result.doors.entry(door).path);
+  if (!name || in.host.lookAt(*name).exists) return std::nullopt;
+  return "Door " + std::to_string(door) + "'s counter file " + shownSystemText(*name) +
+         " does not exist, and a run makes no counter file. Make it empty as the board's owner: "
+         "touch " +
+         inCommand(*name);
+}
+
+// Who else may write the board's directory or molven.cfg: both must be writable by their owner
+// alone (a sticky directory excepted).
+Found configurationOthersMayWrite(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::string& directory = in.result.directory;
+  const std::string file = directory + "/" + kConfigurationFile;
+  for (const std::string& name : {directory, file}) {
+    const host::PathFacts facts = in.host.lookAt(name);
+    const bool sticky = facts.isDirectory && (facts.mode & 01000) != 0;
+    if (!facts.exists || sticky || (facts.mode & 022) == 0) continue;
+    const char* who = (facts.mode & 020) != 0 ? "its group" : "others";
+    const char* bits = (facts.mode & 020) != 0 && (facts.mode & 002) != 0 ? "go-w"
+                       : (facts.mode & 020) != 0                          ? "g-w"
+                                                                          : "o-w";
+    return withFacts(name, facts) + " may be written by " + who +
+           ", so another user could change molven.cfg; molven trusts molven.cfg only when its "
+           "owner (or root) alone may change it and its directory. Fix: chmod " +
+           bits + " " + inCommand(name);
+  }
+  return std::nullopt;
+}
+
+Found configurationOfAnotherUser(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::string& directory = in.result.directory;
+  const host::PathFacts board = in.host.lookAt(directory);
+  const host::PathFacts file = in.host.lookAt(directory + "/" + kConfigurationFile);
+  if (!file.exists || file.owner == board.owner) return std::nullopt;
+  return "molven.cfg is owned by " + shownSystemText(file.owner) + " in " +
+         shownSystemText(board.owner) + "'s directory " + shownSystemText(directory) +
+         ", and a run made as " + shownSystemText(board.owner) +
+         " reads no file another user put there. Fix: chown " + shownSystemText(board.owner) + " " +
+         inCommand(directory + "/" + kConfigurationFile);
+}
+
+// The first directory on the way to the file the run stops at that the run's user may not pass,
+// or that file when the user may not read it (or, for a counter file or a bulletin, write it).
+Found refusedRights(const Inspection& in) {
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name) return std::nullopt;
+  const std::vector<std::string> components = componentsOf(*name);
+  for (std::size_t n = 0; n + 1 < components.size(); ++n) {
+    const host::PathFacts facts = in.host.lookAt(components[n]);
+    if (!facts.exists || facts.maySearch) continue;
+    return withFacts(components[n], facts) + " may not be entered by " + runsAs(in) +
+           ". Let it in, for example: chmod o+x " + inCommand(components[n]);
+  }
+  const bool configuration = stopsIn(in, Stage::Configuration);
+  const host::PathFacts facts = in.host.lookAt(*name);
+  if (!configuration &&
+      !stopsIn(in, Stage::Counter)) {  // a bulletin: replaced, or written in place
+    const std::string directoryName = directoryOf(*name);
+    const host::PathFacts directory = in.host.lookAt(directoryName);
+    if (directory.mayWrite || (facts.exists && facts.mayWrite)) return std::nullopt;
+    return withFacts(directoryName, directory) + " takes no new file from " + runsAs(in) +
+           (facts.exists ? ", and " + withFacts(*name, facts) + " may not be written either"
+                         : std::string()) +
+           ". Fix: chown " + shownSystemText(in.user) + " " + inCommand(directoryName) +
+           ", or chmod u+w " + inCommand(directoryName) + " when it is already theirs";
+  }
+  if (!facts.exists) return std::nullopt;
+  const std::string owner = shownSystemText(in.user);
+  if (!facts.mayRead) {
+    return withFacts(*name, facts) + " may not be read by " + runsAs(in) + ". Fix: chown " + owner +
+           " " + inCommand(*name) + ", or chmod u+r " + inCommand(*name) +
+           " when it is already theirs";
+  }
+  if (configuration || facts.mayWrite) return std::nullopt;
+  return withFacts(*name, facts) + " may not be written by " + runsAs(in) +
+         ", and a run rewrites it. Fix: chown " + owner + " " + inCommand(*name) +
+         " (doors that append through a group keep it with chmod g+w)";
+}
+
+Found readOnlyMount(const Inspection& in) {
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name) return std::nullopt;
+  const host::PathFacts facts = in.host.lookAt(*name);
+  if (!facts.exists || !facts.onReadOnlyMount) return std::nullopt;
+  return shownSystemText(*name) +
+         " is on a file system mounted read-only, so it cannot be rewritten. Mount it "
+         "read-write (with systemd, add a ReadWritePaths= line for it to the service).";
+}
+
+Found unixLineEnds(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration) || in.lines.linesWithoutCr == 0) return std::nullopt;
+  return "Lines of molven.cfg end in LF alone (" + std::to_string(in.lines.linesWithoutCr) +
+         " of them, the first line " + std::to_string(in.lines.firstWithoutCr) +
+         "), and a field of molven.cfg ends at CR LF or a comma, never at a lone LF, so the "
+         "lines run together. Fix: sed -i 's/\\r*$/\\r/' molven.cfg";
+}
+
+Found endsInAnEmptyLine(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration) || in.lines.lines.size() < 5) return std::nullopt;
+  const std::string& last = in.lines.lines.back();
+  if (!isBlankLine(last) || !(in.lines.lastLineEnded || !last.empty())) return std::nullopt;
+  return "Line " + std::to_string(in.lines.lines.size()) +
+         ", the last of molven.cfg, is empty: it reads as a door without a counter file. Remove "
+         "it, for example: sed -i '$d' molven.cfg";
+}
+
+Found doorWithoutPath(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  for (std::size_t n = 4; n < in.lines.lines.size(); ++n) {
+    const std::string& line = in.lines.lines[n];
+    if (isBlankLine(line) || line.find(',') != std::string::npos) continue;
+    return "Line " + std::to_string(n + 1) + " of molven.cfg, \"" + shownBoardText(line) +
+           "\", has no comma: each door is its name, a comma and its counter file. Add the "
+           "counter file after a comma.";
+  }
+  return std::nullopt;
+}
+
+Found fewerThanFourLines(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration) || in.lines.lines.size() >= 4) return std::nullopt;
+  return "molven.cfg has " + std::to_string(in.lines.lines.size()) +
+         " lines, and its first four are the board's name, the AVATAR bulletin, the plain "
+         "bulletin and the door count. Write all four (see molven(1), CONFIGURATION).";
+}
+
+Found byteOrderMark(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration) || !in.lines.byteOrderMark) return std::nullopt;
+  return "molven.cfg starts with a UTF-8 byte-order mark (EF BB BF), which an editor put there: "
+         "it becomes part of the board's name, so a quoted name is read unquoted and its fields "
+         "shift. Fix: sed -i '1s/^\\xEF\\xBB\\xBF//' molven.cfg";
+}
+
+Found bareCommaInBoardName(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::string name = in.lines.line(1);
+  const std::size_t first = name.find_first_not_of(" \t");
+  if (first == std::string::npos || name[first] == '"' || name.find(',') == std::string::npos) {
+    return std::nullopt;
+  }
+  return "Line 1 of molven.cfg, the board's name \"" + shownBoardText(name) +
+         "\", holds a comma outside double quotes, which ends the field: every later field "
+         "shifts by one. Put the name in double quotes.";
+}
+
+Found moreDoorsThanCounted(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::optional<double> count = doorCountValue(in);
+  const int listed = in.lines.doorLines();
+  if (!count || *count < 0 || *count > kMostDoors || *count >= listed) return std::nullopt;
+  return "molven.cfg lists " + std::to_string(listed) + " doors, more than its " + doorCount(in) +
+         " says. Set line 4 to " + std::to_string(listed) + ".";
+}
+
+Found doorCountOutOfRange(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::optional<double> count = doorCountValue(in);
+  if (!count || (*count >= -0.5 && *count < kMostDoors + 0.5)) return std::nullopt;
+  return "The " + doorCount(in) +
+         " is out of range: a board has 0 to 16383 doors. Set line 4 to the number of doors listed "
+         "(" +
+         std::to_string(in.lines.doorLines()) + ").";
+}
+
+Found doorCountNotANumber(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration) || doorCountValue(in)) return std::nullopt;
+  return "The " + doorCount(in) +
+         " is no number molven reads. Set line 4 to the number of doors listed (" +
+         std::to_string(in.lines.doorLines()) + ").";
+}
+
+Found fewerDoorsThanCounted(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const int door = progressOf(in).door;
+  if (!in.result.doors.entry(door).path.empty()) return std::nullopt;
+  return "Door " + std::to_string(door) + " has no line in molven.cfg: its " + doorCount(in) +
+         " is more than the " + std::to_string(in.lines.doorLines()) +
+         " doors listed. Set line 4 to " + std::to_string(in.lines.doorLines()) + ", or add door " +
+         std::to_string(door) + "'s line.";
+}
+
+Found unreadableCounter(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const int door = progressOf(in).door;
+  return "Door " + std::to_string(door) + "'s counter file \"" +
+         shownBoardText(in.result.doors.entry(door).path) +
+         "\" holds something that is no count: each use must add a number and a line end "
+         "(printf '1\\r\\n' >>FILE). Mend or empty the file.";
+}
+
+Found nameTooLong(const Inspection& in) {
+  if (!stopsIn(in, Stage::PlainBulletin)) return std::nullopt;
+  const int doors = static_cast<int>(in.result.doors.entries.size()) - 1;
+  for (int door = 1; door <= doors; ++door) {
+    const std::size_t length = in.result.doors.entry(door).name.size();
+    if (length <= kLongestName) continue;
+    return "Door " + std::to_string(door) + "'s name " + doorName(in, door) + " is " +
+           std::to_string(length) +
+           " bytes; the most is 27, so that its row keeps the columns "
+           "of the bulletin. Shorten it in molven.cfg.";
+  }
+  return std::nullopt;
+}
+
+Found emptyBulletinPath(const Inspection& in) {
+  const std::optional<Text> file = fileAtStop(in);
+  if (stopsIn(in, Stage::Counter) || !file || !file->empty()) return std::nullopt;
+  const bool plain = !stopsIn(in, Stage::AvatarBulletin);
+  return std::string("The ") +
+         (plain ? "plain bulletin's path (line 3"
+                : "AVATAR bulletin's "
+                  "path (line 2") +
+         " of molven.cfg) is empty. Write the bulletin's path there.";
+}
+
+Found sameBulletinTwice(const Inspection& in) {
+  if (!stopsIn(in, Stage::AvatarBulletin)) return std::nullopt;
+  return std::string(
+      "Lines 2 and 3 of molven.cfg name one file for both bulletins, and the plain bulletin is "
+      "still open when the AVATAR bulletin is written. Give each bulletin a file of its own.");
+}
+
+// ---- Warnings
+// ------------------------------------------------------------------------------------
+
+Found utf8Names(const Inspection& in) {
+  const int doors = static_cast<int>(in.result.doors.entries.size()) - 1;
+  std::string named;
+  const auto note = [&named](const Text& text, const std::string& what) {
+    if (!isUtf8BeyondAscii(text) || text.starts_with("\xEF\xBB\xBF") || !named.empty()) return;
+    named = what + " \"" + shownSystemText(text) +
+            "\" is UTF-8 text, and callers see code page "
+            "437: \"" +
+            shownBoardText(text) + "\"";
+  };
+  note(in.result.configuration.boardName, "The board's name");
+  for (int door = 1; door <= doors; ++door) {
+    note(in.result.doors.entry(door).name, "Door " + std::to_string(door) + "'s name");
+  }
+  if (named.empty()) return std::nullopt;
+  return named +
+         ". Make molven.cfg code page 437: iconv -f UTF-8 -t CP437//TRANSLIT molven.cfg "
+         ">molven.cfg.437 && mv molven.cfg.437 molven.cfg";
+}
+
+Found doorCountDiffers(const Inspection& in) {
+  const std::optional<Failure> failure =
+      in.result.failure ? std::optional(in.result.failure->failure()) : std::nullopt;
+  if (failure == Failure::SubscriptOutOfRange || failure == Failure::BadFileNameOrNumber ||
+      !in.lines.read || in.lines.lines.size() < 4) {
+    return std::nullopt;
+  }
+  const std::optional<double> count = doorCountValue(in);
+  const int listed = in.lines.doorLines();
+  if (!count || *count == listed) return std::nullopt;
+  return "The " + doorCount(in) + " differs from the " + std::to_string(listed) +
+         " doors listed after it; a run handles as many doors as the count says. Set line 4 to " +
+         std::to_string(listed) + ".";
+}
+
+// ---- The table ---------------------------------------------------------------------------------
+
+using enum Failure;
+
+// clang-format off
+constexpr std::array kCauses = {
+    CauseRow{OutOfData, "The colour list was read past its end: a fault of molven itself, which a "
+             "run never meets."},
+    CauseRow{IllegalFunctionCall, "A value outside what an operation takes: a field of molven.cfg "
+             "or of a counter file over 32,766 bytes, or a door name over 27 bytes, which a "
+             "bulletin row cannot take."},
+    CauseRow{IllegalFunctionCall, "A door name longer than 27 bytes: shorten it in molven.cfg.",
+             nameTooLong},
+    CauseRow{Overflow, "A number too large: one in a counter file too large for a count, a door "
+             "count outside -32768 to 32767, or a sum beyond the range of a count."},
+    CauseRow{Overflow, "The door count on line 4 out of range: set it to the number of doors.",
+             doorCountOutOfRange},
+    CauseRow{OutOfMemory, "No memory for a buffer or the door table. Free memory, or raise the "
+             "service's memory limit (MemoryMax=)."},
+    CauseRow{SubscriptOutOfRange, "The door count is below 0 or above 16383, or molven.cfg lists "
+             "more doors than its door count (line 4) says; often a field shifted by a comma, a "
+             "byte-order mark or lost line ends."},
+    CauseRow{SubscriptOutOfRange, "A UTF-8 byte-order mark first in molven.cfg (a Windows "
+             "editor): remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' molven.cfg.", byteOrderMark},
+    CauseRow{SubscriptOutOfRange, "A comma in the board's name without double quotes around it: "
+             "quote the name.", bareCommaInBoardName},
+    CauseRow{SubscriptOutOfRange, "A door count below the doors listed (a door just added): set "
+             "line 4 to the number of doors.", moreDoorsThanCounted},
+    CauseRow{SubscriptOutOfRange, "A door count below 0 or above 16383: set line 4 to the number "
+             "of doors.", doorCountOutOfRange},
+    CauseRow{TypeMismatch, "A number with a % or & type character that does not fit it: the door "
+             "count on line 4, or a line of a counter file."},
+    CauseRow{TypeMismatch, "A door count that is no number: set line 4 to the number of doors.",
+             doorCountNotANumber},
+    CauseRow{TypeMismatch, "A counter file line that is no number: each use appends a number and "
+             "a line end.", unreadableCounter},
+    CauseRow{OutOfStringSpace, "No memory for a text. Free memory."},
+    CauseRow{DeviceTimeout, "An MS-DOS critical error with no counterpart here; a run on Linux "
+             "never raises it."},
+    CauseRow{DeviceFault, "An MS-DOS critical error with no counterpart here; a run on Linux never "
+             "raises it."},
+    CauseRow{OutOfPaper, "An MS-DOS critical error with no counterpart here; a run on Linux never "
+             "raises it."},
+    CauseRow{BadFileNameOrNumber, "An empty path: the door count (line 4) is above the doors "
+             "listed, or a bulletin's line is empty; or a door past 255."},
+    CauseRow{BadFileNameOrNumber, "A door count above the doors listed: set line 4 to the number "
+             "of doors, or add the door's line.", fewerDoorsThanCounted},
+    CauseRow{BadFileNameOrNumber, "An empty bulletin path on line 2 or 3: write the path.",
+             emptyBulletinPath},
+    CauseRow{FileNotFound, "A file the run reads does not exist: molven.cfg in the board's "
+             "directory, or a counter file (a run makes none)."},
+    CauseRow{FileNotFound, "No molven.cfg where molven runs: run it in the board's directory, or "
+             "with -C DIR.", missingConfiguration},
+    CauseRow{FileNotFound, "A counter file not made yet: touch it as the board's owner.",
+             missingCounter},
+    CauseRow{BadFileMode, "A channel used against its mode; a run on Linux never raises it."},
+    CauseRow{FileAlreadyOpen, "Two of the run's files are one file: one counter file for two "
+             "doors, a counter file or a bulletin that is molven.cfg or a counter file, or both "
+             "bulletins naming one file. Give each its own file."},
+    CauseRow{FileAlreadyOpen, "Both bulletins named as one file: give each its own.",
+             sameBulletinTwice},
+    CauseRow{DeviceIOError, "An input/output error of the disk or a device. Look at the system's "
+             "log for the disk (journalctl -k)."},
+    CauseRow{DiskFull, "No room, or past the file-size limit, for a rewritten file or a bulletin. "
+             "Free space there (df shows it)."},
+    CauseRow{InputPastEndOfFile, "molven.cfg ends in the middle of its fields: fewer than four "
+             "fields, a door name with no path (often from lines with LF alone, as a Unix editor "
+             "writes them), or an empty or blank last line; or a counter file whose last line is "
+             "only spaces, with no line end."},
+    CauseRow{InputPastEndOfFile, "Lines of molven.cfg with LF alone: give them CR LF with "
+             "sed -i 's/\\r*$/\\r/' molven.cfg.", unixLineEnds},
+    CauseRow{InputPastEndOfFile, "Fewer than the four lines before the doors: write them.",
+             fewerThanFourLines},
+    CauseRow{InputPastEndOfFile, "An empty line last in molven.cfg: remove it.",
+             endsInAnEmptyLine},
+    CauseRow{InputPastEndOfFile, "A door line without a comma and counter file: add them.",
+             doorWithoutPath},
+    CauseRow{BadFileName, "A path that breaks the name rules of molven.cfg: a character such as + "
+             "or ;, or a name part too long. Rename the file and its line."},
+    CauseRow{TooManyFiles, "No file handle left (the limit ulimit -n shows), or the directory "
+             "takes no new entry. Raise the limit, or make room in the directory."},
+    CauseRow{DeviceUnavailable, "A drive letter, or a device that does not exist here (COM1:, "
+             "LPT1:, PIPE:). Name a file instead."},
+    CauseRow{PermissionDenied, "A file is held or cannot be written: another run of the board kept "
+             "molven.cfg locked for 10 seconds, a door kept a counter file open for 2 seconds, "
+             "or the file is on a read-only file system. Let the other run end, or find what "
+             "holds the file (fuser FILE)."},
+    CauseRow{PermissionDenied, "A file on a read-only mount: mount it read-write, or with systemd "
+             "add ReadWritePaths= for it.", readOnlyMount},
+    CauseRow{DiskNotReady, "An MS-DOS critical error with no counterpart here; a run on Linux "
+             "never raises it."},
+    CauseRow{DiskMediaError, "An MS-DOS critical error with no counterpart here; a run on Linux "
+             "never raises it."},
+    CauseRow{PathFileAccessError, "molven may not do what it needs with a file, or will not "
+             "trust it: the board's directory or molven.cfg may be written by others, molven.cfg "
+             "belongs to another user than its directory, or the run's user may not read, write "
+             "or reach a counter file or a bulletin, or a link leads into another user's files."},
+    CauseRow{PathFileAccessError, "The board directory or molven.cfg writable by its group or by "
+             "others: chmod go-w them.", configurationOthersMayWrite},
+    CauseRow{PathFileAccessError, "molven.cfg made by another user (root, through sudo) in the "
+             "owner's directory: chown it to the directory's owner.",
+             configurationOfAnotherUser},
+    CauseRow{PathFileAccessError, "A file or a directory on its way that the run's user may not "
+             "read, write or enter: chown it to the board's owner, or chmod it.", refusedRights},
+    CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was "
+             "removed. Make it with mkdir -p."},
+    CauseRow{PathNotFound, "A missing directory: mkdir -p it as the board's owner.", missingPart},
+    CauseRow{Unprintable, "The text of any number without one of its own; a run never ends with "
+             "it."},
+    CauseRow{std::nullopt, "A board name or door name in UTF-8: callers see code page 437; "
+             "convert molven.cfg with iconv -f UTF-8 -t CP437//TRANSLIT.", utf8Names},
+    CauseRow{std::nullopt, "A door count that differs from the doors listed.", doorCountDiffers},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CauseRow> causeTable() { return kCauses; }
+
+std::string checkExplanation(const CheckResult& result, host::Host& host) {
+  Inspection in{result, host, {}, host.userName()};
+  in.lines = readConfigurationLines(host, result.directory + "/" + kConfigurationFile);
+  std::string text;
+  if (result.failure) {
+    const Failure failure = result.failure->failure();
+    std::string_view meaning;
+    for (const CauseRow& row : kCauses) {
+      if (row.failure != failure) continue;
+      if (!row.find) {
+        meaning = row.usual;
+      } else if (Found found = row.find(in)) {
+        text = "Why: " + *found + "\n";
+        break;
+      }
+    }
+    if (text.empty()) text = "Why: " + std::string(meaning) + "\n";
+  }
+  for (const CauseRow& row : kCauses) {
+    if (row.failure) continue;
+    if (Found found = row.find(in)) text += "Note: " + *found + "\n";
+  }
+  return text;
+}
+
+std::string failureExplanation(int number) {
+  std::string text;
+  for (const CauseRow& row : kCauses) {
+    if (!row.failure || static_cast<int>(*row.failure) != number) continue;
+    if (!row.find) {
+      text = "Failure " + std::to_string(number) + ", \"" + failureText(number) +
+             "\": " + std::string(row.usual) + "\n";
+    } else {
+      if (text.find("\nUsual causes") == std::string::npos) text += "Usual causes and fixes:\n";
+      text += "  - " + std::string(row.usual) + "\n";
+    }
+  }
+  if (text.empty()) return text;
+  return text + "molven --check -C DIR names the cause on the board in DIR.\n";
+}
+
+}  // namespace molven
