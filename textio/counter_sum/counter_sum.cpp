@@ -1,15 +1,15 @@
-#include "textio/counter_line_sum.h"
+#include "textio/counter_sum/counter_sum.h"
 
 #include <bit>
-#include <cfloat>
-#include <cmath>
+#include <climits>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "textio/digit_lines.h"
-#include "textio/failure.h"
+#include "textio/channels.h"
+#include "textio/counter_sum/counter_text.h"
+#include "textio/counter_sum/digit_lines.h"
 
 namespace molven {
 namespace {
@@ -86,29 +86,51 @@ BlockMasks scalarBlockMasks(const std::uint8_t* block) {
   return masks;
 }
 
-/// The masks of the block at `block`, sorted a byte at a time when `byteByByte` (see
-/// `readsByteByByte`).
-BlockMasks blockMasks(const std::uint8_t* block, [[maybe_unused]] bool byteByByte) {
+/// The masks of the block at `block`, its bytes sorted the `way` given.
+BlockMasks blockMasks(const std::uint8_t* block, [[maybe_unused]] SumWay way) {
 #if defined(__SSE2__)
-  if (!byteByByte) return sse2BlockMasks(block);
+  if (way == SumWay::Vectors) return sse2BlockMasks(block);
 #endif
   return scalarBlockMasks(block);
 }
 
+}  // namespace
+
+/// The Counts of the texts read before, by key: a text of up to kLongest bytes, none of them a
+/// 0x00, with zeros above it (which tell its length). A slot holds the last text that fell in it.
+struct TextCache {
+  static constexpr std::size_t kLongest = 7;
+  static constexpr std::int32_t kNotWhole = INT32_MIN;
+  using Entry = BufferedCounterSum::Entry;
+  using Entries = decltype(BufferedCounterSum::texts_);
+
+  /// The key of the text of `length` bytes (1 to kLongest) before `end`, eight bytes readable
+  /// before `end`.
+  static std::uint64_t keyOf(const std::uint8_t* end, std::size_t length) {
+    // the text, zeros above it: a shift by 64 - 8 * length, taken modulo 64 as the machine does
+    return counter_text::load64(end - 8) >> ((0 - 8 * length) & 63);
+  }
+  static std::size_t slotOf(std::uint64_t key) {
+    constexpr int kSlotBits = std::countr_zero(std::tuple_size_v<Entries>);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  /// What adding a line needs: its Count and, for a whole number within 2^24, that number.
+  static Entry entryOf(std::uint64_t key, const CounterLine& line) {
+    const bool whole = line.decimals == 0 && line.digits <= kExactLimit;
+    const auto digits = static_cast<std::int32_t>(line.digits);
+    return {key, countOf(line), whole ? (line.negative ? -digits : digits) : kNotWhole};
+  }
+};
+
+namespace {
+
 /// The running sum of a buffer's counter lines: exactly the sum of single-precision additions in
-/// file order, held as an integer while that is exact. Small enough to live in registers: each
-/// stretch of lines works on a copy and puts it back.
+/// file order, held as an integer while that is exact. No addition of a counter line (below 10^9)
+/// to a finite sum reaches infinity: that takes an addend of 2^103.
 struct LineSum : RunningSum {
-  Count* sumOut;
-  Count* lastOut;
-  const Where* where;
-
-  LineSum(Count& sumIn, Count& lastIn, const Where& at)
-      : RunningSum(runningSumFrom(sumIn, lastIn)), sumOut(&sumIn), lastOut(&lastIn), where(&at) {}
-
   /// Adds `times` lines of the whole number `line` as integers; false, adding nothing, when
   /// that would not be exact.
-  bool addExactly(const CounterLine& line, std::size_t times = 1) {
+  bool addExactly(const CounterLine& line, std::size_t times) {
     if (line.decimals != 0 || line.digits > kExactLimit) return false;
     const std::int64_t count = line.negative ? -std::int64_t{line.digits} : line.digits;
     const std::int64_t next = whole + count * static_cast<std::int64_t>(times);
@@ -122,71 +144,55 @@ struct LineSum : RunningSum {
     if (exact) sum = static_cast<Count>(whole);
     exact = false;
   }
-  /// One single-precision addition; beyond the Count range fails with 6, the sum as it was.
-  void addCount(Count count) {
+  /// Adds one line of `count`, whole number `whole` within 2^24 or TextCache::kNotWhole.
+  void addCount(Count count, std::int32_t wholeNumber) {
+    if (exact && wholeNumber != TextCache::kNotWhole) {
+      const std::int64_t next = whole + wholeNumber;
+      if (next >= -kExactLimit && next <= kExactLimit) {
+        whole = next;
+        last = count;
+        return;
+      }
+    }
+    leaveExact();
     last = count;
-    const Count next = sum + count;
-    if (!(std::fabs(next) <= FLT_MAX)) failOverflow(sumOut, lastOut, *where, sum, count);
-    sum = next;
+    sum += count;
   }
   /// Adds `times` lines that all hold `line`.
   void add(const CounterLine& line, std::size_t times = 1) {
     if (exact && addExactly(line, times)) return;
     leaveExact();
     const Count count = countOf(line);
-    for (; times > 0; --times) addCount(count);
+    last = count;
+    for (; times > 0; --times) sum += count;
   }
-  /// Puts the sum and the last line in the caller's place.
-  void finish() const {
-    *sumOut = exact ? static_cast<Count>(whole) : sum;
-    *lastOut = last;
-  }
-  /// Fails with 6, the caller's sum as it was before the addition of `count`. Takes every value
-  /// by copy, so that the running sum never has to leave the registers for it.
-  [[noreturn, gnu::noinline, gnu::cold]] static void failOverflow(Count* sumOut, Count* lastOut,
-                                                                  const Where& where, Count sum,
-                                                                  Count count) {
-    *sumOut = sum;
-    *lastOut = count;
-    raiseRunFailure(Failure::Overflow, where);
-  }
+  /// The sum as a Count.
+  Count count() const { return exact ? static_cast<Count>(whole) : sum; }
 };
-
-/// What adding a line needs: its Count and, for a whole number within 2^24, that number.
-struct LineCount {
-  Count count;
-  std::int32_t whole;
-};
-
-LineCount lineCountOf(const CounterLine& line) {
-  const bool whole = line.decimals == 0 && line.digits <= kExactLimit;
-  const auto digits = static_cast<std::int32_t>(line.digits);
-  return {countOf(line), whole ? (line.negative ? -digits : digits) : LineTexts::kNotWhole};
-}
 
 /// Reads the block's next line, the one that ends at the first of `lineFeeds` and starts at
-/// `start`, into `count` and moves past it; false, moving nowhere, when no line is left or the
+/// `start`, into `entry` and moves past it; false, moving nowhere, when no line is left or the
 /// next is not one that the block reading takes. A text read before is looked up in `texts`.
-/// With `kShort` every line left holds a text of 1 to LineTexts::kLongest bytes.
+/// With `kShort` every line left holds a text of 1 to TextCache::kLongest bytes.
 template <bool kMarks, bool kShort>
 [[gnu::always_inline]] inline bool nextLine(const std::uint8_t* at, std::uint64_t& lineFeeds,
                                             std::size_t returns, const std::uint8_t*& start,
-                                            LineTexts& texts, LineCount& count) {
+                                            TextCache::Entries& texts, TextCache::Entry& entry) {
   if (lineFeeds == 0) return false;
   const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
   const std::uint8_t* const textEnd = lineFeed - returns;
   const auto length = static_cast<std::size_t>(textEnd - start);
   CounterLine line;
-  if (kShort || length - 1 < LineTexts::kLongest) {
-    const std::uint64_t key = LineTexts::keyOf(textEnd, length);
-    const LineTexts::Entry& entry = texts.find(key);
-    if (entry.key != key) {
+  if (kShort || length - 1 < TextCache::kLongest) {
+    const std::uint64_t key = TextCache::keyOf(textEnd, length);
+    TextCache::Entry& kept = texts[TextCache::slotOf(key)];
+    if (kept.key != key) {
       if (!decodeCounterText<kMarks>(textEnd, length, line)) return false;
-      texts.keep(key, line);
+      kept = TextCache::entryOf(key, line);
     }
-    count = {entry.count, entry.whole};
+    entry = kept;
   } else if (length == 8 && decodeCounterText<kMarks>(textEnd, length, line)) {
-    count = lineCountOf(line);
+    entry = TextCache::entryOf(0, line);
   } else {
     return false;
   }
@@ -200,35 +206,12 @@ template <bool kMarks, bool kShort>
 /// line; gives where the next line starts (`at` when it took none).
 template <bool kMarks, bool kShort>
 const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, std::size_t returns,
-                             LineTexts& texts, LineSum& state) {
-  // From a sum this far from the end of the Count range, the block's lines (at most 32, each
-  // below 10^8) cannot reach it, so no addition needs the range check.
-  constexpr Count kFarFromTheEnd = 0x1p100f;
-  LineSum sum = state;
+                             TextCache::Entries& texts, LineSum& state) {
+  LineSum sum = state;  // in registers while the block's lines are added
   const std::uint8_t* start = at;
-  LineCount line;
-  bool more = true;
-  while (sum.exact &&
-         (more = nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line))) {
-    if (line.whole != LineTexts::kNotWhole) {
-      const std::int64_t next = sum.whole + line.whole;
-      if (next >= -kExactLimit && next <= kExactLimit) {
-        sum.whole = next;
-        sum.last = line.count;
-        continue;
-      }
-    }
-    sum.leaveExact();
-    sum.addCount(line.count);
-  }
-  if (more && std::fabs(sum.sum) <= kFarFromTheEnd) {
-    while (nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line)) {
-      sum.last = line.count;
-      sum.sum += line.count;
-    }
-  } else if (more) {
-    while (nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line))
-      sum.addCount(line.count);
+  TextCache::Entry line;
+  while (nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line)) {
+    sum.addCount(line.count, line.whole);
   }
   state = sum;
   return start;
@@ -237,8 +220,8 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
 /// Adds the counter lines that end within the block at `at`, whose bytes `masks` sorts, up to
 /// the first that the block reading does not take; eight bytes readable before `at`. Gives where
 /// it stopped.
-const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& masks, LineTexts& texts,
-                                  LineSum& sum) {
+const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& masks,
+                                  TextCache::Entries& texts, LineSum& sum) {
   const std::uint64_t before = masks.others == 0
                                    ? ~std::uint64_t{0}
                                    : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
@@ -248,7 +231,7 @@ const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& mask
   const std::uint64_t returns = masks.returns & lines;
   if (returns != 0 && returns != lineFeeds >> 1) return at;
   const std::size_t returnLength = returns == 0 ? 0 : 1;
-  if (shortTexts<LineTexts::kLongest>(lineFeeds, returns, lines)) {
+  if (shortTexts<TextCache::kLongest>(lineFeeds, returns, lines)) {
     if (masks.marks) return addLines<true, true>(at, lineFeeds, returnLength, texts, sum);
     return addLines<false, true>(at, lineFeeds, returnLength, texts, sum);
   }
@@ -259,9 +242,9 @@ const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& mask
 /// Adds the counter lines that end within the 64 bytes from `at` (fewer before `end`), up to the
 /// first that the block reading does not take; gives where it stopped. The bytes around the
 /// block are readable.
-const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* end, LineTexts& texts,
-                             LineSum& sum, bool byteByByte) {
-  BlockMasks masks = blockMasks(at, byteByByte);
+const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* end,
+                             TextCache::Entries& texts, LineSum& sum, SumWay way) {
+  BlockMasks masks = blockMasks(at, way);
   if (end - at < static_cast<std::ptrdiff_t>(kBlockLength)) {
     const std::uint64_t beyond = ~std::uint64_t{0} << (end - at);  // none of the buffer's bytes
     masks.lineFeeds &= ~beyond;
@@ -337,21 +320,15 @@ bool counterTextCount(std::string_view raw, Count& count) {
   return true;
 }
 
-void LineTexts::keep(std::uint64_t key, const CounterLine& line) {
-  const LineCount count = lineCountOf(line);
-  entries_[slotOf(key)] = {key, count.count, count.whole};
-}
-
-bool addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
-                             const Where& where) {
-  const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
+TakenBytes BufferedCounterSum::add(std::span<const std::uint8_t> bytes, Count& sum, Count& last) {
   const std::uint8_t* const begin = bytes.data();
   const std::uint8_t* const end = begin + bytes.size();
-  LineSum lineSum(sum, last, where);
+  LineSum lineSum{runningSumFrom(sum, last)};
   const std::uint8_t* at = begin;
   bool digitLines = true;
+  // after a block that took nothing, its fields are read one by one before the next block
+  const std::uint8_t* nextBlock = begin;
   bool cut = false;
-  const bool byteByByte = readsByteByByte();
   while (at != end) {
     const auto left = static_cast<std::size_t>(end - at);
     // a last line the buffer cuts short is read whole after the refill that keeps it
@@ -365,22 +342,25 @@ bool addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineText
       at += length * times;
       continue;
     }
-    const std::uint8_t* next = digitLines ? addDigitLines(at, end, lineSum) : at;
-    // a block the digit lines do not take tells that this buffer holds other lines
-    digitLines = next != at;
-    if (next == at) next = addBlock(at, end, texts, lineSum, byteByByte);
-    if (next != at) {
-      at = next;
-      continue;
+    if (at >= nextBlock) {
+      const std::uint8_t* next = digitLines ? addDigitLines(at, end, lineSum, way_) : at;
+      // a block the digit lines do not take tells that this buffer holds other lines
+      digitLines = next != at;
+      if (next == at) next = addBlock(at, end, texts_, lineSum, way_);
+      if (next != at) {
+        at = next;
+        continue;
+      }
+      nextBlock = at + kBlockLength;
     }
     const std::size_t length = counterLineLength({at, end}, line);
     if (length == 0) break;
     lineSum.add(line);
     at += length;
   }
-  lineSum.finish();
-  ChannelTable::takeBufferedBytes(channel, static_cast<std::size_t>(at - begin));
-  return cut || at == end;
+  sum = lineSum.count();
+  last = lineSum.last;
+  return {static_cast<std::size_t>(at - begin), cut || at == end};
 }
 
 }  // namespace molven
