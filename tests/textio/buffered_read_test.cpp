@@ -293,6 +293,7 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
       "5%\r\n2!\r\n3#\r\n70000%\r\n1.5%\r\n",
       std::string(40, '1') + "\r\n" + std::string(70, '9') + "." + std::string(20, '5') +
           "\r\n7\r\n",
+      "1/2\r\n3\r\n12/7\n",  // a '/', the byte before '0', within a line
       // texts that share their first four bytes, which only the whole key tells apart
       "10003\r\n1000012\r\n",
   };
@@ -307,10 +308,11 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
   };
   for (const std::string end : {"\r\n", "\n"}) {
     for (const std::string first :
-         {".5", "8388607.5", "16777200", "16777217", "-16777216", "-3", "0"}) {
+         {".5", "8388607.5", "16777200", "16772216", "16777217", "-16777216", "-3", "0"}) {
       files.push_back(first + end + lines("1" + end, 40));
       files.push_back(first + end + lines("9" + end, 20) + lines("1" + end + "2" + end, 10));
       files.push_back(first + end + lines("-1" + end + "1.5" + end + "0.25" + end, 30));
+      files.push_back(first + end + lines("9999" + end, 40));
     }
     files.push_back(lines("16777" + end, 1010) + lines("-9.5" + end, 30));  // across 2^24 and back
   }
@@ -346,7 +348,7 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
       "-1",   "1.5",   "0.25",     "-2.5",      ".",
       "-0",   "9.999", "12345678", "1.2345",    "+",
       "e-3",  "&H1F",  "&O17",     "%",         "!",
-      "#",    "&",     "\t"};
+      "#",    "&",     "\t",       "/"};
   const std::vector<std::string> lineEnds = {"\r\n", "\n"};
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() + 8);

@@ -96,6 +96,9 @@ TEST_P(DigitLinesTest, AddEachLineInSinglePrecisionBeyondTheIntegerSum) {
 TEST_P(DigitLinesTest, LeaveABlockThatCouldCarryTheIntegerSumBeyond2To24) {
   const Reading near = read("99\n", 0, runningSumFrom(0x1p24f - 100, 0));
   EXPECT_EQ(near.stoppedAt, 0u) << "lines the integer sum cannot take unchecked";
+  // ten lines that would carry it 95,000 beyond 2^24, where it is no longer exact
+  const Reading across = read(times("9999\n", 10), 0, runningSumFrom(0x1p24f - 5000, 0));
+  EXPECT_EQ(across.stoppedAt, 0u);
   const Reading far = read("99\n", 0, runningSumFrom(0x1p24f - 32 * 9999, 0));
   EXPECT_EQ(far.stoppedAt, 3u);
   EXPECT_EQ(far.sum.whole, (std::int64_t{1} << 24) - 32 * 9999 + 99);
