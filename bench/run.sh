@@ -263,11 +263,12 @@ if [ "$(id -u)" = 0 ] && command -v mkfs.ext4 >/dev/null && command -v losetup >
   mkfs.ext4 -q -F "$work/ext4.img"
   mkdir "$work/ext4"
   if mount -o loop "$work/ext4.img" "$work/ext4" 2>/dev/null; then
-    trap 'umount "$work/ext4" 2>/dev/null; rm -rf "$work"' EXIT
+    trap 'umount "$work/ext4" 2>/dev/null || true; rm -rf "$work"' EXIT
     echo
     echo "--- on a default-mounted ext4 image ($(findmnt -rno OPTIONS -T "$work/ext4")) ---"
     versusFloorOn "$work/ext4"
     umount "$work/ext4"
+    trap 'rm -rf "$work"' EXIT
   else
     echo
     echo "(no loop device: the ext4 image is left out)"
