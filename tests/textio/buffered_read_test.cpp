@@ -88,10 +88,15 @@ TEST(CounterLines, AreTheUsualNumberFieldsWithTheirDelimiter) {
                    5),
        0, 0},
       {"1\r2", 0, 0},
-      {"1 \r\n", 0, 0},
+      {"1 \r\n", 4, 1},  // the blanks around a number are no part of it
+      {"  -7  ,", 7, -7},
+      {" 12 \n", 5, 12},
+      {"1 2\n", 0, 0},  // two fields
+      {"1 \r2", 0, 0},
       {"1\t\n", 0, 0},
       {"+1\n", 0, 0},
-      {" 1\n", 0, 0},
+      {" 1\n", 3, 1},
+      {"  \r\n", 0, 0},
       {"1e2\n", 0, 0},
       {"1.2.3\n", 0, 0},
       {"--1\n", 0, 0},

@@ -279,6 +279,7 @@ std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& 
   const std::uint8_t* at = bytes.data();
   const std::uint8_t* const end = at + bytes.size();
   line = CounterLine{};
+  while (at < end && *at == ' ') ++at;  // the blanks before a number field are no part of it
   line.negative = at < end && *at == '-';
   at += line.negative;
   std::uint32_t digits = 0;
@@ -297,6 +298,7 @@ std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& 
   if (digits == 0 || (point && (digits > kMaxPointedDigits || line.decimals > kMaxDecimals))) {
     return 0;
   }
+  while (at < end && *at == ' ') ++at;  // a blank ends it, and the blanks before its delimiter go
   std::size_t delimiter = 0;
   if (end - at >= 1 && (*at == '\n' || *at == ',')) {
     delimiter = 1;
@@ -355,8 +357,9 @@ TakenBytes BufferedCounterSum::add(std::span<const std::uint8_t> bytes, Count& s
     }
     const std::size_t length = counterLineLength({at, end}, line);
     if (length == 0) break;
-    lineSum.add(line);
-    at += length;
+    const std::size_t times = 1 + repeatsOf(at, length, end);
+    lineSum.add(line, times);
+    at += length * times;
   }
   sum = lineSum.count();
   last = lineSum.last;

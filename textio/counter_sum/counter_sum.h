@@ -52,8 +52,8 @@ class BufferedCounterSum {
   /// Adds the counter lines in a row at the start of `bytes` to `sum`, keeping the last in `last`,
   /// up to the first field that is not one or the end of `bytes`: an optional '-', digits with at
   /// most one '.' among them (at most nine digits; with a point at most seven, three after it),
-  /// and CR LF, a lone LF or a comma. No 0x1A is ever taken. kScanMargin bytes before and after
-  /// `bytes` must be readable.
+  /// blanks before and after them, and CR LF, a lone LF or a comma. No 0x1A is ever taken.
+  /// kScanMargin bytes before and after `bytes` must be readable.
   TakenBytes add(std::span<const std::uint8_t> bytes, Count& sum, Count& last);
 
  private:

@@ -12,9 +12,9 @@
 
 namespace molven {
 
-/// A counter line: an optional '-', digits with at most one '.' among them, and
-/// CR LF, a lone LF or a comma. At most nine digits; with a point, at most
-/// seven, three of them after it.
+/// A counter line: an optional '-', digits with at most one '.' among them, and CR LF, a lone LF or
+/// a comma, blanks before and after its text. At most nine digits; with a point, at most seven,
+/// three of them after it.
 struct CounterLine {
   std::uint32_t digits = 0;    ///< all its digits, the point left out, as one whole number
   std::uint32_t decimals = 0;  ///< how many of them follow the point
@@ -87,11 +87,10 @@ template <bool kMarks>
   return true;
 }
 
-/// The length of the counter line at the start of `bytes`, its delimiter
-/// included, all of it within `bytes`, with what it holds in `line`; 0 when
-/// `bytes` does not start with one (a space, a
-/// '+', an exponent, a lone CR, a 0x1A, a field that runs to the end of
-/// `bytes`, ...).
+/// The length of the counter line at the start of `bytes`, blanks before and after its text and
+/// its delimiter included, all of it within `bytes`, with what it holds in `line`; 0 when `bytes`
+/// does not start with one (a '+', an exponent, a tab, a lone CR, a 0x1A, a field that runs to the
+/// end of `bytes`, ...).
 std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& line);
 
 /// The Count of a counter line: the value its text has (the digits, exact as a double, divided by
