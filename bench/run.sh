@@ -10,8 +10,8 @@
 #   - 30 MB counter files of four tuned shapes: '1' CR LF (what a DOS door's `ECHO 1>>` writes),
 #     '1' LF (what `echo 1 >> file` writes), whole numbers of 1 to 3 digits that change from line
 #     to line (CR LF), and a mix of fractions and negatives ('1.5', '-1', '0.25', '-2.5', CR LF);
-#     and of three general shapes, which the general rules read: '1' fields ended by commas, ' 7'
-#     CR LF (a blank before each number), and a mix of every shape (LF and CR LF, commas, blanks,
+#     and of three general shapes: changing numbers ended by commas, changing numbers with a blank
+#     before each (CR LF), and a mix of every shape the rules read (LF and CR LF, commas, blanks,
 #     exponents, &H and &O numbers, type characters, long lines). Each is measured against the
 #     floor: `dd bs=512` (the 512-byte reads) plus the `truncate` that cuts a fresh, synced copy of
 #     the file to a count's length (the rewrite's part that dd does not do, where the file system
@@ -53,14 +53,12 @@ writeConfiguration() {
 ones() { head -n "$1" < <(yes $'1\r'); }
 
 # $1 bytes of counter lines of shape $2: ones-lf ('1' LF), changing (1 to 3 digits, CR LF), mix
-# (fractions and negatives, CR LF), commas ('1,'), blanks (' 7' CR LF) or general (every shape the
-# rules read), the lines in a fixed pseudo-random order.
+# (fractions and negatives, CR LF), commas (1 to 3 digits, each ended by a comma), blanks (a blank,
+# 1 to 3 digits, CR LF) or general (every shape the rules read), in a fixed pseudo-random order.
 shape() {
   case $2 in
     ones-lf) head -c "$1" < <(yes 1) ;;
-    commas) head -c "$1" < <(yes 1, | tr -d '\n') ;;
-    blanks) head -c "$1" < <(yes $' 7\r') ;;
-    changing | mix | general)
+    changing | mix | general | commas | blanks)
       awk -v bytes="$1" -v shape="$2" 'BEGIN {
         split("1.5 -1 0.25 -2.5", mix, " ")
         split("1\r\n|7\n|1,| 7\r\n|1E3\r\n|&H1F\r\n|&O17\n|5%\r\n|2!\r\n|3#\n|" \
@@ -69,6 +67,8 @@ shape() {
         for (n = 0; n < bytes; n += length(line)) {
           if (shape == "mix") line = mix[1 + int(rand() * 4)] "\r\n"
           else if (shape == "general") line = general[1 + int(rand() * 14)]
+          else if (shape == "commas") line = int(rand() * 10 ^ (1 + int(rand() * 3))) ","
+          else if (shape == "blanks") line = " " int(rand() * 10 ^ (1 + int(rand() * 3))) "\r\n"
           else line = int(rand() * 10 ^ (1 + int(rand() * 3))) "\r\n"
           printf "%s", line
         }
@@ -243,8 +243,8 @@ versusFloorOn() {
   rm -rf "$place/big"
   for file in "ones-lf:'1' LF" "changing:whole numbers of 1 to 3 digits that change, CR LF" \
               "mix:'1.5', '-1', '0.25', '-2.5' in turn at random, CR LF" \
-              "commas:'1' fields ended by commas, no line ends (general rules)" \
-              "blanks:' 7' CR LF, a blank before each number (general rules)" \
+              "commas:whole numbers of 1 to 3 digits that change, each ended by a comma" \
+              "blanks:a blank, then whole numbers of 1 to 3 digits that change, CR LF" \
               "general:every shape the rules read, at random (general rules)"; do
     makeShapeBoard "$place/shape" "${file%%:*}"
     goal=1.3

@@ -329,6 +329,18 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     distinct += (n % 5 == 0 ? "-" : "") + text + (n % 2 ? "\n" : "\r\n");
   }
   files.push_back(distinct);
+  // changing numbers with blanks around them, ended by commas and lone LFs, then by commas and
+  // CR LF
+  for (const std::string end : {"\n", "\r\n"}) {
+    std::string blanksAndCommas;
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+      blanksAndCommas += std::string(n % 3, ' ') + (n % 7 == 0 ? "-" : "") +
+                         std::to_string(n * 7919 % 100000) +
+                         (n % 5 == 0 ? "." + std::to_string(n % 100) : "") +
+                         std::string(n % 2, ' ') + (n % 4 == 0 ? end : ",");
+    }
+    files.push_back(blanksAndCommas);
+  }
   std::string sharedStarts;
   for (std::uint32_t n = 0; n < 2000; ++n) {
     sharedStarts += "1000" + std::to_string(n * 7919 % 1000) + (n % 2 ? "\n" : "\r\n");

@@ -21,13 +21,15 @@ using counter_text::load64;
 constexpr std::uint32_t kMaxDigits = 9;
 constexpr std::uint32_t kMaxPointedDigits = 7;
 
-/// The bytes of a block: the line ends and the others as one bit each (bit i for byte i), and
-/// whether it holds a mark anywhere.
+/// The bytes of a block: the line ends, the commas and the others as one bit each (bit i for
+/// byte i), and whether it holds a mark anywhere.
 struct BlockMasks {
   std::uint64_t lineFeeds = 0;
   std::uint64_t returns = 0;
-  std::uint64_t others = 0;  ///< neither a digit, a line end nor a mark
+  std::uint64_t commas = 0;
+  std::uint64_t others = 0;  ///< neither a digit, a line end, a comma, a blank nor a mark
   bool marks = false;        ///< a '-', '.' or '/' (the bytes a counter line's text checks)
+  bool blanks = false;       ///< a blank, which may come before or after a line's text
 };
 
 #if defined(__SSE2__)
@@ -41,27 +43,35 @@ template <int kPart>
 /// the block; gathers its marks into `marks` and gives which of its bytes a line may hold.
 template <int kPart>
 [[gnu::always_inline]] inline __m128i addPartMasks(const std::uint8_t* block, BlockMasks& masks,
-                                                   __m128i& marks) {
+                                                   __m128i& marks, __m128i& blankBytes) {
   const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * kPart));
   const __m128i lineFeeds = _mm_cmpeq_epi8(part, _mm_set1_epi8('\n'));
   const __m128i returns = _mm_cmpeq_epi8(part, _mm_set1_epi8('\r'));
-  // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are the marks
+  const __m128i commas = _mm_cmpeq_epi8(part, _mm_set1_epi8(','));
+  const __m128i blanks = _mm_cmpeq_epi8(part, _mm_set1_epi8(' '));
+  // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are marks
   const __m128i fromMinus = _mm_sub_epi8(part, _mm_set1_epi8('-'));
-  marks = _mm_or_si128(marks, _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(2)), fromMinus));
+  const __m128i signs = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(2)), fromMinus);
+  marks = _mm_or_si128(marks, signs);
+  blankBytes = _mm_or_si128(blankBytes, blanks);
   const __m128i line = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(12)), fromMinus);
   masks.lineFeeds |= partBits<kPart>(lineFeeds);
   masks.returns |= partBits<kPart>(returns);
-  return _mm_or_si128(_mm_or_si128(lineFeeds, returns), line);
+  masks.commas |= partBits<kPart>(commas);
+  const __m128i ends = _mm_or_si128(_mm_or_si128(lineFeeds, returns), commas);
+  return _mm_or_si128(_mm_or_si128(ends, blanks), line);
 }
 
 BlockMasks sse2BlockMasks(const std::uint8_t* block) {
   BlockMasks masks;
   __m128i marks = _mm_setzero_si128();
-  const __m128i line0 = addPartMasks<0>(block, masks, marks);
-  const __m128i line1 = addPartMasks<1>(block, masks, marks);
-  const __m128i line2 = addPartMasks<2>(block, masks, marks);
-  const __m128i line3 = addPartMasks<3>(block, masks, marks);
+  __m128i blanks = _mm_setzero_si128();
+  const __m128i line0 = addPartMasks<0>(block, masks, marks, blanks);
+  const __m128i line1 = addPartMasks<1>(block, masks, marks, blanks);
+  const __m128i line2 = addPartMasks<2>(block, masks, marks, blanks);
+  const __m128i line3 = addPartMasks<3>(block, masks, marks, blanks);
   masks.marks = _mm_movemask_epi8(marks) != 0;
+  masks.blanks = _mm_movemask_epi8(blanks) != 0;
   // most blocks hold nothing but lines: one look tells, and only the others sort their bytes
   const __m128i all = _mm_and_si128(_mm_and_si128(line0, line1), _mm_and_si128(line2, line3));
   if (_mm_movemask_epi8(all) != 0xFFFF) {
@@ -79,9 +89,14 @@ BlockMasks scalarBlockMasks(const std::uint8_t* block) {
     const std::uint8_t byte = block[at];
     if (byte == '\n') masks.lineFeeds |= bit;
     if (byte == '\r') masks.returns |= bit;
+    if (byte == ',') masks.commas |= bit;
     const bool mark = byte == '-' || byte == '.' || byte == '/';
     masks.marks = masks.marks || mark;
-    if (!isDigitByte(byte) && !(byte == '\n' || byte == '\r' || mark)) masks.others |= bit;
+    masks.blanks = masks.blanks || byte == ' ';
+    const bool ends = byte == '\n' || byte == '\r' || byte == ',';
+    if (!isDigitByte(byte) && !(ends || byte == ' ' || mark)) {
+      masks.others |= bit;
+    }
   }
   return masks;
 }
@@ -170,20 +185,27 @@ struct LineSum : RunningSum {
   Count count() const { return exact ? static_cast<Count>(whole) : sum; }
 };
 
-/// Reads the block's next line, the one that ends at the first of `lineFeeds` and starts at
-/// `start`, into `entry` and moves past it; false, moving nowhere, when no line is left or the
-/// next is not one that the block reading takes. A text read before is looked up in `texts`.
-/// With `kShort` every line left holds a text of 1 to TextCache::kLongest bytes.
-template <bool kMarks, bool kShort>
+/// Reads the block's next line, the one that ends at the first of `lineFeeds` (an LF or a comma)
+/// and starts at `start`, into `entry` and moves past it; false, moving nowhere, when no line is
+/// left or the next is not one that the block reading takes. A text read before is looked up in
+/// `texts`. With `kShort` every line left holds 1 to TextCache::kLongest bytes before its line end;
+/// with `kBlanks` (and `kMarks`) its text may have blanks before and after it, no part of it.
+template <bool kMarks, bool kShort, bool kBlanks = false>
 [[gnu::always_inline]] inline bool nextLine(const std::uint8_t* at, std::uint64_t& lineFeeds,
                                             std::size_t returns, const std::uint8_t*& start,
                                             TextCache::Entries& texts, TextCache::Entry& entry) {
   if (lineFeeds == 0) return false;
   const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
-  const std::uint8_t* const textEnd = lineFeed - returns;
-  const auto length = static_cast<std::size_t>(textEnd - start);
+  const std::uint8_t* textEnd = lineFeed - returns;
+  const std::uint8_t* textStart = start;
+  if constexpr (kBlanks) {
+    static_assert(kMarks, "a blank within a text is a byte the text checks");
+    while (textStart != textEnd && *textStart == ' ') ++textStart;
+    while (textEnd != textStart && textEnd[-1] == ' ') --textEnd;
+  }
+  const auto length = static_cast<std::size_t>(textEnd - textStart);
   CounterLine line;
-  if (kShort || length - 1 < TextCache::kLongest) {
+  if ((kShort && !kBlanks) || length - 1 < TextCache::kLongest) {
     const std::uint64_t key = TextCache::keyOf(textEnd, length);
     TextCache::Entry& kept = texts[TextCache::slotOf(key)];
     if (kept.key != key) {
@@ -201,17 +223,24 @@ template <bool kMarks, bool kShort>
   return true;
 }
 
-/// Adds the lines of the block at `at` that end in an LF (the block's lines all in LF, or all in
-/// CR LF), eight bytes readable before `at`, up to the first that is not the text of a counter
-/// line; gives where the next line starts (`at` when it took none).
-template <bool kMarks, bool kShort>
+/// Adds the lines of the block at `at` that end in an LF or a comma (the block's lines all in LF
+/// or a comma, or all in CR LF), eight bytes readable before `at`, up to the first that is not
+/// the text of a counter line; gives where the next line starts (`at` when it took none).
+template <bool kMarks, bool kShort, bool kBlanks = false>
 const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, std::size_t returns,
                              TextCache::Entries& texts, LineSum& state) {
   LineSum sum = state;  // in registers while the block's lines are added
   const std::uint8_t* start = at;
   TextCache::Entry line;
-  while (nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line)) {
+  bool more = true;
+  while (sum.exact &&
+         (more = nextLine<kMarks, kShort, kBlanks>(at, lineFeeds, returns, start, texts, line))) {
     sum.addCount(line.count, line.whole);
+  }
+  // once it has left the integer sum, each line is one single-precision addition
+  while (more && nextLine<kMarks, kShort, kBlanks>(at, lineFeeds, returns, start, texts, line)) {
+    sum.last = line.count;
+    sum.sum += line.count;
   }
   state = sum;
   return start;
@@ -222,15 +251,18 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
 /// it stopped.
 const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& masks,
                                   TextCache::Entries& texts, LineSum& sum) {
-  const std::uint64_t before = masks.others == 0
-                                   ? ~std::uint64_t{0}
-                                   : (std::uint64_t{1} << std::countr_zero(masks.others)) - 1;
-  const std::uint64_t lineFeeds = masks.lineFeeds & before;
+  // fields ended by commas are taken in a block without CR LF lines, else one by one
+  const std::uint64_t commas = masks.returns == 0 ? masks.commas : 0;
+  const std::uint64_t others = masks.others | (masks.commas & ~commas);
+  const std::uint64_t before =
+      others == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << std::countr_zero(others)) - 1;
+  const std::uint64_t lineFeeds = (masks.lineFeeds | commas) & before;
   if (lineFeeds == 0 || (lineFeeds & 1) != 0) return at;
   const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
   const std::uint64_t returns = masks.returns & lines;
   if (returns != 0 && returns != lineFeeds >> 1) return at;
   const std::size_t returnLength = returns == 0 ? 0 : 1;
+  if (masks.blanks) return addLines<true, false, true>(at, lineFeeds, returnLength, texts, sum);
   if (shortTexts<TextCache::kLongest>(lineFeeds, returns, lines)) {
     if (masks.marks) return addLines<true, true>(at, lineFeeds, returnLength, texts, sum);
     return addLines<false, true>(at, lineFeeds, returnLength, texts, sum);
@@ -249,6 +281,7 @@ const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* end,
     const std::uint64_t beyond = ~std::uint64_t{0} << (end - at);  // none of the buffer's bytes
     masks.lineFeeds &= ~beyond;
     masks.returns &= ~beyond;
+    masks.commas &= ~beyond;
     masks.others |= beyond;
   }
   return addBlockLines(at, masks, texts, sum);
