@@ -160,15 +160,6 @@ NumberField collectNumberField(ChannelTable& channels, Channel& channel, const W
   return field;
 }
 
-/// The next number field of any form, as the sum of a counter file reads it: the text of a
-/// counter line (most often the one a refill cut) gets its Count as the buffered sum gives it,
-/// any other text by the general rules.
-Count readSummedField(ChannelTable& channels, Channel& channel, const Where& where) {
-  const NumberField field = collectNumberField(channels, channel, where);
-  Count count;
-  return counterTextCount(field.examined(), count) ? count : countValue(field.examined(), where);
-}
-
 }  // namespace
 
 Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& where) {
@@ -203,7 +194,7 @@ void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, C
     const std::size_t stopped = open.position;
     do {
       if (channels.peekByte(open, where) == kEndOfData) return;
-      last = readSummedField(channels, open, where);
+      last = countValue(collectNumberField(channels, open, where).examined(), where);
       sum = storeCount(sum + last, where);
     } while (open.filled == refills && open.position < stopped + kBytesLeftToRules);
   }

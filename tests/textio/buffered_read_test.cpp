@@ -126,8 +126,8 @@ std::string decimalText(std::uint32_t digits, std::uint32_t decimals, const char
   return sign + text;
 }
 
-// Every reading of a counter line's text -- byte by byte, eight bytes at once, as a whole field,
-// and as a line of a buffer summed each way -- gives the Count the numeric-value rules give it
+// Every reading of a counter line's text -- byte by byte, eight bytes at once, and as a line of a
+// buffer summed each way -- gives the Count the numeric-value rules give it
 // (rounded once to single), bit for bit: for every decimal of up to seven digits with one to three
 // after the point, and for a large random sample of every form, taken or not, with either sign and
 // up to ten digits.
@@ -153,11 +153,9 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     CounterLine eightAtOnce;
     const bool decoded =
         text.size() <= 8 && decodeCounterText<true>(start + text.size(), text.size(), eightAtOnce);
-    Count fromField = -1;
-    const bool field = counterTextCount(text, fromField);
     const auto general = std::bit_cast<std::uint32_t>(static_cast<Count>(numericValue(text)));
     if (length == 0) {
-      if (decoded || field || taken[0] != 0 || taken[1] != 0) {
+      if (decoded || taken[0] != 0 || taken[1] != 0) {
         ADD_FAILURE() << text << ": taken by one reading, not by the other";
       }
       return;
@@ -169,9 +167,6 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     }
     if (std::bit_cast<std::uint32_t>(countOf(line)) != general) {
       ADD_FAILURE() << text << ": " << countOf(line) << ", not " << numericValue(text);
-    }
-    if (!field || std::bit_cast<std::uint32_t>(fromField) != general) {
-      ADD_FAILURE() << text << ": read otherwise as a whole field";
     }
     if (text.size() <= 8 &&
         (!decoded || eightAtOnce.digits != line.digits || eightAtOnce.decimals != line.decimals ||

@@ -343,18 +343,6 @@ std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& 
   return static_cast<std::size_t>(at - bytes.data()) + delimiter;
 }
 
-bool counterTextCount(std::string_view raw, Count& count) {
-  constexpr std::size_t kLongest = 10;  // a sign and nine digits
-  if (raw.size() > kLongest) return false;
-  std::uint8_t line[kLongest + 1];
-  std::memcpy(line, raw.data(), raw.size());
-  line[raw.size()] = '\n';
-  CounterLine counterLine;
-  if (counterLineLength({line, raw.size() + 1}, counterLine) != raw.size() + 1) return false;
-  count = countOf(counterLine);
-  return true;
-}
-
 TakenBytes BufferedCounterSum::add(std::span<const std::uint8_t> bytes, Count& sum, Count& last) {
   const std::uint8_t* const begin = bytes.data();
   const std::uint8_t* const end = begin + bytes.size();

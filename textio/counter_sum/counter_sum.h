@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "textio/text.h"
 
@@ -69,9 +68,5 @@ class BufferedCounterSum {
   SumWay way_;
   std::array<Entry, 4096> texts_{};
 };
-
-/// The Count of a number field's raw bytes when they are the text of a counter line (its
-/// delimiter left out), as the buffered sum gives it; false when they are not.
-bool counterTextCount(std::string_view raw, Count& count);
 
 }  // namespace molven
