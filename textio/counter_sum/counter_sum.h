@@ -57,7 +57,7 @@ class BufferedCounterSum {
 
  private:
   /// A text read before: its key (the text, zeros above it; 0 for none), its Count and, for a
-  /// whole number within 2^24, that number.
+  /// whole number within 2^24, that number (else a value no such number has).
   struct Entry {
     std::uint64_t key = 0;
     Count count = 0;
