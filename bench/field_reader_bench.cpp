@@ -7,7 +7,6 @@
 #include <string>
 
 #include "support/fake_host.h"
-#include "textio/digit_lines.h"
 #include "textio/field_reader.h"
 
 namespace molven {
@@ -97,7 +96,8 @@ void readCounterFile(benchmark::State& state, const std::string& bytes) {
 }
 
 // Sums every number field of `bytes` in one go, as the consolidation does, per iteration.
-void sumCounterFile(benchmark::State& state, const std::string& bytes, std::int64_t fieldsInFile) {
+void sumCounterFile(benchmark::State& state, const std::string& bytes, std::int64_t fieldsInFile,
+                    SumWay way = kFastestSumWay) {
   testing::FakeHost host;
   host.files["/board/c.cnt"] = bytes;
   ChannelTable channels{host};
@@ -105,7 +105,7 @@ void sumCounterFile(benchmark::State& state, const std::string& bytes, std::int6
     channels.openChannel("c.cnt", 1, -1, OpenMode::Input);
     Count sum = 0;
     Count last = 0;
-    addNumberFields(channels, 1, sum, last);
+    addNumberFields(channels, 1, sum, last, Where::current(), way);
     benchmark::DoNotOptimize(sum);
     channels.closeChannel(1);
   }
@@ -133,15 +133,12 @@ void BM_AddNumberFields_FractionCounterFile(benchmark::State& state) {
 }
 BENCHMARK(BM_AddNumberFields_FractionCounterFile);
 
-// Sums the counter file `make` gives with the block reading of the widest vectors the processor
-// has (argument 0) or of the baseline ones.
+// Sums the counter file `make` gives, its blocks sorted with vectors (argument 0) or a byte at a
+// time.
 void sumRandomCounterFile(benchmark::State& state, std::string (*make)(std::int64_t& lines)) {
   std::int64_t lines = 0;
   const std::string bytes = make(lines);
-  useBlockInstructions(state.range(0) == 0 ? BlockInstructions::Widest
-                                           : BlockInstructions::Baseline);
-  sumCounterFile(state, bytes, lines);
-  useBlockInstructions(BlockInstructions::Widest);
+  sumCounterFile(state, bytes, lines, state.range(0) == 0 ? SumWay::Vectors : SumWay::ByteByByte);
 }
 
 void BM_AddNumberFields_RandomWholeCounterFile(benchmark::State& state) {

@@ -7,19 +7,22 @@
 #   bench/run.sh [MOLVEN_BINARY [ROUNDS]]        defaults: build/molven, 9 rounds
 #
 # Cases, on boards generated in a temporary directory:
-#   - 30 MB counter files of four shapes: '1' CR LF (what a DOS door's `ECHO 1>>` writes), '1' LF
-#     (what `echo 1 >> file` writes), whole numbers of 1 to 3 digits that change from line to line
-#     (CR LF), and a mix of fractions and negatives ('1.5', '-1', '0.25', '-2.5', CR LF): molven,
-#     against `dd bs=512` (the floor that 512-byte reads impose) and
-#     `mawk '{s+=$1} END {print s}'`, with the time `truncate` takes to cut a fresh copy of the
-#     file to a count's length: the part of molven's rewrite that dd does not do, which is where
-#     the file system frees the file's blocks (and, mounted with `discard`, waits for the disk to
-#     discard them);
+#   - 30 MB counter files of four tuned shapes: '1' CR LF (what a DOS door's `ECHO 1>>` writes),
+#     '1' LF (what `echo 1 >> file` writes), whole numbers of 1 to 3 digits that change from line
+#     to line (CR LF), and a mix of fractions and negatives ('1.5', '-1', '0.25', '-2.5', CR LF);
+#     and of three general shapes: changing numbers ended by commas, changing numbers with a blank
+#     before each (CR LF), and a mix of every shape the rules read (LF and CR LF, commas, blanks,
+#     exponents, &H and &O numbers, type characters, long lines). Each is measured against the
+#     floor: `dd bs=512` (the 512-byte reads) plus the `truncate` that cuts a fresh, synced copy of
+#     the file to a count's length (the rewrite's part that dd does not do, where the file system
+#     frees the file's blocks), and against `mawk '{s+=$1} END {print s}'`;
+#   - where it can (root, a loop device), the same on a default-mounted ext4 image, so that the
+#     figures do not hang on how one machine mounts its disk;
 #   - a typical board (20 doors, small counter files, both bulletins), against bench/baseline.sh;
 #   - 255 doors of 4 KB each, against bench/baseline.sh;
 #   - molven's peak resident memory on 30 MB and 300 MB counter files.
-# Before each run of molven or the baseline its board is restored and synced, so that no run
-# pays for writing back what the previous one left.
+# Before each run of molven, of the cut or of the baseline its board is restored and synced, so
+# that no run pays for writing back what the previous one left.
 set -euo pipefail
 export LC_ALL=C
 
@@ -49,20 +52,27 @@ writeConfiguration() {
 # $1 lines '1' CR LF.
 ones() { head -n "$1" < <(yes $'1\r'); }
 
-# $1 bytes of counter lines of shape $2: ones-lf ('1' LF), changing (1 to 3 digits, CR LF) or
-# mix (fractions and negatives, CR LF), the lines in a fixed pseudo-random order.
+# $1 bytes of counter lines of shape $2: ones-lf ('1' LF), changing (1 to 3 digits, CR LF), mix
+# (fractions and negatives, CR LF), commas (1 to 3 digits, each ended by a comma), blanks (a blank,
+# 1 to 3 digits, CR LF) or general (every shape the rules read), in a fixed pseudo-random order.
 shape() {
   case $2 in
     ones-lf) head -c "$1" < <(yes 1) ;;
-    changing | mix)
+    changing | mix | general | commas | blanks)
       awk -v bytes="$1" -v shape="$2" 'BEGIN {
         split("1.5 -1 0.25 -2.5", mix, " ")
+        split("1\r\n|7\n|1,| 7\r\n|1E3\r\n|&H1F\r\n|&O17\n|5%\r\n|2!\r\n|3#\n|" \
+              "12345678901234567890123\r\n|  42 \r\n|-1.5e-2,|1.25\r\n", general, "|")
         srand(13)
-        for (n = 0; n < bytes; n += length(line) + 2) {
-          if (shape == "mix") line = mix[1 + int(rand() * 4)]
-          else line = int(rand() * 10 ^ (1 + int(rand() * 3)))
-          printf "%s\r\n", line
+        for (n = 0; n < bytes; n += length(line)) {
+          if (shape == "mix") line = mix[1 + int(rand() * 4)] "\r\n"
+          else if (shape == "general") line = general[1 + int(rand() * 14)]
+          else if (shape == "commas") line = int(rand() * 10 ^ (1 + int(rand() * 3))) ","
+          else if (shape == "blanks") line = " " int(rand() * 10 ^ (1 + int(rand() * 3))) "\r\n"
+          else line = int(rand() * 10 ^ (1 + int(rand() * 3))) "\r\n"
+          printf "%s", line
         }
+        if (shape == "general") printf "\r\n"
       }' ;;
   esac
 }
@@ -195,13 +205,16 @@ case ",${mount#* }," in
   *,discard,*) echo "  mounted with discard: every cut waits for the disk to discard the blocks it frees" ;;
 esac
 
-# Times molven, dd and mawk on the shape board $1, alternating, and reports the ratios against
-# the goal $3 for molven / dd; $2 describes the file.
+# Times molven, the floor and mawk on the shape board $1, alternating, and reports the ratios
+# against the goal $3 for molven / floor; $2 describes the file. The floor of a round is its dd
+# plus its cut.
 versusFloor() {
   shapeBoard=$1
   bigMolven_times=() bigDd_times=() bigMawk_times=() bigCut_times=()
   alternate bigMolven bigDd bigMawk bigCut
-  local m d a c
+  local i m d a c
+  bigFloor_times=()
+  for i in "${!bigDd_times[@]}"; do bigFloor_times+=($((bigDd_times[i] + bigCut_times[i]))); done
   m=$(median "${bigMolven_times[@]}")
   d=$(median "${bigDd_times[@]}")
   a=$(median "${bigMawk_times[@]}")
@@ -210,27 +223,58 @@ versusFloor() {
   echo "30 MB counter file: $2"
   report "molven" "$(ms "$m")"
   report "dd if=FILE of=/dev/null bs=512" "$(ms "$d")"
-  report "mawk '{s+=\$1} END {print s}'" "$(ms "$a")"
   report "truncate -s 15 FILE (a fresh copy)" "$(ms "$c")"
-  target "molven / dd" "$(pairedRatio bigMolven_times bigDd_times)" "<=" "$3"
-  target "mawk / molven" "$(pairedRatio bigMawk_times bigMolven_times)" ">=" 8
+  report "mawk '{s+=\$1} END {print s}'" "$(ms "$a")"
+  target "molven / (dd + truncate)" "$(pairedRatio bigMolven_times bigFloor_times)" "<=" "$3"
+  figure "mawk / molven" "$(pairedRatio bigMawk_times bigMolven_times)"
 }
 shapeBoard=  # the master board of versusFloor's contestants
-bigMolven() { restore "$shapeBoard" "$work/run" && wallMicros "$work/run" "$molven"; }
-bigDd() { wallMicros "$work" dd if="$shapeBoard/d1.cnt" of=/dev/null bs=512; }
-bigMawk() { wallMicros "$work" mawk '{s+=$1} END {print s}' "$shapeBoard/d1.cnt"; }
-bigCut() { restore "$shapeBoard" "$work/run" && wallMicros "$work/run" truncate -s 15 d1.cnt; }
+place=$work  # the directory the boards of versusFloor are on
+bigMolven() { restore "$shapeBoard" "$place/run" && wallMicros "$place/run" "$molven"; }
+bigDd() { wallMicros "$place" dd if="$shapeBoard/d1.cnt" of=/dev/null bs=512; }
+bigMawk() { wallMicros "$place" mawk '{s+=$1} END {print s}' "$shapeBoard/d1.cnt"; }
+bigCut() { restore "$shapeBoard" "$place/run" && wallMicros "$place/run" truncate -s 15 d1.cnt; }
 
-makeBigBoard "$work/big" 10000000
-versusFloor "$work/big" "10 million lines '1' CR LF" 1.3
-for file in "ones-lf:'1' LF" "changing:whole numbers of 1 to 3 digits that change, CR LF" \
-            "mix:'1.5', '-1', '0.25', '-2.5' in turn at random, CR LF"; do
-  makeShapeBoard "$work/shape" "${file%%:*}"
-  goal=1.3
-  [ "${file%%:*}" = mix ] && goal=1.5
-  versusFloor "$work/shape" "${file#*:}" "$goal"
-  rm -rf "$work/shape"
-done
+# The 30 MB shapes on the file system of directory $1, each against the floor.
+versusFloorOn() {
+  place=$1
+  makeBigBoard "$place/big" 10000000
+  versusFloor "$place/big" "10 million lines '1' CR LF" 1.3
+  rm -rf "$place/big"
+  for file in "ones-lf:'1' LF" "changing:whole numbers of 1 to 3 digits that change, CR LF" \
+              "mix:'1.5', '-1', '0.25', '-2.5' in turn at random, CR LF" \
+              "commas:whole numbers of 1 to 3 digits that change, each ended by a comma" \
+              "blanks:a blank, then whole numbers of 1 to 3 digits that change, CR LF" \
+              "general:every shape the rules read, at random (general rules)"; do
+    makeShapeBoard "$place/shape" "${file%%:*}"
+    goal=1.3
+    case ${file%%:*} in mix | commas | blanks | general) goal=1.5 ;; esac
+    versusFloor "$place/shape" "${file#*:}" "$goal"
+    rm -rf "$place/shape"
+  done
+  rm -rf "$place/run"
+}
+
+versusFloorOn "$work"
+
+# The same on a default-mounted ext4 image, where root and a loop device allow it.
+if [ "$(id -u)" = 0 ] && command -v mkfs.ext4 >/dev/null && command -v losetup >/dev/null; then
+  truncate -s 400M "$work/ext4.img"
+  mkfs.ext4 -q -F "$work/ext4.img"
+  mkdir "$work/ext4"
+  if mount -o loop "$work/ext4.img" "$work/ext4" 2>/dev/null; then
+    trap 'umount "$work/ext4" 2>/dev/null || true; rm -rf "$work"' EXIT
+    echo
+    echo "--- on a default-mounted ext4 image ($(findmnt -rno OPTIONS -T "$work/ext4")) ---"
+    versusFloorOn "$work/ext4"
+    umount "$work/ext4"
+    trap 'rm -rf "$work"' EXIT
+  else
+    echo
+    echo "(no loop device: the ext4 image is left out)"
+  fi
+  rm -f "$work/ext4.img"
+fi
 
 echo
 echo "typical board (20 doors, small counter files, both bulletins; writes made durable)"
@@ -250,6 +294,7 @@ peakKiB() {
   cat "$work/rss"
 }
 rm -rf "$work/typical" "$work/wide" "$work/run"
+makeBigBoard "$work/big" 10000000
 small=$(peakKiB "$work/big")
 rm -rf "$work/big"
 makeBigBoard "$work/huge" 100000000

@@ -4,7 +4,6 @@
 #include <array>
 #include <new>
 
-#include "textio/counter_line_sum.h"
 #include "textio/number_helpers.h"
 #include "textio/numeric_value.h"
 
@@ -161,15 +160,6 @@ NumberField collectNumberField(ChannelTable& channels, Channel& channel, const W
   return field;
 }
 
-/// The next number field of any form, as the sum of a counter file reads it: the text of a
-/// counter line (most often the one a refill cut) gets its Count as the buffered sum gives it,
-/// any other text by the general rules.
-Count readSummedField(ChannelTable& channels, Channel& channel, const Where& where) {
-  const NumberField field = collectNumberField(channels, channel, where);
-  Count count;
-  return counterTextCount(field.examined(), count) ? count : countValue(field.examined(), where);
-}
-
 }  // namespace
 
 Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& where) {
@@ -191,17 +181,22 @@ Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where&
 }
 
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
-                     const Where& where) {
+                     const Where& where, SumWay way) {
   Channel& open = channels.channelForEndTest(channel, where);
-  LineTexts texts;
+  BufferedCounterSum buffered(way);
   for (;;) {
-    if (addBufferedCounterLines(open, sum, last, texts, where) &&
-        channels.refillKeepingUnread(open, where)) {
-      continue;
-    }
-    if (channels.peekByte(open, where) == kEndOfData) return;
-    last = readSummedField(channels, open, where);
-    sum = storeCount(sum + last, where);
+    const TakenBytes taken = buffered.add(ChannelTable::bufferedBytes(open), sum, last);
+    ChannelTable::takeBufferedBytes(open, taken.length);
+    if (taken.wantsRefill && channels.refillKeepingUnread(open, where)) continue;
+    // the fields after one it cannot take are read by the general rules, up to the next refill or
+    // kBytesLeftToRules further on, so that no stretch of other fields is looked at twice
+    const std::uint64_t refills = open.filled;
+    const std::size_t stopped = open.position;
+    do {
+      if (channels.peekByte(open, where) == kEndOfData) return;
+      last = countValue(collectNumberField(channels, open, where).examined(), where);
+      sum = storeCount(sum + last, where);
+    } while (open.filled == refills && open.position < stopped + kBytesLeftToRules);
   }
 }
 

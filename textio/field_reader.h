@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "textio/channels.h"
+#include "textio/counter_sum/counter_sum.h"
 #include "textio/text.h"
 
 namespace molven {
@@ -37,9 +38,10 @@ inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
 /// Reads every number field of an input channel up to the end of its data, as a loop of
 /// `atEndOfFile` and `readNumberField` would: each field is added to `sum` in one single-precision
 /// addition (6 when the sum leaves the Count range) and kept in `last`. The usual counter lines
-/// are summed straight from the channel's buffer, every other field read by the general rules.
+/// are summed straight from the channel's buffer (textio/counter_sum/counter_sum.h) the `way`
+/// given, every other field by the general rules.
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
-                     const Where& where = Where::current());
+                     const Where& where = Where::current(), SumWay way = kFastestSumWay);
 
 /// A built-in list of items, read in turn: comma-separated, quoted or unquoted (the text-field
 /// rules), from the first.

@@ -15,12 +15,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/check.h"
 #include "support/fake_host.h"
-#include "textio/digit_lines.h"
+#include "textio/counter_sum/counter_sum.h"
 #include "textio/field_reader.h"
 #include "textio/number_helpers.h"
 
@@ -133,15 +134,15 @@ struct Sum {
   friend bool operator==(const Sum&, const Sum&) = default;
 };
 
-/// Sums the number fields of `file` with `addNumberFields`, or with `readNumberField` one by one
-/// (the general rules, byte by byte).
-Sum sumFile(const Plan& plan, const std::string& file, bool inOneGo) {
+/// Sums the number fields of `file` with `addNumberFields` the `way` given, or, without one, with
+/// `readNumberField` one by one (the general rules, byte by byte).
+Sum sumFile(const Plan& plan, const std::string& file, std::optional<SumWay> way) {
   OpenFile open(plan, plan.bufferLength, file);
   Count sum = 0;
   Count last = 0;
   const auto add = [&] {
-    if (inOneGo) {
-      addNumberFields(open.channels, kChannel, sum, last);
+    if (way) {
+      addNumberFields(open.channels, kChannel, sum, last, Where::current(), *way);
     } else {
       while (!atEndOfFile(open.channels, kChannel)) {
         last = readNumberField(open.channels, kChannel);
@@ -156,14 +157,11 @@ Sum sumFile(const Plan& plan, const std::string& file, bool inOneGo) {
 
 /// Reads `file` as the plan says, on a disk file again with another buffer length, and sums it.
 void checkFile(const Plan& plan, const std::string& file) {
-  const Sum oneByOne = sumFile(plan, file, false);
-  for (const BlockInstructions instructions :
-       {BlockInstructions::Widest, BlockInstructions::Baseline, BlockInstructions::Scalar}) {
-    useBlockInstructions(instructions);
-    check(sumFile(plan, file, true) == oneByOne,
-          "a file summed in one go gives what its fields read one by one give");
+  const Sum oneByOne = sumFile(plan, file, std::nullopt);
+  for (const SumWay way : {SumWay::Vectors, SumWay::ByteByByte}) {
+    check(sumFile(plan, file, way) == oneByOne,
+          "a file summed in one go gives what its fields read one by one give, each way");
   }
-  useBlockInstructions(BlockInstructions::Widest);
   const Reading reading = readFile(plan, plan.bufferLength, file);
   if (plan.device) return;  // a device is read a byte at a time whatever its buffer length
   const std::int16_t other = plan.bufferLength == 1 ? kDefaultBufferLength : 1;

@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "support/channel_bytes.h"
 #include "support/failure_of.h"
 #include "support/fake_host.h"
-#include "textio/counter_line_sum.h"
-#include "textio/digit_lines.h"
+#include "textio/counter_sum/counter_sum.h"
+#include "textio/counter_sum/counter_text.h"
 #include "textio/field_reader.h"
 #include "textio/number_helpers.h"
 #include "textio/numeric_value.h"
@@ -87,10 +88,15 @@ TEST(CounterLines, AreTheUsualNumberFieldsWithTheirDelimiter) {
                    5),
        0, 0},
       {"1\r2", 0, 0},
-      {"1 \r\n", 0, 0},
+      {"1 \r\n", 4, 1},  // the blanks around a number are no part of it
+      {"  -7  ,", 7, -7},
+      {" 12 \n", 5, 12},
+      {"1 2\n", 0, 0},  // two fields
+      {"1 \r2", 0, 0},
       {"1\t\n", 0, 0},
       {"+1\n", 0, 0},
-      {" 1\n", 0, 0},
+      {" 1\n", 3, 1},
+      {"  \r\n", 0, 0},
       {"1e2\n", 0, 0},
       {"1.2.3\n", 0, 0},
       {"--1\n", 0, 0},
@@ -120,31 +126,47 @@ std::string decimalText(std::uint32_t digits, std::uint32_t decimals, const char
   return sign + text;
 }
 
-// Every reading of a counter line's text -- byte by byte, eight bytes at once, and as a whole
-// field -- gives the Count the numeric-value rules give it (rounded once to single), bit for bit:
-// for every decimal of up to seven digits with one to three after the point, and for a large random
-// sample of every form, taken or not, with either sign and up to ten digits.
+// Every reading of a counter line's text -- byte by byte, eight bytes at once, and as a line of a
+// buffer summed each way -- gives the Count the numeric-value rules give it
+// (rounded once to single), bit for bit: for every decimal of up to seven digits with one to three
+// after the point, and for a large random sample of every form, taken or not, with either sign and
+// up to ten digits.
 TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
-  const auto check = [](const std::string& text) {
-    const std::string bytes = "12345678" + text + "\n";  // eight readable bytes before the text
-    const auto* start = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 8;
+  struct Sums {
+    BufferedCounterSum vectors{SumWay::Vectors};
+    BufferedCounterSum byteByByte{SumWay::ByteByByte};
+  };
+  const auto check = [](const std::string& text, Sums& sums) {
+    const std::string margin(kScanMargin, 'x');
+    const std::string bytes = margin + text + "\n" + margin;  // readable bytes around the line
+    const auto* start = reinterpret_cast<const std::uint8_t*>(bytes.data()) + kScanMargin;
+    std::size_t taken[2];
+    Count counts[2];
+    for (BufferedCounterSum* sum : {&sums.vectors, &sums.byteByByte}) {
+      Count total = 0.5f;  // a sum in single precision, to which the line is one addition
+      const std::size_t way = sum == &sums.vectors ? 0 : 1;
+      counts[way] = -1;
+      taken[way] = sum->add({start, text.size() + 1}, total, counts[way]).length;
+    }
     CounterLine line;
     const std::size_t length = counterLineLength({start, text.size() + 1}, line);
     CounterLine eightAtOnce;
     const bool decoded =
         text.size() <= 8 && decodeCounterText<true>(start + text.size(), text.size(), eightAtOnce);
-    Count fromField = -1;
-    const bool field = counterTextCount(text, fromField);
+    const auto general = std::bit_cast<std::uint32_t>(static_cast<Count>(numericValue(text)));
     if (length == 0) {
-      if (decoded || field) ADD_FAILURE() << text << ": taken by one reading, not by the other";
+      if (decoded || taken[0] != 0 || taken[1] != 0) {
+        ADD_FAILURE() << text << ": taken by one reading, not by the other";
+      }
       return;
     }
-    const auto general = std::bit_cast<std::uint32_t>(static_cast<Count>(numericValue(text)));
+    for (std::size_t way = 0; way < 2; ++way) {
+      if (taken[way] != length || std::bit_cast<std::uint32_t>(counts[way]) != general) {
+        ADD_FAILURE() << text << ": summed otherwise in a buffer, way " << way;
+      }
+    }
     if (std::bit_cast<std::uint32_t>(countOf(line)) != general) {
       ADD_FAILURE() << text << ": " << countOf(line) << ", not " << numericValue(text);
-    }
-    if (!field || std::bit_cast<std::uint32_t>(fromField) != general) {
-      ADD_FAILURE() << text << ": read otherwise as a whole field";
     }
     if (text.size() <= 8 &&
         (!decoded || eightAtOnce.digits != line.digits || eightAtOnce.decimals != line.decimals ||
@@ -157,14 +179,16 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
   std::vector<std::thread> threads;
   for (unsigned worker = 0; worker < workers; ++worker) {
     threads.emplace_back([&check, worker, workers] {
+      const auto sums = std::make_unique<Sums>();
       for (std::uint32_t decimals = 1; decimals <= 3; ++decimals) {
         for (std::uint32_t digits = worker; digits < 10'000'000; digits += workers) {
-          check(decimalText(digits, decimals, ""));
+          check(decimalText(digits, decimals, ""), *sums);
         }
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
+  const auto sums = std::make_unique<Sums>();
   std::mt19937 random(20261224);
   std::uniform_int_distribution<std::uint32_t> length(1, 10);
   std::uniform_int_distribution<std::uint32_t> digit(0, 9);
@@ -172,11 +196,11 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     std::uint32_t digits = 0;
     const std::uint32_t count = std::min(length(random), 9u);
     for (std::uint32_t n = 0; n < count; ++n) digits = digits * 10 + digit(random);
-    check(decimalText(digits, digit(random) % 5, random() % 2 ? "-" : ""));
+    check(decimalText(digits, digit(random) % 5, random() % 2 ? "-" : ""), *sums);
     std::string text = std::to_string(random());  // leading zeros, a point anywhere, a long one
     text.insert(0, random() % 3, '0');
     text.insert(random() % (text.size() + 1), random() % 4 ? "." : "");
-    check(text.substr(0, 1 + random() % text.size()));
+    check(text.substr(0, 1 + random() % text.size()), *sums);
   }
 }
 
@@ -219,11 +243,12 @@ struct Sum {
   }
 };
 
-// Sums every number field of `bytes` through a buffer of `bufferLength` with addNumberFields.
-Sum sumNumbers(const std::string& bytes, std::int16_t bufferLength) {
+// Sums every number field of `bytes` through a buffer of `bufferLength` with addNumberFields,
+// which reads the usual lines the `way` given.
+Sum sumNumbers(const std::string& bytes, std::int16_t bufferLength, SumWay way) {
   Sum sum;
   sum.failure = readFile(bytes, bufferLength, [&](ChannelTable& channels) {
-    addNumberFields(channels, 1, sum.sum, sum.last);
+    addNumberFields(channels, 1, sum.sum, sum.last, Where::current(), way);
   });
   return sum;
 }
@@ -258,6 +283,19 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
       "1\r\n-0.0\r\n",
       "1\n-.000\n",
       "7,-0,",  // the last field a positive zero
+      // the general shapes, which the rules read: fields ended by commas, blanks before numbers,
+      // LF and CR LF mixed, exponents, &H and &O numbers, type characters, long lines
+      "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2,",
+      " 7\r\n 7\r\n  42 \r\n 7\r\n\t7\r\n 7,",
+      "1\n2\r\n3\n4\r\n5\n6\r\n7\n8\r\n9\n10\r\n11\n12\r\n",
+      "1E3\r\n2e-1\n-1.5e-2,1D2\r\n1.5E+38\r\n",
+      "&H1F\r\n&O17\r\n&HFFFF\r\n&17\n",
+      "5%\r\n2!\r\n3#\r\n70000%\r\n1.5%\r\n",
+      std::string(40, '1') + "\r\n" + std::string(70, '9') + "." + std::string(20, '5') +
+          "\r\n7\r\n",
+      "1/2\r\n3\r\n12/7\n",  // a '/', the byte before '0', within a line
+      // texts that share their first four bytes, which only the whole key tells apart
+      "10003\r\n1000012\r\n",
   };
   // Whole numbers, and runs of the same line, are added in one step while that is exact: after a
   // sum that is not a whole number (beyond 2^23 its half is lost), across 2^24 (beyond which
@@ -270,10 +308,11 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
   };
   for (const std::string end : {"\r\n", "\n"}) {
     for (const std::string first :
-         {".5", "8388607.5", "16777200", "16777217", "-16777216", "-3", "0"}) {
+         {".5", "8388607.5", "16777200", "16772216", "16777217", "-16777216", "-3", "0"}) {
       files.push_back(first + end + lines("1" + end, 40));
       files.push_back(first + end + lines("9" + end, 20) + lines("1" + end + "2" + end, 10));
       files.push_back(first + end + lines("-1" + end + "1.5" + end + "0.25" + end, 30));
+      files.push_back(first + end + lines("9999" + end, 40));
     }
     files.push_back(lines("16777" + end, 1010) + lines("-9.5" + end, 30));  // across 2^24 and back
   }
@@ -285,6 +324,23 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     distinct += (n % 5 == 0 ? "-" : "") + text + (n % 2 ? "\n" : "\r\n");
   }
   files.push_back(distinct);
+  // changing numbers with blanks around them, ended by commas and lone LFs, then by commas and
+  // CR LF
+  for (const std::string end : {"\n", "\r\n"}) {
+    std::string blanksAndCommas;
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+      blanksAndCommas += std::string(n % 3, ' ') + (n % 7 == 0 ? "-" : "") +
+                         std::to_string(n * 7919 % 100000) +
+                         (n % 5 == 0 ? "." + std::to_string(n % 100) : "") +
+                         std::string(n % 2, ' ') + (n % 4 == 0 ? end : ",");
+    }
+    files.push_back(blanksAndCommas);
+  }
+  std::string sharedStarts;
+  for (std::uint32_t n = 0; n < 2000; ++n) {
+    sharedStarts += "1000" + std::to_string(n * 7919 % 1000) + (n % 2 ? "\n" : "\r\n");
+  }
+  files.push_back(sharedStarts);
   // Lines of digits alone, of one to nine digits, across 2^24 and on in single precision, with an
   // empty line among them.
   for (const std::string end : {"\r\n", "\n"}) {
@@ -303,7 +359,8 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
       "-",    ".5",    "E2",       "\x1A",      std::string(1, '\0'),
       "-1",   "1.5",   "0.25",     "-2.5",      ".",
       "-0",   "9.999", "12345678", "1.2345",    "+",
-      "e-3"};
+      "e-3",  "&H1F",  "&O17",     "%",         "!",
+      "#",    "&",     "\t",       "/"};
   const std::vector<std::string> lineEnds = {"\r\n", "\n"};
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() + 8);
@@ -344,14 +401,33 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     for (const std::int16_t bufferLength :
          std::initializer_list<std::int16_t>{2, 3, 5, 7, 67, 100, 512}) {
       EXPECT_EQ(readNumbers(bytes, bufferLength), reference) << "buffer " << bufferLength;
-      for (const BlockInstructions instructions :
-           {BlockInstructions::Widest, BlockInstructions::Baseline, BlockInstructions::Scalar}) {
-        useBlockInstructions(instructions);
-        EXPECT_EQ(sumNumbers(bytes, bufferLength), sumOf(reference))
-            << "buffer " << bufferLength << ", block instructions "
-            << static_cast<int>(instructions);
+      for (const SumWay way : {SumWay::Vectors, SumWay::ByteByByte}) {
+        EXPECT_EQ(sumNumbers(bytes, bufferLength, way), sumOf(reference))
+            << "buffer " << bufferLength << ", way " << static_cast<int>(way);
       }
-      useBlockInstructions(BlockInstructions::Widest);
+    }
+  }
+}
+
+// Short files of the usual lines and the general shapes among them, through a buffer of every
+// length, each way: every place a refill can cut a field, its delimiter or a block.
+TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGiveThroughEveryBufferLength) {
+  const std::vector<std::string> files = {
+      "1\r\n12\r\n1.5\r\n 7\r\n-3\n1,2,1E3\r\n&H1F\r\n5%\r\n42\r\n1\r\n1\r\n1\r\n0.25\n",
+      "10003\r\n1000012\r\n10003\r\n" + std::string(70, '1') + "\r\n-0\n7\n  42 \r\n9\r\n",
+      "1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1"
+      "\n1\n1\n1\n1\n2\n"
+      "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,7,",
+  };
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    const Sum reference = sumOf(readNumbers(bytes, 1));
+    for (std::int16_t bufferLength = 1; bufferLength <= static_cast<std::int16_t>(bytes.size() + 1);
+         ++bufferLength) {
+      for (const SumWay way : {SumWay::Vectors, SumWay::ByteByByte}) {
+        EXPECT_EQ(sumNumbers(bytes, bufferLength, way), reference)
+            << "buffer " << bufferLength << ", way " << static_cast<int>(way);
+      }
     }
   }
 }

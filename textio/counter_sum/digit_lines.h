@@ -1,7 +1,7 @@
 #pragma once
 // Adding up the lines that most counter files hold -- a whole number of one to four digits and a
-// CR LF or a lone LF; with 64-byte vectors also with a '-' first or a point among the digits --
-// a 64-byte block at a time, straight from an input channel's buffer. A block is taken only when
+// CR LF or a lone LF -- a 64-byte block at a time, straight from an input channel's buffer;
+// private to the buffered counter sum (counter_sum.h). A block is taken only when
 // every line that ends in it is such a line, and its lines are added exactly as the
 // field-by-field reading adds them: as integers while the sum is a whole number within 2^24, else
 // one single-precision addition each, in file order, each line's Count the one the rules give.
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/counter_sum/counter_sum.h"
 #include "textio/text.h"
 
 namespace molven {
@@ -63,27 +64,11 @@ bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t li
 }
 
 /// Adds the lines of the blocks in a row from `at` (before `end`) whose lines are all texts of 1
-/// to kDigitLineDigits digits (see `takesMarkedLines`), ended all by CR LF or all by a lone LF,
-/// for as long as the sum can take a block's lines without a check: in single precision, or as
-/// an integer far enough within 2^24 (and then only whole numbers). Gives where it stopped: after
-/// the last LF it took, or `at`. The kBlockLength bytes before and after [at, end) must be
-/// readable.
-const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end, RunningSum& sum);
-
-/// The instructions `addDigitLines` reads a block with: the widest vectors the processor has (the
-/// default), the ones every processor of the build's architecture has (SSE2 on x86-64), or none,
-/// a byte at a time, as where the build knows no vectors.
-enum class BlockInstructions { Widest, Baseline, Scalar };
-
-/// Makes `addDigitLines` read blocks with `instructions`, so that tests can run every way.
-void useBlockInstructions(BlockInstructions instructions);
-
-/// Whether blocks are read a byte at a time (BlockInstructions::Scalar): the block reading of the
-/// other counter lines then sorts its bytes one by one too.
-bool readsByteByByte();
-
-/// Whether `addDigitLines`, as its instructions are now, also takes lines with a '-' first or a
-/// point among their digits (at most three after it): the 64-byte vectors do.
-bool takesMarkedLines();
+/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF, sorting each block's bytes
+/// the `way` given, for as long as the sum can take a block's lines without a check: in single
+/// precision, or as an integer far enough within 2^24. Gives where it stopped: after the last LF
+/// it took, or `at`. The kBlockLength bytes before and after [at, end) must be readable.
+const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end, RunningSum& sum,
+                                  SumWay way);
 
 }  // namespace molven

@@ -1,27 +1,20 @@
 #pragma once
-// Summing a counter file's usual lines in place, straight from an input
-// channel's buffer: the fast path of the consolidation's sum. It takes a field
-// only when the general rules would give the same Count and consume the same
-// bytes, and adds it as the general path would; every other field is left,
-// untouched, to the general path.
+// The text of one counter line, private to the buffered counter sum (counter_sum.h): which bytes
+// are one, and the Count the rules give it.
 
-#include <array>
 #include <bit>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <string_view>
 
-#include "textio/channels.h"
 #include "textio/text.h"
 
 namespace molven {
 
-/// A counter line: an optional '-', digits with at most one '.' among them, and
-/// CR LF, a lone LF or a comma. At most nine digits; with a point, at most
-/// seven, three of them after it.
+/// A counter line: an optional '-', digits with at most one '.' among them, and CR LF, a lone LF or
+/// a comma, blanks before and after its text. At most nine digits; with a point, at most seven,
+/// three of them after it.
 struct CounterLine {
   std::uint32_t digits = 0;    ///< all its digits, the point left out, as one whole number
   std::uint32_t decimals = 0;  ///< how many of them follow the point
@@ -94,11 +87,10 @@ template <bool kMarks>
   return true;
 }
 
-/// The length of the counter line at the start of `bytes`, its delimiter
-/// included, all of it within `bytes`, with what it holds in `line`; 0 when
-/// `bytes` does not start with one (a space, a
-/// '+', an exponent, a lone CR, a 0x1A, a field that runs to the end of
-/// `bytes`, ...).
+/// The length of the counter line at the start of `bytes`, blanks before and after its text and
+/// its delimiter included, all of it within `bytes`, with what it holds in `line`; 0 when `bytes`
+/// does not start with one (a '+', an exponent, a tab, a lone CR, a 0x1A, a field that runs to the
+/// end of `bytes`, ...).
 std::size_t counterLineLength(std::span<const std::uint8_t> bytes, CounterLine& line);
 
 /// The Count of a counter line: the value its text has (the digits, exact as a double, divided by
@@ -113,54 +105,5 @@ inline Count countOf(const CounterLine& line) {
   const double magnitude = line.digits / kPowersOfTen[line.decimals];
   return static_cast<Count>(line.negative ? 0.0 - magnitude : magnitude);
 }
-
-/// The Count of a number field's raw bytes when they are the text of a counter line (its
-/// delimiter left out), as `countOf` gives it; false when they are not.
-bool counterTextCount(std::string_view raw, Count& count);
-
-/// The Counts of the counter line texts that the buffered sum has read, kept from one buffer to
-/// the next so that a text seen before is not read again: a counter file holds few distinct
-/// texts. Exact: an entry's key is the whole text (up to seven bytes, none of them a 0x00, so that
-/// the zeros above it tell its length).
-class LineTexts {
- public:
-  static constexpr std::size_t kLongest = 7;
-
-  /// The key of the text of `length` bytes (1 to kLongest) before `end`, eight bytes readable
-  /// before `end`.
-  static std::uint64_t keyOf(const std::uint8_t* end, std::size_t length) {
-    // the text, zeros above it: a shift by 64 - 8 * length, taken modulo 64 as the machine does
-    return counter_text::load64(end - 8) >> ((0 - 8 * length) & 63);
-  }
-  /// The entry of `key`: its Count and, for a whole number, that number, or nothing.
-  struct Entry {
-    std::uint64_t key = 0;  ///< 0 for none: a key holds a text of one byte or more
-    Count count = 0;
-    std::int32_t whole = kNotWhole;
-  };
-  static constexpr std::int32_t kNotWhole = INT32_MIN;
-
-  const Entry& find(std::uint64_t key) const { return entries_[slotOf(key)]; }
-  void keep(std::uint64_t key, const CounterLine& line);
-
- private:
-  static constexpr int kSlotBits = 12;
-  static std::size_t slotOf(std::uint64_t key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
-  }
-  std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
-};
-
-/// Takes the counter lines in a row at the channel's read position, adding each
-/// to `sum` as one single-precision addition would (6 when the sum leaves the
-/// Count range; `sum` and `last` then hold what they held before that addition)
-/// and keeping the last in `last`; stops at the first field that is not one, or
-/// at the end of the buffer. While the sum is a whole number within 2^24, whole
-/// numbers are added up as integers, which is exact, and a run of the same line
-/// is added in one step. True when it stopped at the end of the buffer or at a
-/// last line the buffer cuts short (fewer than kLongestUnreadKept bytes, no LF
-/// among them), for the refill that keeps it.
-bool addBufferedCounterLines(Channel& channel, Count& sum, Count& last, LineTexts& texts,
-                             const Where& where);
 
 }  // namespace molven
