@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/own_file_names.h"
+
 namespace molven::host {
 
 DryRunHost::DryRunHost(Host& real) : real_(real) { real_.keepAccessTimes(); }
@@ -136,7 +138,14 @@ Refusal DryRunHost::truncateAt(Handle, std::uint64_t) { return Refusal::None; }
 
 Refusal DryRunHost::sync(Handle) { return Refusal::None; }
 
-Refusal DryRunHost::writeJournal(const std::string&, std::string_view) { return Refusal::None; }
+// A journal could be written where the directory takes a new file and some name of it is free of
+// what others put there.
+Refusal DryRunHost::writeJournal(const std::string& path, std::string_view) {
+  if (real_.journalsSetAside(path).size() == static_cast<std::size_t>(kAlternativeNames)) {
+    return Refusal::Unsafe;
+  }
+  return real_.probeCreate(path);
+}
 
 Refusal DryRunHost::readJournal(const std::string& path, std::string& bytes) {
   for (std::string& found : real_.journalsSetAside(path)) {
