@@ -122,7 +122,7 @@ Refusal readJournal(const std::string& path, std::string& bytes) {
   Descriptor journal;
   if (const Refusal refusal = placeJournal(path, place); refusal != Refusal::None) return refusal;
   if (const Refusal refusal =
-          openOwnFile(journalNames(*place), O_RDONLY, false, journal, place->name);
+          openOwnFile(journalNames(*place), O_RDONLY | O_NOATIME, false, journal, place->name);
       refusal != Refusal::None) {
     forgetPlace();  // no journal to remove: nothing to keep the place for
     return refusal;

@@ -308,5 +308,176 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileCounters, ::testing::ValuesIn(attacks()),
                          [](const auto& row) { return row.param.name; });
 
+/// A board in a directory of root's: molven.cfg is the owner's, and the counters, in root's sticky
+/// directory that anyone may add to, are door 1's own (mode 0666, so the owner may rewrite them).
+/// The path rules let a run reach them, and molven, not their owner, gets no lease on them. The
+/// bulletins are the owner's, written in place.
+void writeRootBoard(const Board& board, const std::map<std::string, std::string>& counters,
+                    const std::string& configuration) {
+  const BoardUsers& users = boardUsers();
+  board.write("molven.cfg", configuration);
+  for (const char* file : {"molven.cfg", "doors.txt", "doors.avt"}) {
+    if (!board.exists(file)) board.write(file, "");
+    ASSERT_EQ(::chown(board.path(file).c_str(), users.owner.uid, users.owner.gid), 0);
+  }
+  ::mkdir(board.path("counters").c_str(), 0755);
+  board.setMode("counters", 01777);
+  for (const auto& [name, bytes] : counters) {
+    board.write("counters/" + name, bytes);
+    ASSERT_EQ(::chown(board.path("counters/" + name).c_str(), users.door1.uid, users.door1.gid), 0);
+    board.setMode("counters/" + name, 0666);
+  }
+}
+
+/// The total a plain bulletin shows, or -1.
+long plainTotal(const std::string& bulletin) {
+  const std::string before = "a total of ";
+  const std::size_t at = bulletin.find(before);
+  return at == std::string::npos ? -1 : std::stol(bulletin.substr(at + before.size()));
+}
+
+// A door user swaps door A's counter for a hard link to door B's, and back, as fast as it can,
+// while the owner runs the board again and again: no run counts one file for both doors. Each run
+// counts two files (110 in all) or ends with 55, whatever moment the swap comes at.
+TEST(HostileCountersRace, ACounterSwappedForAHardLinkToAnotherIsNeverCountedTwice) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"a.cnt", "100\r\n"}, {"b.cnt", "10\r\n"}, {"a.orig", "100\r\n"}},
+                 crlf({"Race Board", "doors.avt", "doors.txt", "2", "Door A,counters/a.cnt",
+                       "Door B,counters/b.cnt"}));
+  std::map<int, int> statuses;
+  {
+    const Attacker swapper(users.door1, board.path("counters"),
+                           "umask 0; while :; do ln -f b.cnt x; mv -f x a.cnt;"
+                           " cp a.orig y; mv -f y a.cnt; done");
+    const auto end = steady_clock::now() + std::chrono::seconds(3);
+    while (steady_clock::now() < end) {
+      const RunResult result = board.run({.user = users.owner});
+      ++statuses[result.status];
+      if (result.status == 0) {
+        const long total = plainTotal(board.read("doors.txt"));
+        ASSERT_EQ(total, 110) << "one file counted for both doors";
+      }
+    }
+  }
+  for (const auto& [status, times] : statuses) {
+    EXPECT_TRUE(status == 0 || status == 55) << times << " runs ended with " << status;
+  }
+  EXPECT_GT(statuses[0], 0) << "runs counted the board";
+}
+
+/// Lowers the kernel's lease-break-time for the life of the object, and puts it back.
+class LeaseBreakTime {
+ public:
+  explicit LeaseBreakTime(int seconds) : saved_(read()) { write(std::to_string(seconds)); }
+  ~LeaseBreakTime() { write(saved_); }
+  LeaseBreakTime(const LeaseBreakTime&) = delete;
+  LeaseBreakTime& operator=(const LeaseBreakTime&) = delete;
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/fs/lease-break-time";
+  static std::string read() {
+    std::ifstream in(kPath);
+    std::string value;
+    in >> value;
+    return value;
+  }
+  static void write(const std::string& value) { std::ofstream(kPath) << value << "\n"; }
+  std::string saved_;
+};
+
+/// Whether the kernel lists a lease on the file at `path` (/proc/locks).
+bool leaseHeldOn(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("LEASE") != std::string::npos && line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A door that opens its counter while molven holds it waits for the lease; past lease-break-time
+// the kernel breaks the lease and the door appends while molven still reads. molven finds the
+// lease gone before it cuts, and the door's uses stay for the next run.
+TEST(HostileCountersLease, ALeaseTheKernelBreaksCostsNoUse) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const BoardUsers& users = boardUsers();
+  const LeaseBreakTime lowered(1);
+  Board board;
+  writeBoard(board, users);
+  board.write("molven.cfg",
+              crlf({"Lease Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  ASSERT_EQ(::chown(board.path("molven.cfg").c_str(), users.owner.uid, users.owner.gid), 0);
+  std::string uses;
+  for (int n = 0; n < 400; ++n) uses += "1\r\n";
+  board.write("counters/c.cnt", uses);  // three reads, each slowed to take 0.6 s
+  std::thread door([&] {
+    const auto end = steady_clock::now() + std::chrono::seconds(10);
+    while (!leaseHeldOn(board.path("counters/c.cnt")) && steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    runAs(users.door1, board.path(), "printf '1\\r\\n1\\r\\n' >> counters/c.cnt");
+  });
+  const RunResult slowed =
+      board.run({.user = users.owner,
+                 .wrapper = {"strace", "-f", "-o", "/dev/null", "--inject=read:delay_exit=600000"},
+                 .timeout = std::chrono::seconds(60)});
+  door.join();
+  EXPECT_EQ(slowed.status, 0) << slowed.out;
+  const RunResult next = board.run({.user = users.owner});
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(board.read("counters/c.cnt"), "402\r\n") << "the door's two uses are counted";
+}
+
+// A second run waits for the first: the run lock is exclusive. The first run is slowed at its
+// first fsync, which comes while it holds the lock.
+TEST(HostileCountersLocks, ASecondRunWaitsForTheFirstToEnd) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  steady_clock::time_point firstEnded;
+  std::thread first([&] {
+    board.run({.user = users.owner,
+               .wrapper = {"strace", "-f", "-o", "/dev/null",
+                           "--inject=fsync:delay_exit=1500000:when=1"}});
+    firstEnded = steady_clock::now();
+  });
+  const auto end = steady_clock::now() + std::chrono::seconds(10);
+  while (!board.exists(".molven.cfg.molven-lock") && steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  std::this_thread::sleep_for(milliseconds(300));
+  const RunResult second = board.run({.user = users.owner});
+  const auto secondEnded = steady_clock::now();
+  first.join();
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_GE(secondEnded, firstEnded) << "the second run went on while the first held the board";
+}
+
+// Where molven gets no lease, it holds the counter with an exclusive flock: a door that holds its
+// counter locked (shared, here) while it appends keeps the count waiting until it lets go, so the
+// count takes the door's use.
+TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"c.cnt", "1\r\n3\r\n"}},
+                 crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  const Attacker door(users.door1, board.path("counters"),
+                      "exec flock -s c.cnt sh -c 'sleep 0.6; printf \"1\\r\\n\" >> c.cnt'");
+  std::this_thread::sleep_for(milliseconds(100));
+  const RunResult result = board.run({.user = users.owner});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n") << "counted after the door let go";
+}
+
 }  // namespace
 }  // namespace molven::e2e
