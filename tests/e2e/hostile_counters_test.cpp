@@ -336,21 +336,21 @@ long plainTotal(const std::string& bulletin) {
   return at == std::string::npos ? -1 : std::stol(bulletin.substr(at + before.size()));
 }
 
-// A door user swaps door A's counter for a hard link to door B's, and back, as fast as it can,
+// A door user swaps door B's counter for a hard link to door A's, and back, as fast as it can,
 // while the owner runs the board again and again: no run counts one file for both doors. Each run
 // counts two files (110 in all) or ends with 55, whatever moment the swap comes at.
 TEST(HostileCountersRace, ACounterSwappedForAHardLinkToAnotherIsNeverCountedTwice) {
   if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
   const BoardUsers& users = boardUsers();
   Board board;
-  writeRootBoard(board, {{"a.cnt", "100\r\n"}, {"b.cnt", "10\r\n"}, {"a.orig", "100\r\n"}},
+  writeRootBoard(board, {{"a.cnt", "100\r\n"}, {"b.cnt", "10\r\n"}, {"b.orig", "10\r\n"}},
                  crlf({"Race Board", "doors.avt", "doors.txt", "2", "Door A,counters/a.cnt",
                        "Door B,counters/b.cnt"}));
   std::map<int, int> statuses;
   {
     const Attacker swapper(users.door1, board.path("counters"),
-                           "umask 0; while :; do ln -f b.cnt x; mv -f x a.cnt;"
-                           " cp a.orig y; mv -f y a.cnt; done");
+                           "umask 0; while :; do ln -f a.cnt x; mv -f x b.cnt;"
+                           " cp b.orig y; mv -f y b.cnt; done");
     const auto end = steady_clock::now() + std::chrono::seconds(3);
     while (steady_clock::now() < end) {
       const RunResult result = board.run({.user = users.owner});
