@@ -310,7 +310,7 @@ bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
 }
 
 bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
-  std::size_t wanted = static_cast<std::size_t>(channel.bufferLength);
+  auto wanted = static_cast<std::size_t>(channel.bufferLength);
   if (channel.held && channel.mode == OpenMode::Input) {
     // a held file is read up to the size it had once held: later bytes stay for the next run
     wanted = static_cast<std::size_t>(
