@@ -60,10 +60,10 @@ Refusal holdExclusive(int fd, std::chrono::milliseconds bound) {
 
 namespace {
 
-/// The lock file this process made and holds, to be removed when it lets go of it: the path it
-/// is beside (resolved again then, so the run holds no descriptor more), its name and its handle.
+/// The lock file this process holds, to be removed when it lets go of it: its directory (kept
+/// open, so the removal has nothing left to resolve that could fail), its name and its handle.
 struct HeldRunLock {
-  std::string configuration;
+  Descriptor directory;
   std::string name;
   int fd = -1;
 };
@@ -118,20 +118,19 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
     // The run that held it removes it as it lets go: a file no name reaches is no lock any more.
     if (!nameReaches(target.directory.get(), chosen, lock.get())) continue;
     fd = lock.release();
-    if (make) heldRunLock = {path, std::move(chosen), fd};
+    if (make) heldRunLock = {std::move(target.directory), std::move(chosen), fd};
     return Refusal::None;
   }
 }
 
 void unlockRun(int fd) {
   if (fd < 0) return;
-  RealTarget target;
-  if (fd == heldRunLock.fd &&
-      resolveRealTarget(heldRunLock.configuration, target) == Refusal::None &&
-      nameReaches(target.directory.get(), heldRunLock.name, fd)) {
-    ::unlinkat(target.directory.get(), heldRunLock.name.c_str(), 0);
+  if (fd == heldRunLock.fd) {
+    if (nameReaches(heldRunLock.directory.get(), heldRunLock.name, fd)) {
+      ::unlinkat(heldRunLock.directory.get(), heldRunLock.name.c_str(), 0);
+    }
+    heldRunLock = HeldRunLock{};
   }
-  if (fd == heldRunLock.fd) heldRunLock = HeldRunLock{};
   ::close(fd);
 }
 
