@@ -162,7 +162,9 @@ TEST(Check, WaitsForARunUnderWay) {
   using namespace std::chrono;
   Board board;
   writeAll(board, twoDoors());
-  const int lock = ::open(board.path("molven.cfg").c_str(), O_RDONLY | O_CLOEXEC);
+  board.write(".molven.cfg.molven-lock", "");  // as a run under way has made it
+  board.setMode(".molven.cfg.molven-lock", 0600);
+  const int lock = ::open(board.path(".molven.cfg.molven-lock").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   std::thread runEnds([lock] {
