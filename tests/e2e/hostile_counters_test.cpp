@@ -367,11 +367,22 @@ TEST(HostileCountersRace, ACounterSwappedForAHardLinkToAnotherIsNeverCountedTwic
   EXPECT_GT(statuses[0], 0) << "runs counted the board";
 }
 
-/// Lowers the kernel's lease-break-time for the life of the object, and puts it back.
+/// Lowers the kernel's lease-break-time for the life of the object, and puts it back. The setting
+/// is the machine's: tests of both binaries may run at once, so each holds a lock of its own file
+/// from before it reads the setting until after it has put it back.
 class LeaseBreakTime {
  public:
-  explicit LeaseBreakTime(int seconds) : saved_(read()) { write(std::to_string(seconds)); }
-  ~LeaseBreakTime() { write(saved_); }
+  explicit LeaseBreakTime(int seconds)
+      : lock_(
+            ::open("/run/molven-tests-lease-break-time.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) throw std::runtime_error("lease-break lock");
+    saved_ = read();
+    write(std::to_string(seconds));
+  }
+  ~LeaseBreakTime() {
+    write(saved_);
+    ::close(lock_);
+  }
   LeaseBreakTime(const LeaseBreakTime&) = delete;
   LeaseBreakTime& operator=(const LeaseBreakTime&) = delete;
 
@@ -384,6 +395,7 @@ class LeaseBreakTime {
     return value;
   }
   static void write(const std::string& value) { std::ofstream(kPath) << value << "\n"; }
+  int lock_;
   std::string saved_;
 };
 
