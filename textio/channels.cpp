@@ -175,6 +175,11 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Wh
       host_.close(channel.handle);  // a FIFO, a socket or a device: nothing is read from it
       raiseRunFailure(failureFor(Refusal::AccessDenied, HostStep::OpenInput), where);
     }
+    std::uint64_t size = 0;  // a counter that may not be written is read to its size as well
+    if (hold == Hold::ForRewrite && !channel.held &&
+        host_.sizeOf(channel.handle, size) == Refusal::None) {
+      channel.readLimit = size;
+    }
     return;
   }
   Refusal refusal = host_.openWrite(name, channel.handle);
@@ -201,6 +206,7 @@ void ChannelTable::takeHold(Channel& channel, const Where& where) {
   RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
   if (!failed) failed = recoverRewrite(host_, channel.canonicalName, held.handle);
   if (!failed) failed = {host_.sizeOf(held.handle, held.size)};
+  channel.readLimit = held.size;
   if (failed) {
     release(channel.number);
     raiseRunFailure(failed.failure(), where);
@@ -311,10 +317,10 @@ bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
 
 bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
   auto wanted = static_cast<std::size_t>(channel.bufferLength);
-  if (channel.held && channel.mode == OpenMode::Input) {
-    // a held file is read up to the size it had once held: later bytes stay for the next run
+  if (channel.readLimit) {
+    // a counter is read up to the size it had once held: later bytes stay for the next run
     wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(wanted, channel.held->size - channel.filled));
+        std::min<std::uint64_t>(wanted, *channel.readLimit - channel.filled));
   }
   const host::Transfer got =
       wanted == 0 ? host::Transfer{} : host_.read(channel.handle, channel.buffer + kept, wanted);
@@ -326,7 +332,7 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
   channel.filled += got.bytes;
   channel.validBytes = static_cast<std::uint16_t>(kept + got.bytes);
   channel.position = 0;
-  if (channel.held && got.bytes == wanted && isAllZeros(channel.buffer + kept, got.bytes)) {
+  if (channel.readLimit && got.bytes == wanted && isAllZeros(channel.buffer + kept, got.bytes)) {
     skipHole(channel, where);
   }
   return true;
@@ -337,7 +343,7 @@ void ChannelTable::skipHole(Channel& channel, const Where& where) {
   const Refusal refusal = host_.skipHole(channel.handle, skipped);
   if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
   // 0x00 bytes read as nothing: the zeros already in the buffer stand for the whole hole
-  channel.filled = std::min(channel.filled + skipped, channel.held->size);
+  channel.filled = std::min(channel.filled + skipped, *channel.readLimit);
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {

@@ -98,6 +98,7 @@ struct Channel {
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
   std::uint64_t filled = 0;                      ///< input: bytes the refills brought
   bool readToEnd = false;                        ///< input: a refill met the end of the file
+  std::optional<std::uint64_t> readLimit;        ///< input: a counter's size, read no further
   std::optional<HeldFile> held;                  ///< a counter file held for its rewrite in place
   std::string rewrite;  ///< output to a held file: the bytes gathered for its close
 };
