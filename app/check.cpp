@@ -140,6 +140,7 @@ CheckResult checkBoard(host::Host& host) {
   } catch (const std::bad_alloc&) {
     result.failure = RunFailure(Failure::OutOfMemory, Place{});
   }
+  result.journalsSetAside = dryRun.setAsideSeen();
   return result;
 }
 
@@ -163,6 +164,9 @@ std::string checkTable(const CheckResult& result) {
   if (configurationRead) {
     table += "Plain bulletin:  " + shown(configuration.plainBulletinPath) + "\n";
     table += "AVATAR bulletin: " + shown(configuration.avatarBulletinPath) + "\n";
+  }
+  for (const std::string& path : result.journalsSetAside) {
+    table += "Not a journal of molven's, never applied nor removed: " + shown(path) + "\n";
   }
   if (!result.failure) {
     return table +

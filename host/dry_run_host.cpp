@@ -1,5 +1,10 @@
 #include "host/dry_run_host.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "host/own_file_names.h"
+
 namespace molven::host {
 
 DryRunHost::DryRunHost(Host& real) : real_(real) { real_.keepAccessTimes(); }
@@ -18,7 +23,12 @@ Refusal DryRunHost::openStream(Stream stream, Handle& handle) {
 
 Transfer DryRunHost::read(Handle handle, std::uint8_t* bytes, std::size_t size) {
   if (isSink(handle)) return {0, Refusal::None};
-  return real_.read(handle, bytes, size);
+  const Transfer got = real_.read(handle, bytes, size);
+  if (const auto it = overlays_.find(handle); it != overlays_.end()) {
+    overlay(handle, it->second.position, bytes, got.bytes);
+    it->second.position += got.bytes;
+  }
+  return got;
 }
 
 Transfer DryRunHost::write(Handle, const std::uint8_t*, std::size_t size) {
@@ -31,7 +41,12 @@ bool DryRunHost::isCharacterDevice(Handle handle) {
   return !isSink(handle) && real_.isCharacterDevice(handle);
 }
 
+bool DryRunHost::isRegularFile(Handle handle) {
+  return isSink(handle) || real_.isRegularFile(handle);
+}
+
 Refusal DryRunHost::close(Handle handle) {
+  overlays_.erase(handle);
   return isSink(handle) ? Refusal::None : real_.close(handle);
 }
 
@@ -62,6 +77,18 @@ Refusal DryRunHost::holdExclusive(Handle handle, std::chrono::milliseconds bound
   return isSink(handle) ? Refusal::None : real_.holdExclusive(handle, bound);
 }
 
+bool DryRunHost::stillHeldExclusive(Handle handle) {
+  return isSink(handle) || real_.stillHeldExclusive(handle);
+}
+
+Refusal DryRunHost::skipHole(Handle handle, std::uint64_t& skipped) {
+  skipped = 0;
+  if (isSink(handle)) return Refusal::None;
+  const Refusal refusal = real_.skipHole(handle, skipped);  // moves a position, changes no byte
+  if (const auto it = overlays_.find(handle); it != overlays_.end()) it->second.position += skipped;
+  return refusal;
+}
+
 Refusal DryRunHost::sizeOf(Handle handle, std::uint64_t& size) {
   size = 0;
   return isSink(handle) ? Refusal::None : real_.sizeOf(handle, size);
@@ -70,29 +97,59 @@ Refusal DryRunHost::sizeOf(Handle handle, std::uint64_t& size) {
 Transfer DryRunHost::readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
                             std::size_t size) {
   if (isSink(handle)) return {0, Refusal::None};
-  return real_.readAt(handle, offset, bytes, size);
+  const Transfer got = real_.readAt(handle, offset, bytes, size);
+  overlay(handle, offset, bytes, got.bytes);
+  return got;
 }
 
-Transfer DryRunHost::writeAt(Handle, std::uint64_t, const std::uint8_t*, std::size_t size) {
+Transfer DryRunHost::writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
+                             std::size_t size) {
+  if (!isSink(handle)) {
+    overlays_[handle].ranges.push_back(
+        {offset, size, std::string(reinterpret_cast<const char*>(bytes), size)});
+  }
   return {size, Refusal::None};
 }
 
-Refusal DryRunHost::zeroRange(Handle, std::uint64_t, std::uint64_t) { return Refusal::None; }
+Refusal DryRunHost::zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) {
+  if (!isSink(handle) && length > 0) overlays_[handle].ranges.push_back({offset, length, {}});
+  return Refusal::None;
+}
 
 Refusal DryRunHost::truncateAt(Handle, std::uint64_t) { return Refusal::None; }
 
 Refusal DryRunHost::sync(Handle) { return Refusal::None; }
 
-Refusal DryRunHost::writeJournal(const std::string&, std::string_view) { return Refusal::None; }
+// A journal could be written where the directory takes a new file and some name of it is free of
+// what others put there.
+Refusal DryRunHost::writeJournal(const std::string& path, std::string_view) {
+  if (real_.journalsSetAside(path).size() == static_cast<std::size_t>(kAlternativeNames)) {
+    return Refusal::Unsafe;
+  }
+  return real_.probeCreate(path);
+}
 
 Refusal DryRunHost::readJournal(const std::string& path, std::string& bytes) {
+  for (std::string& found : real_.journalsSetAside(path)) {
+    if (std::find(setAside_.begin(), setAside_.end(), found) == setAside_.end()) {
+      setAside_.push_back(std::move(found));
+    }
+  }
   return real_.readJournal(path, bytes);
 }
 
 void DryRunHost::removeJournal(const std::string&) {}
 
+std::vector<std::string> DryRunHost::journalsSetAside(const std::string& path) {
+  return real_.journalsSetAside(path);
+}
+
 std::optional<FileIdentity> DryRunHost::identity(const std::string& path) {
   return real_.identity(path);
+}
+
+std::optional<FileIdentity> DryRunHost::identityOf(Handle handle) {
+  return isSink(handle) ? std::nullopt : real_.identityOf(handle);
 }
 
 Refusal DryRunHost::currentDirectory(std::string& directory) {
@@ -104,6 +161,14 @@ Refusal DryRunHost::changeDirectory(const std::string& path) {
 }
 
 Refusal DryRunHost::probeCreate(const std::string& path) { return real_.probeCreate(path); }
+
+// A check waits for the lock of a run under way; it never makes one, and so removes none.
+Refusal DryRunHost::lockRun(const std::string& path, bool, std::chrono::milliseconds bound,
+                            Handle& handle) {
+  return real_.lockRun(path, false, bound, handle);
+}
+
+void DryRunHost::unlockRun(Handle handle) { real_.unlockRun(handle); }
 
 void DryRunHost::keepAccessTimes() { real_.keepAccessTimes(); }
 
@@ -131,6 +196,23 @@ void DryRunHost::pause(std::chrono::milliseconds) {}
 void DryRunHost::awaitKey() {}
 
 Date DryRunHost::today() { return real_.today(); }
+
+void DryRunHost::overlay(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                         std::size_t size) const {
+  const auto it = overlays_.find(handle);
+  if (it == overlays_.end()) return;
+  for (const Written& range : it->second.ranges) {
+    const std::uint64_t from = std::max(offset, range.offset);
+    const std::uint64_t to = std::min(offset + size, range.offset + range.length);
+    if (from >= to) continue;
+    std::uint8_t* at = bytes + (from - offset);
+    if (range.bytes.empty()) {
+      std::memset(at, 0, to - from);
+    } else {
+      std::memcpy(at, range.bytes.data() + (from - range.offset), to - from);
+    }
+  }
+}
 
 Handle DryRunHost::openSink() { return nextSink_--; }
 

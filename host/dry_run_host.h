@@ -7,11 +7,17 @@
 // write. What would change something is never handed on: a write, a cut, a replacement (of a
 // file or for a new one) and its commit, a positioned write, a zeroed range, a journal are answered
 // here. Locks and leases are handed on: they change no byte, and a check then waits where a run
-// would. A replacement is allowed when the host says one could be made (`probeCreate`); the file it
-// would have made then lives here only, as a sink that takes every byte and keeps none. The run's
-// console trace is dropped.
+// would. The run lock is taken where one exists and never made. The positioned writes and zeroed
+// ranges of a disk file are kept here, over its bytes, for the reads of that file that follow: so a
+// rewrite a killed run left unfinished, which the run completes before it counts, is counted as the
+// run counts it. A replacement is allowed when the host says one could be made (`probeCreate`); the
+// file it would have made then lives here only, as a sink that takes every byte and keeps none. The
+// run's console trace is dropped.
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 
@@ -29,6 +35,7 @@ class DryRunHost final : public Host {
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
   Refusal truncateHere(Handle handle) override;
   bool isCharacterDevice(Handle handle) override;
+  bool isRegularFile(Handle handle) override;
   Refusal close(Handle handle) override;
   Refusal createReplacement(Handle target, const std::string& path,
                             Replacement& replacement) override;
@@ -37,6 +44,8 @@ class DryRunHost final : public Host {
   Refusal openReadWrite(const std::string& path, Handle& handle) override;
   Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override;
   Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override;
+  bool stillHeldExclusive(Handle handle) override;
+  Refusal skipHole(Handle handle, std::uint64_t& skipped) override;
   Refusal sizeOf(Handle handle, std::uint64_t& size) override;
   Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
                   std::size_t size) override;
@@ -48,10 +57,15 @@ class DryRunHost final : public Host {
   Refusal writeJournal(const std::string& path, std::string_view bytes) override;
   Refusal readJournal(const std::string& path, std::string& bytes) override;
   void removeJournal(const std::string& path) override;
+  std::vector<std::string> journalsSetAside(const std::string& path) override;
   std::optional<FileIdentity> identity(const std::string& path) override;
+  std::optional<FileIdentity> identityOf(Handle handle) override;
   Refusal currentDirectory(std::string& directory) override;
   Refusal changeDirectory(const std::string& path) override;
   Refusal probeCreate(const std::string& path) override;
+  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
+                  Handle& handle) override;
+  void unlockRun(Handle handle) override;
   void keepAccessTimes() override;
   Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override;
   Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override;
@@ -64,12 +78,32 @@ class DryRunHost final : public Host {
   void awaitKey() override;
   Date today() override;
 
+  /// What the run found at the names of its counter files' journals and would leave there, as
+  /// `journalsSetAside` gives it for each journal the run looked for, each path once.
+  const std::vector<std::string>& setAsideSeen() const { return setAside_; }
+
  private:
+  /// A range written to a disk file, kept over its bytes: `bytes`, or `length` zeros when empty.
+  struct Written {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::string bytes;
+  };
+  /// The ranges written to one open file, and the position of its reads from its start on.
+  struct Overlay {
+    std::vector<Written> ranges;
+    std::uint64_t position = 0;
+  };
+
+  /// Puts the ranges written to `handle` over `size` bytes read at `offset`.
+  void overlay(Handle handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t size) const;
   Handle openSink();
   bool isSink(Handle handle) const { return handle <= kFirstSink; }
 
   static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
   Host& real_;
+  std::map<Handle, Overlay> overlays_;
+  std::vector<std::string> setAside_;
   Handle nextSink_ = kFirstSink;
 };
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace molven::host {
 
@@ -116,6 +117,8 @@ class Host {
   virtual Refusal truncateHere(Handle handle) = 0;
   /// True when the handle names a character device or a pipe rather than a disk file.
   virtual bool isCharacterDevice(Handle handle) = 0;
+  /// True when the handle names a regular file: not a FIFO, a socket, a device or a directory.
+  virtual bool isRegularFile(Handle handle) = 0;
   virtual Refusal close(Handle handle) = 0;
 
   /// Makes a new, empty file in the directory of the real target of `path` (open for writing as
@@ -143,6 +146,14 @@ class Host {
   /// passed, `Unsupported` where no lease can be had (the process neither owns the file nor has the
   /// privilege, or the file system keeps no leases).
   virtual Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) = 0;
+  /// Whether the lease `holdExclusive` took on the handle is still held: the kernel breaks one
+  /// that a process waiting to open the file has waited for past its bound (lease-break-time).
+  virtual bool stillHeldExclusive(Handle handle) = 0;
+  /// Where the handle's read position lies within a hole (a range the file system keeps no data
+  /// for, which reads as 0x00), moves it to the hole's end -- the next data, or the end of the file
+  /// -- and gives the bytes passed over in `skipped`; 0 elsewhere, and where the file system cannot
+  /// tell.
+  virtual Refusal skipHole(Handle handle, std::uint64_t& skipped) = 0;
   /// The size of an open file in bytes.
   virtual Refusal sizeOf(Handle handle, std::uint64_t& size) = 0;
   /// Reads up to `size` bytes at `offset`, leaving the handle's position where it was.
@@ -166,9 +177,16 @@ class Host {
   virtual Refusal readJournal(const std::string& path, std::string& bytes) = 0;
   /// Removes the journal beside `path`, if any.
   virtual void removeJournal(const std::string& path) = 0;
+  /// A journal is taken only from a file this process's user made there: a regular file of one
+  /// name, owned by the user, never a link. The paths of whatever else lies at the journal's names
+  /// beside `path` (another user's file, a link, a directory, a FIFO, a hard link), which no run
+  /// applies, removes or writes: a journal is then written under its next free name.
+  virtual std::vector<std::string> journalsSetAside(const std::string& path) = 0;
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
+  /// The identity of an open file, or nothing when the host cannot tell.
+  virtual std::optional<FileIdentity> identityOf(Handle handle) = 0;
   /// The absolute path of the current directory; refused when it has been removed or cannot be
   /// named.
   virtual Refusal currentDirectory(std::string& directory) = 0;
@@ -177,6 +195,21 @@ class Host {
   /// Whether a new file could be made beside the real target of `path` (a symbolic link is
   /// followed) now, without making it: the directory exists and this process may add to it.
   virtual Refusal probeCreate(const std::string& path) = 0;
+  /// Takes the run lock of the board whose configuration file is `path`: an exclusive flock on
+  /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user
+  /// that no other user may open (mode 0600), so that only that user can hold the lock. It waits up
+  /// to `bound` while another process holds it: `SharingViolation` once the bound has passed. With
+  /// `make`, a missing lock file is made (and removed again by `unlockRun`); something else at its
+  /// name (another user's file, a link) is passed over for the next of its names, as a journal's
+  /// are. Where no lock file can be had (none is to be made, the directory takes no new file) the
+  /// configuration file itself is locked, which any reader of it can lock too. A configuration
+  /// that cannot be reached takes no lock (`handle` -1): reading it reports why; where the file
+  /// system takes no lock, `handle` holds nothing.
+  virtual Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
+                          Handle& handle) = 0;
+  /// Lets go of the run lock `lockRun` took: the lock file it made is removed first, so a run
+  /// leaves the board's directory as it found it.
+  virtual void unlockRun(Handle handle) = 0;
   /// From now on, a file opened for reading keeps its access time where the system allows it.
   virtual void keepAccessTimes() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 
 namespace molven::host {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 /// would not fit.
 constexpr std::size_t kLongestNamePart = 200;
 constexpr std::string_view kJournalEnd = ".molven-journal";
+constexpr std::string_view kRunLockEnd = ".molven-lock";
 
 /// FNV-1a over the bytes of `text`.
 std::uint64_t hashOf(std::string_view text) {
@@ -30,18 +32,28 @@ std::string hexOf(std::uint64_t number) {
   return digits;
 }
 
+/// ".NAME" followed by `end` and, for an alternative, "-" and its number; a name too long for
+/// that keeps the first 200 bytes of NAME and a hash of the whole.
+std::string ownName(std::string_view targetName, std::string_view end, int alternative) {
+  const std::string tail =
+      std::string(end) + (alternative == 0 ? "" : "-" + std::to_string(alternative));
+  if (1 + targetName.size() + tail.size() <= NAME_MAX) return "." + std::string(targetName) + tail;
+  return "." + std::string(targetName.substr(0, kLongestNamePart)) + "." +
+         hexOf(hashOf(targetName)) + tail;
+}
+
 }  // namespace
 
 std::string replacementPrefix(std::string_view targetName) {
   return "." + std::string(targetName.substr(0, kLongestNamePart)) + ".molven-";
 }
 
-std::string journalName(std::string_view targetName) {
-  if (1 + targetName.size() + kJournalEnd.size() <= NAME_MAX) {
-    return "." + std::string(targetName) + std::string(kJournalEnd);
-  }
-  return "." + std::string(targetName.substr(0, kLongestNamePart)) + "." +
-         hexOf(hashOf(targetName)) + std::string(kJournalEnd);
+std::string journalName(std::string_view targetName, int alternative) {
+  return ownName(targetName, kJournalEnd, alternative);
+}
+
+std::string runLockName(std::string_view targetName, int alternative) {
+  return ownName(targetName, kRunLockEnd, alternative);
 }
 
 }  // namespace molven::host

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 
@@ -62,6 +63,15 @@ Refusal writeJournal(const std::string& path, std::string_view bytes);
 Refusal readJournal(const std::string& path, std::string& bytes);
 /// Removes the journal beside `path`, if any.
 void removeJournal(const std::string& path);
+/// The paths of what lies at the journal's names beside `path` and is no journal of this user's.
+std::vector<std::string> journalsSetAside(const std::string& path);
+
+/// Takes the run lock of the board of the configuration `path` (see Host::lockRun).
+Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound, int& fd);
+/// Lets go of the run lock (see Host::unlockRun).
+void unlockRun(int fd);
+/// Whether the write lease on `fd` is still held.
+bool holdsLease(int fd);
 
 /// Gives `replacement` the owner, group, extended attributes (POSIX ACLs among them) and
 /// permission bits of `target`. False when one of them cannot be kept -- the process may not give

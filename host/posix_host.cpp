@@ -121,6 +121,11 @@ class PosixHost final : public Host {
     return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
   }
 
+  bool isRegularFile(Handle handle) override {
+    struct stat status {};
+    return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+  }
+
   Refusal close(Handle handle) override {
     return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno);
   }
@@ -148,6 +153,18 @@ class PosixHost final : public Host {
 
   Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override {
     return posix::holdExclusive(handle, bound);
+  }
+
+  bool stillHeldExclusive(Handle handle) override { return posix::holdsLease(handle); }
+
+  Refusal skipHole(Handle handle, std::uint64_t& skipped) override {
+    skipped = 0;
+    const off_t at = ::lseek(handle, 0, SEEK_CUR);
+    if (at < 0) return refusalOf(errno);
+    off_t data = ::lseek(handle, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) data = ::lseek(handle, 0, SEEK_END);  // a hole to the end
+    if (data > at) skipped = static_cast<std::uint64_t>(data - at);
+    return Refusal::None;  // a file system that cannot tell holes reads them as zeros
   }
 
   Refusal sizeOf(Handle handle, std::uint64_t& size) override {
@@ -193,11 +210,22 @@ class PosixHost final : public Host {
 
   void removeJournal(const std::string& path) override { posix::removeJournal(path); }
 
+  std::vector<std::string> journalsSetAside(const std::string& path) override {
+    return posix::journalsSetAside(path);
+  }
+
   std::optional<FileIdentity> identity(const std::string& path) override {
     RealTarget target;
     if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(target.status.st_dev),
                         static_cast<std::uint64_t>(target.status.st_ino)};
+  }
+
+  std::optional<FileIdentity> identityOf(Handle handle) override {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
   }
 
   Refusal currentDirectory(std::string& directory) override {
@@ -224,6 +252,13 @@ class PosixHost final : public Host {
     }
     return Refusal::None;
   }
+
+  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
+                  Handle& handle) override {
+    return posix::lockRun(path, make, bound, handle);
+  }
+
+  void unlockRun(Handle handle) override { posix::unlockRun(handle); }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
 

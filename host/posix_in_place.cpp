@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/descriptor.h"
+#include "host/own_file.h"
 #include "host/own_file_names.h"
 #include "host/posix_detail.h"
 #include "host/safe_path.h"
@@ -50,7 +51,8 @@ Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
 
 namespace {
 
-/// The journal beside the real target of `path`, reached safely: its directory and its name.
+/// The journal beside the real target of `path`, reached safely: its directory and the name the
+/// journal has there.
 struct JournalPlace {
   RealTarget target;
   std::string name;
@@ -75,29 +77,14 @@ Refusal placeJournal(const std::string& path, JournalPlace*& place) {
   if (const Refusal refusal = resolveRealTarget(path, lastPlace.target); refusal != Refusal::None) {
     return refusal;
   }
-  lastPlace.name = journalName(lastPlace.target.name);
   lastPath = path;
   return Refusal::None;
 }
 
-/// Opens the journal with `flags` and checks that it may be used: a regular file of one name,
-/// owned as its directory allows (see safe_path.h), never a link or a file linked in from
-/// elsewhere.
-Refusal openJournal(const JournalPlace& place, int flags, Descriptor& journal) {
-  journal.reset(::openat(place.target.directory.get(), place.name.c_str(),
-                         flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
-  if (!journal.isOpen()) return errno == ENOSPC ? Refusal::DirectoryFull : refusalOf(errno);
-  struct stat directory {};
-  struct stat status {};
-  if (::fstat(place.target.directory.get(), &directory) != 0 ||
-      ::fstat(journal.get(), &status) != 0) {
-    return refusalOf(errno);
-  }
-  if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || !isSafeStep(directory, status)) {
-    journal.reset();
-    return Refusal::Unsafe;
-  }
-  return Refusal::None;
+/// The journal's names in its directory (see own_file_names.h).
+OwnFilePlace journalNames(const JournalPlace& place) {
+  return {place.target.directory.get(),
+          [&name = place.target.name](int alternative) { return journalName(name, alternative); }};
 }
 
 }  // namespace
@@ -106,8 +93,10 @@ Refusal writeJournal(const std::string& path, std::string_view bytes) {
   JournalPlace* place = nullptr;
   Descriptor journal;
   if (const Refusal refusal = placeJournal(path, place); refusal != Refusal::None) return refusal;
-  if (const Refusal refusal = openJournal(*place, O_WRONLY | O_CREAT, journal);
+  if (const Refusal refusal =
+          openOwnFile(journalNames(*place), O_WRONLY, true, journal, place->name);
       refusal != Refusal::None) {
+    forgetPlace();
     return refusal;
   }
   const int fd = journal.get();
@@ -132,7 +121,9 @@ Refusal readJournal(const std::string& path, std::string& bytes) {
   JournalPlace* place = nullptr;
   Descriptor journal;
   if (const Refusal refusal = placeJournal(path, place); refusal != Refusal::None) return refusal;
-  if (const Refusal refusal = openJournal(*place, O_RDONLY, journal); refusal != Refusal::None) {
+  if (const Refusal refusal =
+          openOwnFile(journalNames(*place), O_RDONLY | O_NOATIME, false, journal, place->name);
+      refusal != Refusal::None) {
     forgetPlace();  // no journal to remove: nothing to keep the place for
     return refusal;
   }
@@ -151,10 +142,19 @@ Refusal readJournal(const std::string& path, std::string& bytes) {
 
 void removeJournal(const std::string& path) {
   JournalPlace* place = nullptr;
-  if (placeJournal(path, place) == Refusal::None) {
+  if (placeJournal(path, place) == Refusal::None && !place->name.empty()) {
     ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
   }
   forgetPlace();
+}
+
+std::vector<std::string> journalsSetAside(const std::string& path) {
+  RealTarget target;
+  if (resolveRealTarget(path, target) != Refusal::None) return {};
+  JournalPlace place{std::move(target), {}};
+  std::vector<std::string> paths = namesPassedOver(journalNames(place));
+  for (std::string& name : paths) name = directoryOf(place.target.path) + "/" + name;
+  return paths;
 }
 
 }  // namespace molven::host::posix

@@ -15,6 +15,11 @@ namespace {
 
 using host::Refusal;
 
+// Whether the `size` bytes at `bytes` are all 0x00 (the first tells at once for most buffers).
+bool isAllZeros(const std::uint8_t* bytes, std::size_t size) {
+  return size > 0 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0;
+}
+
 // A refused transfer: on a device always a device I/O error, on a disk file the refusal's.
 Failure transferFailure(Refusal refusal, bool isDevice) {
   return isDevice ? Failure::DeviceIOError : failureFor(refusal, HostStep::Transfer);
@@ -160,19 +165,27 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Wh
     return;
   }
   if (mode == OpenMode::Input) {
+    Refusal refusal = Refusal::AccessDenied;
     if (hold == Hold::ForRewrite) {
-      const Refusal refusal = host_.openReadWrite(name, channel.handle);
-      if (refusal == Refusal::None) {
-        channel.held = HeldFile{channel.handle};
-        return;
-      }
+      refusal = host_.openReadWrite(name, channel.handle);
+      if (refusal == Refusal::None) channel.held = HeldFile{channel.handle};
       // A file that may not be written is read all the same; its rewrite then fails.
-      if (refusal != Refusal::AccessDenied && refusal != Refusal::WriteProtected) {
+      if (refusal != Refusal::None && refusal != Refusal::AccessDenied &&
+          refusal != Refusal::WriteProtected) {
         raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
       }
     }
-    const Refusal refusal = host_.openRead(name, channel.handle);
+    if (refusal != Refusal::None) refusal = host_.openRead(name, channel.handle);
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+    if (hold == Hold::ForRewrite && !host_.isRegularFile(channel.handle)) {
+      host_.close(channel.handle);  // a FIFO, a socket or a device: nothing is read from it
+      raiseRunFailure(failureFor(Refusal::AccessDenied, HostStep::OpenInput), where);
+    }
+    std::uint64_t size = 0;  // a counter that may not be written is read to its size as well
+    if (hold == Hold::ForRewrite && !channel.held &&
+        host_.sizeOf(channel.handle, size) == Refusal::None) {
+      channel.readLimit = size;
+    }
     return;
   }
   const Refusal refusal = host_.openWrite(name, channel.handle);
@@ -193,31 +206,41 @@ void ChannelTable::takeHold(Channel& channel, const Where& where) {
   HeldFile& held = *channel.held;
   Refusal refusal = host_.holdExclusive(held.handle, kHoldBound);
   held.exclusive = refusal == Refusal::None;
-  if (refusal == Refusal::Unsupported) {
+  if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
     refusal = host_.lockExclusive(held.handle, kHoldBound);
-    if (refusal == Refusal::Unsupported) refusal = Refusal::None;  // a file system without locks
+    // Others keep it locked past the bound, or the file system takes no lock: it is counted and
+    // rewritten as for doors that take no lock.
+    if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
+      refusal = Refusal::None;
+    }
   }
   RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
   if (!failed) failed = recoverRewrite(host_, channel.canonicalName, held.handle);
+  if (!failed) failed = {host_.sizeOf(held.handle, held.size)};
+  channel.readLimit = held.size;
   if (failed) {
     release(channel.number);
     raiseRunFailure(failed.failure(), where);
   }
+  // The file the descriptor reached, not the one the name reached before: a name swapped for
+  // another name of a file counted already fails as two names of one file do.
+  channel.identity = host_.identityOf(held.handle);
+  if (channel.identity) {
+    if (std::find(held_.begin(), held_.end(), *channel.identity) != held_.end()) {
+      release(channel.number);
+      raiseRunFailure(Failure::FileAlreadyOpen, where);
+    }
+    held_.push_back(*channel.identity);
+  }
 }
 
-void ChannelTable::keepHeld(Channel& channel, const Where& where) {
+void ChannelTable::keepHeld(Channel& channel) {
   HeldFile held = *channel.held;
-  std::uint64_t size = 0;
-  const Refusal refusal = host_.sizeOf(held.handle, size);
-  // Held exclusively, the file holds only what was read; otherwise bytes appended since the read
-  // met the end stay after the ones it took.
-  held.consumed = held.exclusive || !channel.readToEnd ? size : channel.filled;
+  // The bytes the read took; where it stopped before the size the file had once held (a 0x1A
+  // ends the data), all of those.
+  held.consumed = channel.readToEnd ? channel.filled : held.size;
   Text name = std::move(channel.canonicalName);
   channels_[channel.number].reset();
-  if (refusal != Refusal::None) {
-    host_.close(held.handle);
-    raiseRunFailure(failureFor(refusal, HostStep::Transfer), where);
-  }
   kept_ = Kept{std::move(name), held};
 }
 
@@ -243,7 +266,7 @@ void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   if (open->inPlace) writeInPlace(*open, where);
   if (open->held) {
     if (open->mode == OpenMode::Input) {
-      keepHeld(*open, where);
+      keepHeld(*open);
     } else {
       closeHeld(*open, where);
     }
@@ -321,8 +344,14 @@ bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
 }
 
 bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
-  const host::Transfer got = host_.read(channel.handle, channel.buffer + kept,
-                                        static_cast<std::size_t>(channel.bufferLength));
+  auto wanted = static_cast<std::size_t>(channel.bufferLength);
+  if (channel.readLimit) {
+    // a counter is read up to the size it had once held: later bytes stay for the next run
+    wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(wanted, *channel.readLimit - channel.filled));
+  }
+  const host::Transfer got =
+      wanted == 0 ? host::Transfer{} : host_.read(channel.handle, channel.buffer + kept, wanted);
   if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
   if (got.bytes == 0) {
     channel.readToEnd = true;
@@ -331,7 +360,18 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
   channel.filled += got.bytes;
   channel.validBytes = static_cast<std::uint16_t>(kept + got.bytes);
   channel.position = 0;
+  if (channel.readLimit && got.bytes == wanted && isAllZeros(channel.buffer + kept, got.bytes)) {
+    skipHole(channel, where);
+  }
   return true;
+}
+
+void ChannelTable::skipHole(Channel& channel, const Where& where) {
+  std::uint64_t skipped = 0;
+  const Refusal refusal = host_.skipHole(channel.handle, skipped);
+  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  // 0x00 bytes read as nothing: the zeros already in the buffer stand for the whole hole
+  channel.filled = std::min(channel.filled + skipped, *channel.readLimit);
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {

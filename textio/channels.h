@@ -41,12 +41,18 @@ enum class OpenMode { Input = 1, Output = 2 };
 ///
 /// `ForRewrite` opens the file for reading and writing and holds other writers back until the
 /// rewrite's close: with a lease (no other process has it open; a new opener waits), taken within
-/// kHoldBound while others still have it open, else 70; where no lease can be had, with an
-/// exclusive flock, which holds back the doors that lock. A file that cannot be opened for writing
-/// is read as `None` does, and its rewrite then fails as an output open does. A rewrite a killed
-/// run left unfinished is completed first. Closing the channel keeps the file held for the output
-/// channel that next opens the same name; that channel gathers its bytes and, at its close, writes
-/// them in place of the bytes the input channel read.
+/// kHoldBound while others still have it open; where no lease can be had, or others keep it open
+/// past the bound, with an exclusive flock, which holds back the doors that lock, taken within
+/// kHoldBound too; where others keep that locked past the bound, or the file system takes no lock,
+/// with neither (a file others may only read can never stop the run). Something other than a
+/// regular file (a FIFO, a socket, a device) fails with 75 before anything is read from it; a file
+/// held once in the run (by another name, or a name swapped meanwhile) fails with 55. A file that
+/// cannot be opened for writing is read as `None` does, and its rewrite then fails as an output
+/// open does. A rewrite a killed run left unfinished is completed first. The file is then read up
+/// to the size it has, no further (bytes appended later stay for the next run), and a hole in it
+/// is passed over, not read. Closing the channel keeps the file held for the output channel that
+/// next opens the same name; that channel gathers its bytes and, at its close, writes them in
+/// place of the bytes the input channel read.
 enum class Hold { None, ForRewrite };
 
 /// How long a counter file's other writers may keep it open before its rewrite gives up (70).
@@ -100,6 +106,7 @@ struct Channel {
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
   std::uint64_t filled = 0;                      ///< input: bytes the refills brought
   bool readToEnd = false;                        ///< input: a refill met the end of the file
+  std::optional<std::uint64_t> readLimit;        ///< input: a counter's size, read no further
   std::optional<HeldFile> held;                  ///< a counter file held for its rewrite in place
   std::string rewrite;  ///< output to a held file or in place: the bytes gathered for its close
 };
@@ -234,7 +241,9 @@ class ChannelTable {
                                  const Where& where);
   void openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where);
   void takeHold(Channel& channel, const Where& where);
-  void keepHeld(Channel& channel, const Where& where);
+  /// Passes over the hole a held file's position lies in, if any.
+  void skipHole(Channel& channel, const Where& where);
+  void keepHeld(Channel& channel);
   void closeHeld(Channel& channel, const Where& where);
   void dropKept();
   void release(std::uint8_t number);
@@ -248,6 +257,7 @@ class ChannelTable {
   host::Host& host_;
   std::array<std::unique_ptr<Channel>, 256> channels_{};
   std::optional<Kept> kept_;
+  std::vector<host::FileIdentity> held_;  ///< every file held for its rewrite in this run
 };
 
 }  // namespace molven

@@ -121,7 +121,7 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const H
   }
   const std::uint64_t written = std::max<std::uint64_t>(consumed, bytes.size());
   std::uint64_t size = written;
-  if (!held.exclusive) {
+  if (!held.exclusive || !host.stillHeldExclusive(held.handle)) {
     if (const Refusal r = host.sizeOf(held.handle, size); r != Refusal::None) return {r};
   }
   if (size == written) {

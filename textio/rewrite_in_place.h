@@ -14,8 +14,9 @@
 //     bytes), then zeros over the consumed bytes after the new bytes' length, then the new bytes,
 //     then the cut; the next run's `recoverRewrite` completes a rewrite the journal shows
 //     unfinished, so the appended lines are read once and the consumed ones never again.
-// Where nothing holds other writers back (no lease), the file is cut only when it has not grown
-// since the count, so appended lines stay after the zeros, where they read as they are.
+// Where nothing holds other writers back (no lease, or a lease the kernel has broken by the time
+// of the rewrite), the file is cut only when it has not grown since the count, so appended lines
+// stay after the zeros, where they read as they are.
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,7 @@ inline constexpr std::uint64_t kOnePage = 4096;
 struct HeldFile {
   host::Handle handle = -1;
   bool exclusive = false;      ///< a lease: no other process has it open, new openers wait
+  std::uint64_t size = 0;      ///< its size once held: the count reads no byte past it
   std::uint64_t consumed = 0;  ///< the bytes the count took, which the rewrite replaces
 };
 
@@ -63,9 +65,10 @@ std::string journalText(const Journal& journal);
 std::optional<Journal> parseJournal(std::string_view text);
 
 /// Completes a rewrite of the held file at `path` that a journal beside it shows unfinished --
-/// the file still longer than its consumed bytes and not yet starting with the new ones -- and
-/// removes the journal. A journal of another file (the name now reaches a different one) or a
-/// torn one is removed unused.
+/// the file still at least as long as its consumed bytes and not yet starting with the new ones --
+/// and removes the journal. A journal of another file (the name now reaches a different one), a
+/// torn one or one with bytes past its recorded length is removed unused. Only a journal this
+/// process's user made is ever read (see Host::journalsSetAside).
 RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle);
 
 /// Replaces the first `held.consumed` bytes of the held file at `path` by `bytes` (a count in

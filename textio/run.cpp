@@ -16,14 +16,11 @@ Run::~Run() { unlockBoard(*this); }
 
 void lockBoard(Run& run, const Text& path, const Where& where) {
   std::string directory;
+  if (run.host.currentDirectory(directory) != host::Refusal::None) return;
   host::Handle handle = -1;
-  if (run.host.currentDirectory(directory) != host::Refusal::None ||
-      run.host.openRead(canonicalPath(path, directory, where), handle) != host::Refusal::None) {
-    return;
-  }
-  const host::Refusal refusal = run.host.lockExclusive(handle, kRunLockBound);
-  if (refusal != host::Refusal::None && refusal != host::Refusal::Unsupported) {
-    run.host.close(handle);
+  const host::Refusal refusal =
+      run.host.lockRun(canonicalPath(path, directory, where), true, kRunLockBound, handle);
+  if (refusal != host::Refusal::None) {
     raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);  // a lock of the open
   }
   run.boardLock = handle;
@@ -31,7 +28,7 @@ void lockBoard(Run& run, const Text& path, const Where& where) {
 
 void unlockBoard(Run& run) {
   if (run.boardLock < 0) return;
-  run.host.close(run.boardLock);
+  run.host.unlockRun(run.boardLock);
   run.boardLock = -1;
 }
 

@@ -30,10 +30,10 @@ struct Run {
 /// How long a run waits for an earlier run on the same board to end before it gives up (70).
 inline constexpr std::chrono::milliseconds kRunLockBound{10000};
 
-/// Takes the run lock: an exclusive flock on the configuration file `path`, held until the run
-/// ends, so that a second run on the board waits for the first (up to kRunLockBound, then 70,
-/// having touched nothing). A configuration that cannot be opened takes no lock: reading it then
-/// reports why. Where the file system takes no lock, the run goes on without one.
+/// Takes the run lock (see Host::lockRun), held until the run ends, so that a second run on the
+/// board waits for the first (up to kRunLockBound, then 70, having touched nothing). Only the
+/// board's own user can hold it; a configuration that cannot be reached takes none (reading it
+/// then reports why).
 void lockBoard(Run& run, const Text& path, const Where& where = Where::current());
 
 /// Lets go of the run lock, when the run holds it.

@@ -2,6 +2,7 @@
 // and changes nothing on the board, not even a timestamp.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +16,8 @@
 #include <tuple>
 
 #include "e2e/board.h"
+#include "e2e/fault_injection.h"
+#include "e2e/real_users.h"
 
 namespace molven::e2e {
 namespace {
@@ -112,13 +115,58 @@ TEST(Check, WithDirectoryChecksTheBoardThere) {
   EXPECT_NE(check.out.find("in " + board.path("srv/bbs") + "\n"), std::string::npos) << check.out;
 }
 
+// A board a killed run left halfway through a rewrite, whose owner may not add files to the board's
+// directory (root's), so each bulletin is written in place: the check touches nothing -- not the
+// journal the killed run left, not a bulletin written in place, not the counter over a page whose
+// rewrite makes a journal -- and shows the count the next run writes, which completes the rewrite
+// from the journal.
+TEST(Check, OnABoardAKilledRunLeftTouchesNothingAndShowsWhatTheNextRunWrites) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const RealUser& owner = boardUsers().owner;
+  Board board;
+  std::string uses;
+  for (int n = 0; n < 2000; ++n) uses += "1\r\n";
+  auto files = twoDoors();
+  files["counters/one.cnt"] = uses;
+  files["doors.txt"] = files["doors.avt"] = "old\r\n";
+  writeAll(board, files);
+  for (const auto& [path, bytes] : files) {
+    ASSERT_EQ(::chown(board.path(path).c_str(), owner.uid, owner.gid), 0);
+  }
+  ASSERT_EQ(::chown(board.path("counters").c_str(), owner.uid, owner.gid), 0);
+  // Killed after the zeros over the old bytes, before the new count: the file reads 2 now.
+  const RunResult killed =
+      board.run({.user = owner, .wrapper = injecting("pwrite64:signal=KILL:when=2")});
+  ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.out;
+  ASSERT_TRUE(board.exists("counters/.one.cnt.molven-journal"));
+  const std::string appended = board.read("counters/one.cnt") + "1\r\n";  // a door's use since
+  board.write("counters/one.cnt", appended);
+  const auto before = board.snapshot();
+
+  const RunResult check = checkUntouched(board, before, {.user = owner, .args = {"--check"}},
+                                         "check after a killed run");
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(
+      check.out.find("   1  Door One                     counters/one.cnt                       "
+                     "2001\n"),
+      std::string::npos)
+      << check.out;
+  const RunResult run = board.run({.user = owner});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(board.read("counters/one.cnt"), "2001\r\n");
+  EXPECT_FALSE(board.exists("counters/.one.cnt.molven-journal"));
+}
+
 // A check takes the run lock as a run does: it reads no file while a run is under way, and waits
 // for it up to the run's own bound.
 TEST(Check, WaitsForARunUnderWay) {
   using namespace std::chrono;
   Board board;
   writeAll(board, twoDoors());
-  const int lock = ::open(board.path("molven.cfg").c_str(), O_RDONLY | O_CLOEXEC);
+  board.write(".molven.cfg.molven-lock", "");  // as a run under way has made it
+  board.setMode(".molven.cfg.molven-lock", 0600);
+  const int lock = ::open(board.path(".molven.cfg.molven-lock").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   std::thread runEnds([lock] {

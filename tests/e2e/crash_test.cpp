@@ -57,6 +57,10 @@ void appendUses(const Board& board) {
   }
 }
 
+/// Whether `file` is the run lock's file, which a run that fails at its lock, is killed or ends by
+/// a signal leaves for the next run to take and remove.
+bool isRunLock(const std::string& file) { return file == ".molven.cfg.molven-lock"; }
+
 /// Whether `file` is a journal of a board file.
 bool isJournal(const std::string& file) {
   return file.starts_with(".") && file.ends_with(".molven-journal");
@@ -125,8 +129,8 @@ class CrashSweep : public ::testing::Test {
       const auto dot = file.find(".molven-");
       EXPECT_TRUE(file.starts_with(".") && dot != std::string::npos &&
                   uninterrupted_.contains(file.substr(1, dot - 1)) &&
-                  (file.size() == dot + 8 + 6 || isJournal(file)))
-          << file << " is not a replacement or a journal of a board file";
+                  (file.size() == dot + 8 + 6 || isJournal(file) || isRunLock(file)))
+          << file << " is not a replacement, a journal or the run lock of a board file";
     }
   }
 
@@ -169,7 +173,8 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
             << result.out;
       }
       for (const auto& [file, bytes] : checkOldOrNew(board)) {
-        EXPECT_TRUE(isJournal(file)) << file << ": no replacement file is left";
+        EXPECT_TRUE(isJournal(file) || (isRunLock(file) && result.status != 0))
+            << file << ": no replacement file is left";
       }
       if (result.status == 0) {
         EXPECT_EQ(withoutDates(board.snapshot()), uninterrupted_) << "a normal end did it all";
@@ -216,7 +221,8 @@ TEST_F(CrashSweep, AnEndingSignalRemovesTheRunsReplacementsAndEndsTheRunByIt) {
         const RunResult result = board.run({.wrapper = injecting(inject)});
         EXPECT_EQ(result.status, 128 + ending.number) << result.out;
         for (const auto& [file, bytes] : checkOldOrNew(board)) {
-          EXPECT_TRUE(isJournal(file)) << file << ": no replacement file is left";
+          EXPECT_TRUE(isJournal(file) || isRunLock(file))
+              << file << ": no replacement file is left";
         }
         checkFollowingRun(board);
       }

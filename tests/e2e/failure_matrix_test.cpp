@@ -282,9 +282,10 @@ std::vector<Row> rows() {
                    0);
        },
        "Permission denied", 70, 2, doorsUpTo(1)},
-      // The run lock holds one descriptor; a counter file takes one, and one more to look for
-      // the journal a killed run may have left beside it, which is part of its open for input.
-      {"Counter_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 5); },
+      // The run lock holds two descriptors (its file and its directory); a counter file takes
+      // one, and one more to look for the journal a killed run may have left beside it, which is
+      // part of its open for input.
+      {"Counter_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 6); },
        "File not found", 53, 0, {}},
       // A counter file over a page is rewritten after a journal beside it.
       {"Counter_DirectoryFull",
@@ -363,7 +364,7 @@ std::vector<Row> rows() {
        "Permission denied", 70, 6, plainToo},
       // The plain bulletin's replacement and its directory hold two descriptors, and a path is
       // walked with two.
-      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 7); },
+      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 8); },
        "Too many files", 67, 6, plainToo},
       {"Avatar_DiskFullAtItsClose",
        [](Scene& s) {

@@ -3,9 +3,9 @@
 // whatever the door's way of appending: open, append and close in a tight loop (CR LF lines, as
 // `printf '1\r\n' >> mire.cnt` or a DOS door's `ECHO 1>>MIRE.CNT` writes them, and LF lines, as
 // `echo 1 >>` does); holding the file open a few milliseconds before writing; taking flock first;
-// or keeping one descriptor open across runs. Each run ends with 0, or with 70 where a door kept
-// its counter open past the bound; a last quiet run then leaves every counter file holding exactly
-// its door's uses, and no other file is left on the board.
+// or keeping one descriptor open across runs. Each run ends with 0, or with 70 where the other
+// loop's run held the board past the bound; a last quiet run then leaves every counter file
+// holding exactly its door's uses, and no other file is left on the board.
 //
 // It runs for MOLVEN_LIVE_SECONDS (4 by default); set it to 300 for a long run.
 
@@ -185,20 +185,27 @@ std::chrono::milliseconds timed(Run run) {
 }
 
 TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouchedNothing) {
-  // The test holds the run lock as a first run would: an exclusive flock on molven.cfg.
+  // The test holds the run lock as a first run would: an exclusive flock on its lock file.
   Board board;
   writeSmallBoard(board);
   RunResult result;
-  std::thread first = holdOpen(board.path("molven.cfg"), O_RDONLY, std::chrono::milliseconds(300));
+  board.write(".molven.cfg.molven-lock", "");
+  board.setMode(".molven.cfg.molven-lock", 0600);
+  std::thread first =
+      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDONLY, std::chrono::milliseconds(300));
   const auto waited = timed([&] { result = board.run(); });
   first.join();
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_GE(waited.count(), 300) << "it waited for the first run";
   EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
+  EXPECT_FALSE(board.exists(".molven.cfg.molven-lock")) << "the run removes its lock file";
 
   writeSmallBoard(board);
+  board.write(".molven.cfg.molven-lock", "");
+  board.setMode(".molven.cfg.molven-lock", 0600);
   const auto before = board.snapshot();
-  std::thread hung = holdOpen(board.path("molven.cfg"), O_RDONLY, std::chrono::milliseconds(10500));
+  std::thread hung =
+      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDONLY, std::chrono::milliseconds(10500));
   const auto gaveUp = timed([&] { result = board.run(); });
   hung.join();
   EXPECT_TRUE(isFailureReport(result.out, "Permission denied")) << result.out;
@@ -207,7 +214,7 @@ TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouched
   EXPECT_EQ(board.snapshot(), before) << "nothing touched";
 }
 
-TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrLeftWhole70AfterTwoSeconds) {
+TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrAfterTwoSecondsWithoutALease) {
   Board board;
   writeSmallBoard(board);
   // Held half a second, then a use written and the file closed: the run waits and counts it.
@@ -220,19 +227,18 @@ TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrLeftWhole70AfterTwo
   EXPECT_GE(waited.count(), 500);
   EXPECT_EQ(board.read("c2.cnt"), "8\r\n");
 
-  // Held past the bound: 70 at that door, its file whole, the door before it counted.
+  // Held past the bound: counted all the same, as for a door that takes no lock, and rewritten;
+  // the line the door writes later lands after the new count.
   writeSmallBoard(board);
   std::thread stuck =
       holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(4000), "1\r\n");
   const auto gaveUp = timed([&] { result = board.run(); });
   stuck.join();
-  EXPECT_EQ(withoutAddress(result.out),
-            " 1 \r\n\r\nPermission denied in module QX7      at address ####:####\r\n");
-  EXPECT_EQ(result.status, 70);
+  EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_GE(gaveUp.count(), 2000);
-  EXPECT_LT(gaveUp.count(), 4000);
+  EXPECT_LT(gaveUp.count(), 4000) << "it did not wait for the door";
   EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
-  EXPECT_EQ(board.read("c2.cnt"), crlf({"5", "2", "1"})) << "its uses stay for the next run";
+  EXPECT_EQ(board.read("c2.cnt"), crlf({"7", "1"})) << "the later use stays for the next run";
 }
 
 }  // namespace

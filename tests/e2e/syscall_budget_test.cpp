@@ -1,9 +1,10 @@
 // The system calls a run makes on its files, counted from strace's record of it: a counter file
-// costs one lease, one read per 512-byte refill and one more that meets its end, then its rewrite
+// costs one lease, one read per 512-byte refill up to the size it had once held, then its rewrite
 // in place: one positioned write (of the new count and zeros over the old bytes, or -- past a
 // page -- of the count alone after a journal and a punched hole), one cut and one fsync. Each
 // bulletin costs one write per full buffer (and one for the rest), one fsync, one rename and one
-// fsync of its directory; the run lock is one flock of molven.cfg. A regression in the I/O pattern
+// fsync of its directory; the run lock is one flock of its lock file beside molven.cfg. A
+// regression in the I/O pattern
 // changes these counts.
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBu
     const long count = static_cast<long>(board.read(counter).size());
     const bool overAPage = size > 4096;
     EXPECT_EQ(file.leases, 1);
-    EXPECT_EQ(file.reads, static_cast<int>((size + 511) / 512) + 1);
+    EXPECT_EQ(file.reads, static_cast<int>((size + 511) / 512)) << "no read past its size";
     EXPECT_EQ(file.writeSizes,
               std::vector<long>{overAPage ? count : std::max(count, static_cast<long>(size))});
     EXPECT_EQ(file.punches, overAPage ? 1 : 0);
@@ -162,7 +163,8 @@ TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBu
     EXPECT_EQ(journal.writeSizes.size(), overAPage ? 1u : 0u);
     EXPECT_EQ(journal.fsyncs, overAPage ? 1 : 0);
   }
-  EXPECT_EQ(callsOn("molven.cfg").locks, 1) << "the run lock";
+  EXPECT_EQ(callsOn(".molven.cfg.molven-lock").locks, 1) << "the run lock";
+  EXPECT_EQ(callsOn("molven.cfg").locks, 0);
   for (const auto& [bulletin, bufferLength] : {std::pair{"doors.txt", 255L}, {"doors.avt", 512L}}) {
     SCOPED_TRACE(bulletin);
     const FileCalls file = callsOn(bulletin);

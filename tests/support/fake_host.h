@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 
@@ -39,6 +40,7 @@ enum class Operation {
   WriteJournal,
   TakeOwnersIdentity,
   CheckOwnerAlone,
+  LockRun,
 };
 
 class FakeHost : public host::Host {
@@ -68,6 +70,9 @@ class FakeHost : public host::Host {
   /// What `holdExclusive` and `lockExclusive` give when no fault says otherwise.
   host::Refusal holdResult = host::Refusal::None;
   host::Refusal lockResult = host::Refusal::None;
+  /// Whether the leases `holdExclusive` grants are broken (as the kernel breaks one) by the time
+  /// molven looks whether it still holds them.
+  bool leasesBroken = false;
   /// The journals, by the path of the file they belong to.
   std::map<std::string, std::string> journals;
 
@@ -119,6 +124,7 @@ class FakeHost : public host::Host {
     const Open& open = handles.at(handle);
     return open.stream || devices.count(open.path) != 0;
   }
+  bool isRegularFile(host::Handle handle) override { return !isCharacterDevice(handle); }
   host::Refusal close(host::Handle handle) override {
     std::string path = handles.at(handle).path;
     handles.erase(handle);
@@ -164,6 +170,11 @@ class FakeHost : public host::Host {
       return r;
     }
     return holdResult;
+  }
+  bool stillHeldExclusive(host::Handle) override { return !leasesBroken; }
+  host::Refusal skipHole(host::Handle, std::uint64_t& skipped) override {
+    skipped = 0;  // its files keep every byte
+    return host::Refusal::None;
   }
   host::Refusal sizeOf(host::Handle handle, std::uint64_t& size) override {
     Open& open = handles.at(handle);
@@ -224,11 +235,15 @@ class FakeHost : public host::Host {
     return host::Refusal::None;
   }
   void removeJournal(const std::string& path) override { journals.erase(path); }
+  std::vector<std::string> journalsSetAside(const std::string&) override { return {}; }
 
   std::optional<host::FileIdentity> identity(const std::string& path) override {
     auto it = files.find(path);
     if (it == files.end()) return std::nullopt;
     return host::FileIdentity{1, static_cast<std::uint64_t>(std::distance(files.begin(), it))};
+  }
+  std::optional<host::FileIdentity> identityOf(host::Handle handle) override {
+    return identity(handles.at(handle).path);
   }
   host::Refusal currentDirectory(std::string& directory) override {
     if (auto r = check(Operation::CurrentDirectory, ""); r != host::Refusal::None) return r;
@@ -237,6 +252,17 @@ class FakeHost : public host::Host {
   }
   host::Refusal probeCreate(const std::string& path) override {
     return check(Operation::ProbeCreate, path);
+  }
+  /// The run lock is a handle of its own, on no file.
+  host::Refusal lockRun(const std::string& path, bool, std::chrono::milliseconds,
+                        host::Handle& handle) override {
+    if (auto r = check(Operation::LockRun, path); r != host::Refusal::None) return r;
+    handle = nextHandle++;
+    handles[handle] = Open{path + ".lock", 0};
+    return host::Refusal::None;
+  }
+  void unlockRun(host::Handle handle) override {
+    if (handle >= 0) handles.erase(handle);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
   host::Refusal takeOwnersIdentity(const std::string& path, host::Distrust&) override {

@@ -114,16 +114,53 @@ TEST(RewriteInPlace, BytesAppendedDuringAnUnheldCountStayAfterTheZeros) {
   EXPECT_EQ(host.files[kCounter], "4\r\n");
 }
 
-TEST(RewriteInPlace, AHeldFileOthersKeepOpenFailsWith70Untouched) {
-  FakeHost host;
-  host.holdResult = Refusal::SharingViolation;
-  host.files[kCounter] = ones(2);
-  ChannelTable channels(host);
-  EXPECT_EQ(
-      failureOf([&] { channels.openChannel("c.cnt", 1, -1, OpenMode::Input, Hold::ForRewrite); }),
-      70);
-  EXPECT_EQ(host.files[kCounter], ones(2));
-  EXPECT_EQ(host.openHandles(), 0u);
+// Whoever keeps the file open or locked past the bound, it is counted and rewritten, as for doors
+// that take no lock: lease, else flock, else neither.
+TEST(RewriteInPlace, AHeldFileOthersKeepOpenOrLockedIsCountedWithoutAHold) {
+  for (const Refusal lock : {Refusal::None, Refusal::SharingViolation, Refusal::Unsupported}) {
+    FakeHost host;
+    host.holdResult = Refusal::SharingViolation;
+    host.lockResult = lock;
+    host.files[kCounter] = ones(2);
+    EXPECT_EQ(consolidate(host), 2);
+    EXPECT_EQ(host.files[kCounter], "2\r\n");
+    EXPECT_EQ(host.openHandles(), 0u);
+  }
+}
+
+// Bytes a door appends while the count is under way are never the count's: the count reads no
+// further than the size the file had once held, and a rewrite without a lease -- none granted, or
+// one the kernel broke meanwhile -- keeps what it finds past the bytes it read.
+TEST(RewriteInPlace, UsesAppendedAfterTheFileIsHeldStayForTheNextCount) {
+  struct Case {
+    const char* what;
+    Refusal lease;
+    bool broken;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"flock", Refusal::Unsupported, false, ones(3)},
+                        Case{"flock, over a page", Refusal::Unsupported, false, ones(2000)},
+                        Case{"broken lease", Refusal::None, true, ones(3)},
+                        Case{"broken lease, over a page", Refusal::None, true, ones(2000)}}) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.holdResult = c.lease;
+    host.leasesBroken = c.broken;
+    host.files[kCounter] = c.bytes;
+    int appended = 0;
+    host.fault = [&](Operation operation, const std::string& path) {
+      // a door appends as each read is made, and just before the rewrite
+      if ((operation == Operation::Read || operation == Operation::WriteAt) && path == kCounter) {
+        host.files[kCounter] += "1\r\n";
+        ++appended;
+      }
+      return Refusal::None;
+    };
+    const Count first = consolidate(host);
+    EXPECT_EQ(first, static_cast<Count>(c.bytes.size() / 3));
+    host.fault = nullptr;
+    EXPECT_EQ(consolidate(host), first + static_cast<Count>(appended)) << host.files[kCounter];
+  }
 }
 
 TEST(RewriteInPlace, AFileOverAPageWhoseJournalCannotBeMadeIsLeftWhole) {
@@ -148,6 +185,16 @@ TEST(RewriteInPlace, AJournalOfAnotherFileOrATornOneIsRemovedUnused) {
   }
 }
 
+// A journal is applied only to the file it was written for while that file still holds every byte
+// the rewrite consumed: a file now shorter is counted as it is, and the journal removed.
+TEST(RewriteInPlace, AJournalLongerThanTheFileNowIsRemovedUnused) {
+  FakeHost host;
+  host.files[kCounter] = ones(2000);
+  host.journals[kCounter] = journalText({*host.identity(kCounter), 9000, "5\r\n"});
+  EXPECT_EQ(consolidate(host), 2000);
+  EXPECT_TRUE(host.journals.empty());
+}
+
 TEST(RewriteInPlace, JournalTextReadsBackAndEveryCutOfItIsTorn) {
   const Journal journal{{2049, 123456}, 30000000, "10000000\r\n"};
   const std::string text = journalText(journal);
@@ -156,6 +203,7 @@ TEST(RewriteInPlace, JournalTextReadsBackAndEveryCutOfItIsTorn) {
     EXPECT_EQ(parseJournal(text.substr(0, length)), std::nullopt) << length;
   }
   EXPECT_EQ(parseJournal(text + "x"), std::nullopt);
+  EXPECT_EQ(parseJournal(text + "5\r\n"), std::nullopt) << "bytes past its recorded length";
 }
 
 }  // namespace

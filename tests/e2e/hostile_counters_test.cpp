@@ -1,0 +1,503 @@
+// A hostile board's counter files: door users and an outsider attack the files molven counts and
+// the files it makes beside them, each for real as its own user, while the board's owner runs
+// molven. No attack sets a count, stops the board or makes a run hang: a count changes only
+// through bytes appended to the counter file itself, whatever lies at a journal's name is left as
+// it is and never applied, a reader cannot hold a run back past its bound, and something other
+// than a regular file in place of a counter fails at once. Every other file keeps every byte.
+//
+// The board is the README's safe layout: the owner's directory, and the counters in a directory of
+// the owner's that the doors' group may add files to (sticky).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/board.h"
+#include "e2e/fault_injection.h"
+#include "e2e/real_users.h"
+
+namespace molven::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+const std::string kConfiguration =
+    crlf({"Hostile Board", "doors.avt", "doors.txt", "3", "Door A,counters/a.cnt",
+          "Door B,counters/b.cnt", "Door C,counters/c.cnt"});
+
+/// Door A's counter is over a page, so its rewrite makes a journal.
+std::string doorA() {
+  std::string bytes = "40\r\n";
+  for (int n = 0; n < 1500; ++n) bytes += "1\r\n";
+  return bytes;
+}
+
+/// Starts `command` with sh in `directory` as `user`, in a process group of its own.
+pid_t startAs(const RealUser& user, const std::string& directory, const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    if (::chdir(directory.c_str()) != 0 ||
+        ::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
+        ::setuid(user.uid) != 0) {
+      ::_exit(126);
+    }
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+/// Runs `command` as `user` as `startAs` does, and waits for it: its exit status.
+int runAs(const RealUser& user, const std::string& directory, const std::string& command) {
+  int status = 0;
+  ::waitpid(startAs(user, directory, command), &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// An attacker at work while molven runs; stopped (its whole group) when dropped.
+class Attacker {
+ public:
+  Attacker(const RealUser& user, const std::string& directory, const std::string& command)
+      : pid_(startAs(user, directory, command)) {}
+  ~Attacker() {
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Attacker(const Attacker&) = delete;
+  Attacker& operator=(const Attacker&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+/// The regular files of the board up to 1 MiB, by relative path, with their bytes (a link is not
+/// followed; a larger file, never read, shows as its size).
+std::map<std::string, std::string> files(const Board& board) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(board.path())) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    const std::string relpath = fs::relative(entry.path(), board.path()).string();
+    found[relpath] = entry.file_size() > (1u << 20) ? "size " + std::to_string(entry.file_size())
+                                                    : board.read(relpath);
+  }
+  return found;
+}
+
+/// The board of the README's safe layout, every file of the board's owner.
+void writeBoard(const Board& board, const BoardUsers& users) {
+  board.write("molven.cfg", kConfiguration);
+  board.write("counters/a.cnt", doorA());
+  board.write("counters/b.cnt", crlf({"5", "2"}));
+  board.write("counters/c.cnt", crlf({"1", "3"}));
+  for (const char* file : {"molven.cfg", "counters/a.cnt", "counters/b.cnt", "counters/c.cnt"}) {
+    ASSERT_EQ(::chown(board.path(file).c_str(), users.owner.uid, users.doorsGroup), 0);
+  }
+  ASSERT_EQ(::chown(board.path().c_str(), users.owner.uid, users.owner.gid), 0);
+  ASSERT_EQ(::chown(board.path("counters").c_str(), users.owner.uid, users.doorsGroup), 0);
+  board.setMode("molven.cfg", 0644);
+  for (const char* file : {"counters/a.cnt", "counters/b.cnt", "counters/c.cnt"}) {
+    board.setMode(file, 0664);
+  }
+  board.setMode("counters", 03775);
+}
+
+/// The journal of door A's counter, forged: its real device, inode and size, and 9999 uses.
+std::string forgedJournal(const Board& board) {
+  struct stat status {};
+  if (::stat(board.path("counters/a.cnt").c_str(), &status) != 0) throw std::runtime_error("stat");
+  return "printf 'molven rewrite in place\\n%s %s %s 6\\n9999\\r\\n' " +
+         std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " +
+         std::to_string(status.st_size) + " > counters/.a.cnt.molven-journal";
+}
+
+/// Who makes an attack: a door user, the outsider, or -- for what the path rules would refuse
+/// from anyone else -- a door program that runs as the board's owner.
+enum class Who { Door1, Outsider, Owner };
+
+const RealUser& user(Who who) {
+  switch (who) {
+    case Who::Door1: return boardUsers().door1;
+    case Who::Outsider: return boardUsers().outsider;
+    case Who::Owner: break;
+  }
+  return boardUsers().owner;
+}
+
+/// One attack: what root's sysop set up first, what the attacker plants before the run and does
+/// during it, and what the run then does.
+struct Attack {
+  std::string name{};
+  Who who = Who::Door1;
+  std::function<std::string(const Board&)> plant{};  ///< a shell command, before the run
+  std::string during{};                              ///< a shell command, while molven runs
+  std::function<void(const Board&)> setUp{};         ///< by root, before the attack
+  int status = 0;
+  /// The counter files after the run; the rest of the board keeps every byte.
+  std::map<std::string, std::string> counters = {
+      {"counters/a.cnt", "1540\r\n"}, {"counters/b.cnt", "7\r\n"}, {"counters/c.cnt", "4\r\n"}};
+  std::vector<std::string> unfixed{};   ///< counter files whose bytes the attack makes its own
+  std::vector<std::string> setAside{};  ///< the journal names `--check` names as not molven's
+  milliseconds atMost{5000};            ///< the run ends within this
+};
+
+const std::map<std::string, std::string> kUntouched = {{"counters/a.cnt", doorA()},
+                                                       {"counters/b.cnt", "5\r\n2\r\n"},
+                                                       {"counters/c.cnt", "1\r\n3\r\n"}};
+
+std::vector<Attack> attacks() {
+  const auto plant = [](std::string command) {
+    return [command](const Board&) { return command; };
+  };
+  const std::string journal = "counters/.a.cnt.molven-journal";
+  std::string allNames = "touch " + journal;
+  for (int n = 1; n < 8; ++n) allNames += " " + journal + "-" + std::to_string(n);
+  std::vector<std::string> all = {journal};
+  for (int n = 1; n < 8; ++n) all.push_back(journal + "-" + std::to_string(n));
+  const auto removeC = [](const Board& board) { fs::remove(board.path("counters/c.cnt")); };
+  return {
+      {.name = "ForgedJournal", .plant = forgedJournal, .setAside = {journal}},
+      {.name = "EmptyJournal", .plant = plant("touch " + journal), .setAside = {journal}},
+      {.name = "JournalLinkToTheConfiguration",
+       .plant = plant("ln -s ../molven.cfg " + journal),
+       .setAside = {journal}},
+      {.name = "JournalFifo", .plant = plant("mkfifo " + journal), .setAside = {journal}},
+      {.name = "JournalDirectory", .plant = plant("mkdir " + journal), .setAside = {journal}},
+      {.name = "JournalHardLinkToAnotherCounter",
+       .plant = plant("ln counters/b.cnt " + journal),
+       .counters = {{"counters/a.cnt", "1540\r\n"},
+                    {"counters/b.cnt", "7\r\n"},
+                    {"counters/c.cnt", "4\r\n"},
+                    {journal, "7\r\n"}},
+       .setAside = {journal}},
+      // Only here is a failure unavoidable: the counter over a page is left as it was.
+      {.name = "EveryJournalNameTaken",
+       .plant = plant(allNames),
+       .status = 75,
+       .counters = kUntouched,
+       .setAside = all},
+      {.name = "SharedLockOnTheConfiguration",
+       .who = Who::Outsider,
+       .during = "exec flock -s molven.cfg sleep 30"},
+      {.name = "CounterKeptOpenByAReader",
+       .who = Who::Outsider,
+       .during = "exec 3<counters/b.cnt; exec sleep 30",
+       .atMost = milliseconds(6000)},
+      {.name = "SharedLockOnACounter",
+       .who = Who::Outsider,
+       .during = "exec flock -s counters/b.cnt sleep 30",
+       .atMost = milliseconds(6000)},
+      {.name = "FifoForACounter",
+       .who = Who::Owner,
+       .plant = plant("mkfifo counters/c.cnt"),
+       .setUp = removeC,
+       .status = 75,
+       .counters = {{"counters/a.cnt", "1540\r\n"}, {"counters/b.cnt", "7\r\n"}}},
+      // A socket cannot even be opened: no such device.
+      {.name = "SocketForACounter",
+       .who = Who::Owner,
+       .plant = plant("python3 -c \"import socket; socket.socket(socket.AF_UNIX)"
+                      ".bind('counters/c.cnt')\""),
+       .setUp = removeC,
+       .status = 68,
+       .counters = {{"counters/a.cnt", "1540\r\n"}, {"counters/b.cnt", "7\r\n"}}},
+      {.name = "DeviceNamedAsACounter",
+       .setUp =
+           [](const Board& board) {
+             board.write("molven.cfg", kConfiguration.substr(0, kConfiguration.rfind("Door C")) +
+                                           crlf({"Door C,/dev/zero"}));
+             ::chown(board.path("molven.cfg").c_str(), boardUsers().owner.uid,
+                     boardUsers().owner.gid);
+           },
+       .status = 75,
+       .counters = {{"counters/a.cnt", "1540\r\n"},
+                    {"counters/b.cnt", "7\r\n"},
+                    {"counters/c.cnt", "1\r\n3\r\n"}}},
+      {.name = "CounterMadeSparseAndHuge", .plant = plant("truncate -s 15T counters/b.cnt")},
+      // Read as quickly where it may not be rewritten, which then ends the run at that door.
+      {.name = "ReadOnlyCounterMadeSparseAndHuge",
+       .who = Who::Owner,
+       .plant = plant("truncate -s 15T counters/b.cnt && chmod 444 counters/b.cnt"),
+       .status = 75,
+       .counters = {{"counters/a.cnt", "1540\r\n"},
+                    {"counters/b.cnt", "size 16492674416640"},
+                    {"counters/c.cnt", "1\r\n3\r\n"}}},
+      {.name = "CounterGrowingFasterThanItIsRead",
+       .during = "while :; do printf '1\\r\\n1\\r\\n1\\r\\n1\\r\\n' >> counters/c.cnt; done",
+       .unfixed = {"counters/c.cnt"}},
+  };
+}
+
+class HostileCounters : public ::testing::TestWithParam<Attack> {};
+
+TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const Attack& attack = GetParam();
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  if (attack.setUp) attack.setUp(board);
+  if (attack.plant) {
+    ASSERT_EQ(runAs(user(attack.who), board.path(), attack.plant(board)), 0) << "the plant";
+  }
+  const RunOptions asOwner{.user = users.owner};
+  RunOptions check = asOwner;
+  check.args = {"--check"};
+
+  const auto before = files(board);
+  const RunResult checked = board.run(check);
+  EXPECT_EQ(checked.status, attack.status) << checked.out;
+  for (const std::string& name : attack.setAside) {
+    EXPECT_NE(checked.out.find(board.path(name) + "\n"), std::string::npos)
+        << "--check names " << name << "\n"
+        << checked.out;
+  }
+  EXPECT_EQ(files(board), before) << "a check touches nothing";
+
+  RunResult result;
+  std::optional<milliseconds> took;
+  {
+    std::optional<Attacker> attacker;
+    if (!attack.during.empty()) {
+      attacker.emplace(user(attack.who), board.path(), attack.during);
+      std::this_thread::sleep_for(milliseconds(200));  // at work before the run starts
+    }
+    const auto start = steady_clock::now();
+    result = board.run(asOwner);
+    took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
+  }
+  EXPECT_EQ(result.status, attack.status) << result.out;
+  EXPECT_LT(*took, attack.atMost) << "a run is never held up past its bounds";
+
+  auto after = files(board);
+  auto unchanged = before;
+  for (const auto& [path, bytes] : attack.counters) {
+    const bool unfixed =
+        std::find(attack.unfixed.begin(), attack.unfixed.end(), path) != attack.unfixed.end();
+    if (!unfixed) {
+      EXPECT_TRUE(after[path] == bytes) << path << " holds " << after[path].substr(0, 40);
+    }
+    after.erase(path);
+    unchanged.erase(path);
+  }
+  if (attack.status == 0) {
+    EXPECT_TRUE(after.erase("doors.txt") && after.erase("doors.avt")) << "both bulletins written";
+  }
+  EXPECT_EQ(after, unchanged) << "every other file keeps every byte, and no file is left behind";
+  if (attack.status != 0) return;
+
+  // A later night counts what was appended since, and nothing planted resets it.
+  ASSERT_EQ(runAs(users.door2, board.path(), "printf '1\\r\\n' >> counters/a.cnt"), 0);
+  const RunResult later = board.run(asOwner);
+  EXPECT_EQ(later.status, 0) << later.out;
+  EXPECT_EQ(board.read("counters/a.cnt"), "1541\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, HostileCounters, ::testing::ValuesIn(attacks()),
+                         [](const auto& row) { return row.param.name; });
+
+/// A board in a directory of root's: molven.cfg is the owner's, and the counters, in root's sticky
+/// directory that anyone may add to, are door 1's own (mode 0666, so the owner may rewrite them).
+/// The path rules let a run reach them, and molven, not their owner, gets no lease on them. The
+/// bulletins are the owner's, written in place.
+void writeRootBoard(const Board& board, const std::map<std::string, std::string>& counters,
+                    const std::string& configuration) {
+  const BoardUsers& users = boardUsers();
+  board.write("molven.cfg", configuration);
+  for (const char* file : {"molven.cfg", "doors.txt", "doors.avt"}) {
+    if (!board.exists(file)) board.write(file, "");
+    ASSERT_EQ(::chown(board.path(file).c_str(), users.owner.uid, users.owner.gid), 0);
+  }
+  ::mkdir(board.path("counters").c_str(), 0755);
+  board.setMode("counters", 01777);
+  for (const auto& [name, bytes] : counters) {
+    board.write("counters/" + name, bytes);
+    ASSERT_EQ(::chown(board.path("counters/" + name).c_str(), users.door1.uid, users.door1.gid), 0);
+    board.setMode("counters/" + name, 0666);
+  }
+}
+
+/// The total a plain bulletin shows, or -1.
+long plainTotal(const std::string& bulletin) {
+  const std::string before = "a total of ";
+  const std::size_t at = bulletin.find(before);
+  return at == std::string::npos ? -1 : std::stol(bulletin.substr(at + before.size()));
+}
+
+// A door user swaps door B's counter for a hard link to door A's, and back, as fast as it can,
+// while the owner runs the board again and again: no run counts one file for both doors. Each run
+// counts two files (110 in all) or ends with 55, whatever moment the swap comes at.
+TEST(HostileCountersRace, ACounterSwappedForAHardLinkToAnotherIsNeverCountedTwice) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"a.cnt", "100\r\n"}, {"b.cnt", "10\r\n"}, {"b.orig", "10\r\n"}},
+                 crlf({"Race Board", "doors.avt", "doors.txt", "2", "Door A,counters/a.cnt",
+                       "Door B,counters/b.cnt"}));
+  std::map<int, int> statuses;
+  {
+    const Attacker swapper(users.door1, board.path("counters"),
+                           "umask 0; while :; do ln -f a.cnt x; mv -f x b.cnt;"
+                           " cp b.orig y; mv -f y b.cnt; done");
+    const auto end = steady_clock::now() + std::chrono::seconds(3);
+    while (steady_clock::now() < end) {
+      const RunResult result = board.run({.user = users.owner});
+      ++statuses[result.status];
+      if (result.status == 0) {
+        const long total = plainTotal(board.read("doors.txt"));
+        ASSERT_EQ(total, 110) << "one file counted for both doors";
+      }
+    }
+  }
+  for (const auto& [status, times] : statuses) {
+    EXPECT_TRUE(status == 0 || status == 55) << times << " runs ended with " << status;
+  }
+  EXPECT_GT(statuses[0], 0) << "runs counted the board";
+}
+
+/// Lowers the kernel's lease-break-time for the life of the object, and puts it back. The setting
+/// is the machine's: tests of both binaries may run at once, so each holds a lock of its own file
+/// from before it reads the setting until after it has put it back.
+class LeaseBreakTime {
+ public:
+  explicit LeaseBreakTime(int seconds)
+      : lock_(
+            ::open("/run/molven-tests-lease-break-time.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) throw std::runtime_error("lease-break lock");
+    saved_ = read();
+    write(std::to_string(seconds));
+  }
+  ~LeaseBreakTime() {
+    write(saved_);
+    ::close(lock_);
+  }
+  LeaseBreakTime(const LeaseBreakTime&) = delete;
+  LeaseBreakTime& operator=(const LeaseBreakTime&) = delete;
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/fs/lease-break-time";
+  static std::string read() {
+    std::ifstream in(kPath);
+    std::string value;
+    in >> value;
+    return value;
+  }
+  static void write(const std::string& value) { std::ofstream(kPath) << value << "\n"; }
+  int lock_;
+  std::string saved_;
+};
+
+/// Whether the kernel lists a lease on the file at `path` (/proc/locks).
+bool leaseHeldOn(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("LEASE") != std::string::npos && line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A door that opens its counter while molven holds it waits for the lease; past lease-break-time
+// the kernel breaks the lease and the door appends while molven still reads. molven finds the
+// lease gone before it cuts, and the door's uses stay for the next run.
+TEST(HostileCountersLease, ALeaseTheKernelBreaksCostsNoUse) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const BoardUsers& users = boardUsers();
+  const LeaseBreakTime lowered(1);
+  Board board;
+  writeBoard(board, users);
+  board.write("molven.cfg",
+              crlf({"Lease Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  ASSERT_EQ(::chown(board.path("molven.cfg").c_str(), users.owner.uid, users.owner.gid), 0);
+  std::string uses;
+  for (int n = 0; n < 400; ++n) uses += "1\r\n";
+  board.write("counters/c.cnt", uses);  // three reads, each slowed to take 0.6 s
+  std::thread door([&] {
+    const auto end = steady_clock::now() + std::chrono::seconds(10);
+    while (!leaseHeldOn(board.path("counters/c.cnt")) && steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    runAs(users.door1, board.path(), "printf '1\\r\\n1\\r\\n' >> counters/c.cnt");
+  });
+  const RunResult slowed =
+      board.run({.user = users.owner,
+                 .wrapper = {"strace", "-f", "-o", "/dev/null", "--inject=read:delay_exit=600000"},
+                 .timeout = std::chrono::seconds(60)});
+  door.join();
+  EXPECT_EQ(slowed.status, 0) << slowed.out;
+  const RunResult next = board.run({.user = users.owner});
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(board.read("counters/c.cnt"), "402\r\n") << "the door's two uses are counted";
+}
+
+// A second run waits for the first: the run lock is exclusive. The first run is slowed at its
+// first fsync, which comes while it holds the lock.
+TEST(HostileCountersLocks, ASecondRunWaitsForTheFirstToEnd) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  steady_clock::time_point firstEnded;
+  std::thread first([&] {
+    board.run({.user = users.owner,
+               .wrapper = {"strace", "-f", "-o", "/dev/null",
+                           "--inject=fsync:delay_exit=1500000:when=1"}});
+    firstEnded = steady_clock::now();
+  });
+  const auto end = steady_clock::now() + std::chrono::seconds(10);
+  while (!board.exists(".molven.cfg.molven-lock") && steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  std::this_thread::sleep_for(milliseconds(300));
+  const RunResult second = board.run({.user = users.owner});
+  const auto secondEnded = steady_clock::now();
+  first.join();
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_GE(secondEnded, firstEnded) << "the second run went on while the first held the board";
+}
+
+// Where molven gets no lease, it holds the counter with an exclusive flock: a door that holds its
+// counter locked (shared, here) while it appends keeps the count waiting until it lets go, so the
+// count takes the door's use.
+TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"c.cnt", "1\r\n3\r\n"}},
+                 crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  const Attacker door(users.door1, board.path("counters"),
+                      "exec flock -s c.cnt sh -c 'sleep 0.6; printf \"1\\r\\n\" >> c.cnt'");
+  std::this_thread::sleep_for(milliseconds(100));
+  const RunResult result = board.run({.user = users.owner});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n") << "counted after the door let go";
+}
+
+}  // namespace
+}  // namespace molven::e2e
