@@ -88,7 +88,7 @@ BlockMasks scalarBlockMasks(const std::uint8_t* block) {
 
 /// The masks of the block at `block`, sorted a byte at a time when `byteByByte` (see
 /// `readsByteByByte`).
-BlockMasks blockMasks(const std::uint8_t* block, bool byteByByte) {
+BlockMasks blockMasks(const std::uint8_t* block, [[maybe_unused]] bool byteByByte) {
 #if defined(__SSE2__)
   if (!byteByByte) return sse2BlockMasks(block);
 #endif

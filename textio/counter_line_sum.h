@@ -33,11 +33,11 @@ namespace counter_text {
 /// The most digits after the point that a counter line holds.
 inline constexpr std::uint32_t kMaxDecimals = 3;
 
-/// The eight bytes at `at`, the first in the lowest byte.
-
+/// The eight bytes at `at`, the first in the lowest byte, whatever the machine's byte order.
 inline std::uint64_t load64(const std::uint8_t* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
 }
 
