@@ -64,6 +64,8 @@ struct Shape {
   std::vector<std::pair<std::string, std::string>> doors;  ///< name, counter file text
 };
 
+void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.name; }
+
 /// Lines of one to four digits, the commonest counter file, long enough for whole blocks.
 std::string digitLines(Counters& c) { return c.digits(4); }
 
