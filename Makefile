@@ -1,9 +1,12 @@
 # molven: the two commands of the README, and what they stand on.
 #   make demo       builds molven and molven-view alone and runs them on a scratch copy of
 #                   examples/board; it needs only the compiler, CMake and what molven links
-#   make check      builds both binaries and runs the whole test suite: plain, then again built with
-#                   AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz of each
-#                   fuzz target (its checked-in corpus first)
+#   make check      builds both binaries and runs the whole test suite: plain, then on arm64 and
+#                   s390x (cross-built, in the emulator), then again built with AddressSanitizer
+#                   and UndefinedBehaviorSanitizer, then a short fuzz of each fuzz target (its
+#                   checked-in corpus first)
+#   make check-arch every other Debian release architecture's whole test suite in the emulator,
+#                   and the package cross-built for arm64 and armhf
 #   make test-fast  the inner loop: the unit tests and the self-contained molven's end-to-end tests
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
 #   make format     clang-format-16 on every tracked C++ file, in the style of .clang-format
@@ -31,13 +34,13 @@ SANITIZER_ENV = \
 # sanitizer's must come before.
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
-.PHONY: all deps-build deps-check deps-bench build build-programs build-sanitized build-fuzzers \
+.PHONY: all deps-build deps-check deps-bench deps-arch build build-programs build-sanitized build-fuzzers \
   check test-fast lint format demo fuzz-long clean
 
 all: build
 
 # What each target needs installed, and no more (scripts/install-deps names the packages).
-deps-build deps-check deps-bench: deps-%:
+deps-build deps-check deps-bench deps-arch: deps-%:
 	@scripts/install-deps $*
 
 # The build make check tests: the programs and every test.
@@ -60,12 +63,47 @@ build-fuzzers: deps-check
 	  -DMOLVEN_FUZZ=ON -DMOLVEN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
-check: build build-sanitized build-fuzzers
+check: build build-sanitized build-fuzzers $(CHECK_ARCHS:%=build-arch-%)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory $(CHECK_ARCHS:%=test-arch-%)
 	$(SANITIZER_ENV) $(SANITIZED_SKIPS) ctest --test-dir $(SANITIZED_BUILD) --output-on-failure \
 	  -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory lint
+
+# The other Debian release architectures, each cross-built in build-ARCH with Debian's cross
+# compiler (cmake/toolchain-ARCH.cmake) and tested in qemu-user-static, its end-to-end runs
+# compared with the plain build's molven. make check tests CHECK_ARCHS (the Raspberry Pi's arm64
+# and the big-endian s390x) without the crash and allocation sweeps, which try the same failure
+# handling on every architecture and take the emulator long, and without the 2 GiB counter file,
+# which tells most on the 32-bit architectures; make check-arch tests every one whole and
+# cross-builds the package for PACKAGE_ARCHS.
+ARCHS = arm64 armhf armel i386 ppc64el s390x mips64el
+CHECK_ARCHS ?= arm64 s390x
+PACKAGE_ARCHS ?= arm64 armhf
+ARCH_SKIPS ?= CrashSweep.*:AllocationSweep.*:SameResultsPast2GiB.*
+VERSION = $(shell dpkg-parsechangelog -S Version)
+.PHONY: check-arch $(ARCHS:%=build-arch-%) $(ARCHS:%=test-arch-%) $(ARCHS:%=check-arch-%) \
+  $(PACKAGE_ARCHS:%=package-arch-%)
+
+$(CHECK_ARCHS:%=build-arch-%): deps-check
+$(filter-out $(CHECK_ARCHS:%=build-arch-%),$(ARCHS:%=build-arch-%)): deps-arch
+$(ARCHS:%=build-arch-%): build-arch-%: build
+	cmake -S . -B $(BUILD)-$* -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$*.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_TESTS=ON \
+	  -DMOLVEN_REFERENCE_BINARY=$(abspath $(BUILD))/molven
+	cmake --build $(BUILD)-$* -j $(JOBS)
+
+$(ARCHS:%=test-arch-%): test-arch-%: build-arch-%
+	GTEST_FILTER=-$(ARCH_SKIPS) ctest --test-dir $(BUILD)-$* --output-on-failure -j $(JOBS)
+
+$(ARCHS:%=check-arch-%): check-arch-%: build-arch-%
+	ctest --test-dir $(BUILD)-$* --output-on-failure -j $(JOBS)
+
+$(PACKAGE_ARCHS:%=package-arch-%): package-arch-%: deps-arch
+	tests/package/package_test.sh $(CURDIR) $(VERSION) $*
+
+check-arch: $(ARCHS:%=check-arch-%) $(PACKAGE_ARCHS:%=package-arch-%)
 
 # The unit tests and the self-contained molven's end-to-end tests, these in E2E_SHARDS
 # processes, all side by side on the build make check uses; only failures are shown. The crash
@@ -120,7 +158,7 @@ fuzz-long-%: build-fuzzers
 	  awk '{ runs += $$2 } END { print "$*: " runs " inputs" }'
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD) $(ARCHS:%=$(BUILD)-%)
 
 # make bench: the microbenchmarks of bench/ (Google Benchmark), then the whole-run comparison of
 # bench/run.sh against dd, mawk and bench/baseline.sh, on the static molven of the same build.

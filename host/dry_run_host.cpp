@@ -206,10 +206,11 @@ void DryRunHost::overlay(Handle handle, std::uint64_t offset, std::uint8_t* byte
     const std::uint64_t to = std::min(offset + size, range.offset + range.length);
     if (from >= to) continue;
     std::uint8_t* at = bytes + (from - offset);
+    const auto length = static_cast<std::size_t>(to - from);  // within `size`
     if (range.bytes.empty()) {
-      std::memset(at, 0, to - from);
+      std::memset(at, 0, length);
     } else {
-      std::memcpy(at, range.bytes.data() + (from - range.offset), to - from);
+      std::memcpy(at, range.bytes.data() + (from - range.offset), length);
     }
   }
 }

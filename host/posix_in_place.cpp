@@ -37,7 +37,8 @@ Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
     return Refusal::None;
   }
   if (errno != EOPNOTSUPP && errno != ENOSYS) return refusalOf(errno);
-  const std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(length, 1 << 16), 0);
+  const std::vector<std::uint8_t> zeros(
+      static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 16)), 0);
   for (std::uint64_t done = 0; done < length;) {
     const std::size_t piece =
         static_cast<std::size_t>(std::min<std::uint64_t>(length - done, zeros.size()));

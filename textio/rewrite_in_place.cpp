@@ -104,7 +104,10 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const H
   const bool journaled = consumed > kOnePage;
   if (!journaled) {
     std::string padded(bytes);
-    if (consumed > padded.size()) padded.append(consumed - padded.size(), '\0');
+    // At most a page: a size on every architecture.
+    if (consumed > padded.size()) {
+      padded.append(static_cast<std::size_t>(consumed - padded.size()), '\0');
+    }
     if (const Refusal r = writeWhole(host, held.handle, 0, padded); r != Refusal::None) return {r};
   } else {
     const std::optional<host::FileIdentity> identity = host.identity(path);

@@ -24,6 +24,8 @@
 #include <thread>
 #include <utility>
 
+#include "support/emulator.h"
+
 extern char** environ;
 
 namespace molven::e2e {
@@ -122,7 +124,13 @@ class Launch {
       : directory_(options.directory.empty() ? directory : directory + "/" + options.directory),
         fileSizeLimit_(options.fileSizeLimit) {
     words_ = options.wrapper;
-    words_.push_back(binary());
+    if (options.nativeBinary.empty()) {
+      const std::vector<std::string> emulator = molven::testing::emulator();
+      words_.insert(words_.end(), emulator.begin(), emulator.end());
+      words_.push_back(binary());
+    } else {
+      words_.push_back(options.nativeBinary);
+    }
     words_.insert(words_.end(), options.args.begin(), options.args.end());
     for (char** entry = environ; *entry; ++entry) {
       const std::string_view text(*entry);

@@ -45,6 +45,10 @@ struct RunOptions {
   /// A command put before the binary, e.g. {"strace", "-f", "-o", "/dev/null", "--inject=..."};
   /// its first word is looked up in PATH.
   std::vector<std::string> wrapper{};
+  /// A program of the build machine run in place of the binary under test, and without the
+  /// emulator a cross build's binary runs in (e.g. the build machine's own molven, to compare
+  /// with); the binary under test when empty.
+  std::string nativeBinary{};
   /// The arguments after the binary's name.
   std::vector<std::string> args{};
   /// The run's current directory, relative to the board (the board itself when empty).

@@ -30,23 +30,27 @@ const std::string kHead = crlf({"Main Board", "doors.avt", "doors.txt"});
 // opened): for a file its size, owner, mode and all three times; for a directory (which the
 // walk itself lists) and a symbolic link (which following it reads, as a run does) all but the
 // access time.
-using Stat = std::tuple<std::uint64_t, unsigned, unsigned, unsigned, long, long, long>;
+using Stat = std::tuple<std::uint64_t, unsigned, unsigned, unsigned, std::int64_t, std::int64_t,
+                        std::int64_t>;
 
 std::map<std::string, Stat> stats(const Board& board) {
   std::map<std::string, Stat> found;
+  // Nanoseconds since the epoch, which a 32-bit long cannot hold.
+  auto nanoseconds = [](const timespec& time) {
+    return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec;
+  };
   auto note = [&](const fs::path& entry) {
     struct stat status {};
     if (::lstat(entry.c_str(), &status) != 0) throw std::runtime_error("lstat " + entry.string());
     const bool readWhenPassed = S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode);
-    const long accessed =
-        readWhenPassed ? 0 : status.st_atim.tv_sec * 1000000000L + status.st_atim.tv_nsec;
+    const std::int64_t accessed = readWhenPassed ? 0 : nanoseconds(status.st_atim);
     found[entry.string()] = {static_cast<std::uint64_t>(status.st_size),
                              status.st_mode,
                              status.st_uid,
                              status.st_gid,
                              accessed,
-                             status.st_mtim.tv_sec * 1000000000L + status.st_mtim.tv_nsec,
-                             status.st_ctim.tv_sec * 1000000000L + status.st_ctim.tv_nsec};
+                             nanoseconds(status.st_mtim),
+                             nanoseconds(status.st_ctim)};
   };
   note(board.path());
   for (const auto& entry : fs::recursive_directory_iterator(board.path())) note(entry.path());

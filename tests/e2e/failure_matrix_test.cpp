@@ -149,8 +149,8 @@ void refuse(Scene& scene, const std::string& file, unsigned mode) {
 
 /// The run may have file descriptors 0 to `limit` - 1 only.
 void limitDescriptors(Scene& scene, int limit) {
-  scene.options.wrapper = {"sh", "-c",
-                           "exec 3<&-; ulimit -n " + std::to_string(limit) + " && exec \"$0\""};
+  scene.options.wrapper = {
+      "sh", "-c", "exec 3<&-; ulimit -n " + std::to_string(limit) + " && exec \"$0\" \"$@\""};
 }
 
 /// The test holds a lease of `type` (F_RDLCK, F_WRLCK) on `file` while the run lasts.

@@ -16,23 +16,40 @@
 namespace molven::e2e {
 namespace {
 
-/// Names `command` as the binary under test while it lives.
-class BinaryIs {
+/// Sets (or, given no value, unsets) one environment variable while it lives.
+class VariableIs {
  public:
-  explicit BinaryIs(const std::string& command) {
-    if (const char* named = std::getenv("MOLVEN_BINARY")) saved_ = named;
-    ::setenv("MOLVEN_BINARY", command.c_str(), 1);
+  VariableIs(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* was = std::getenv(name)) saved_ = was;
+    set(value);
   }
-  ~BinaryIs() {
-    if (saved_) {
-      ::setenv("MOLVEN_BINARY", saved_->c_str(), 1);
+  ~VariableIs() { set(saved_); }
+  VariableIs(const VariableIs&) = delete;
+  VariableIs& operator=(const VariableIs&) = delete;
+
+ private:
+  void set(const std::optional<std::string>& value) const {
+    if (value) {
+      ::setenv(name_, value->c_str(), 1);
     } else {
-      ::unsetenv("MOLVEN_BINARY");
+      ::unsetenv(name_);
     }
   }
 
- private:
+  const char* name_;
   std::optional<std::string> saved_;
+};
+
+/// Names `command` as the binary under test while it lives. The command is one of the build
+/// machine's own, which runs without the emulator a cross build's binary needs.
+class BinaryIs {
+ public:
+  explicit BinaryIs(const std::string& command)
+      : binary_("MOLVEN_BINARY", command), emulator_("MOLVEN_EMULATOR", std::nullopt) {}
+
+ private:
+  VariableIs binary_;
+  VariableIs emulator_;
 };
 
 TEST(Board, KeepsFilesByteForByteAndVanishesAfterwards) {

@@ -22,7 +22,7 @@ void writeBoard(const Board& board) {
 
 /// A wrapper that runs the binary from a shell after `redirections` (e.g. "1>&-").
 std::vector<std::string> after(const std::string& redirections) {
-  return {"sh", "-c", "exec " + redirections + "; exec \"$0\""};
+  return {"sh", "-c", "exec " + redirections + "; exec \"$0\" \"$@\""};
 }
 
 TEST(StandardDescriptors, ClosedOnesAreNeverTakenByAFile) {
@@ -80,7 +80,7 @@ TEST(CurrentDirectory, ARemovedOneEndsTheRunBeforeAnyFileIsRead) {
   writeBoard(board);
   board.write("gone/molven.cfg", board.read("molven.cfg"));
   const RunResult result = board.run(
-      {.wrapper = {"sh", "-c", "cd gone && rm molven.cfg && rmdir ../gone && exec \"$0\""}});
+      {.wrapper = {"sh", "-c", "cd gone && rm molven.cfg && rmdir ../gone && exec \"$0\" \"$@\""}});
   EXPECT_EQ(result.status, 76);
   EXPECT_TRUE(isFailureReport(result.out, "Path not found")) << result.out;
   EXPECT_EQ(board.read("c1.cnt"), crlf({"1", "1"}));

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # The Debian package as a sysop gets it: built from a clean copy of the source with
 # dpkg-buildpackage, checked with lintian, unpacked into a scratch root with dpkg -x, and its
-# programs run from there on a copy of the example board it ships.
-#   package_test.sh SOURCE_DIR VERSION
+# programs run from there on a copy of the example board it ships. Given another Debian
+# architecture, the package is cross-built for it (its own tests left out: the cross build's
+# are make check-arch's) and its programs run in that architecture's emulator.
+#   package_test.sh SOURCE_DIR VERSION [ARCH]
 set -euo pipefail
-source=$1 version=$2
+source=$1 version=$2 arch=${3:-$(dpkg --print-architecture)}
+emulator=()
+build_options="parallel=$(nproc)"
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  emulator=("$(sed -n 's/^set(MOLVEN_CROSS_QEMU \(.*\))$/\1/p' "$source/cmake/toolchain-$arch.cmake")")
+  build_options+=" nocheck"
+fi
 source "$(dirname "$0")/../support/script_test.sh"
 
 # The source as a checkout holds it (no build trees), where dpkg-buildpackage may write.
@@ -18,14 +26,13 @@ else
 fi
 
 start=$SECONDS
-if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+if ! (cd "$tree" && DEB_BUILD_OPTIONS="$build_options" dpkg-buildpackage -a "$arch" -us -uc -b) \
      >"$scratch/build.log" 2>&1; then
   tail -40 "$scratch/build.log" >&2
   echo "FAIL: dpkg-buildpackage" >&2
   exit 1
 fi
 built=$((SECONDS - start))
-arch=$(dpkg --print-architecture)
 deb=$scratch/molven_${version}_$arch.deb
 changes=$scratch/molven_${version}_$arch.changes
 [ -f "$deb" ] || { fail "no $(basename "$deb") among: $(ls "$scratch")"; exit 1; }
@@ -71,16 +78,16 @@ done
 for program in molven molven-view; do
   binary=$root/usr/bin/$program
   # Each tool's whole output is read first: grep -q may stop reading early.
-  libraries=$(ldd "$binary") header=$(LC_ALL=C readelf -h "$binary")
+  header=$(LC_ALL=C readelf -h "$binary")
   segments=$(LC_ALL=C readelf -lW "$binary") dynamic=$(LC_ALL=C readelf -dW "$binary")
   symbols=$(LC_ALL=C readelf -sW --dyn-syms "$binary")
-  grep -q 'libstdc++' <<<"$libraries" || fail "$program is not the shared-runtime build"
+  grep -q 'NEEDED.*libstdc++' <<<"$dynamic" || fail "$program is not the shared-runtime build"
   grep -q 'Type: *DYN' <<<"$header" || fail "$program is not position independent"
   grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO"
   grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || fail "$program is not bound at start"
   grep -q __stack_chk_fail <<<"$symbols" || fail "$program has no stack protector"
 done
-[ "$("$root/usr/bin/molven" --version)" = "molven $version" ] || fail "molven --version"
+[ "$("${emulator[@]}" "$root/usr/bin/molven" --version)" = "molven $version" ] || fail "molven --version"
 
 # A run of the unpacked molven on a scratch copy of the board it ships: each counter file is
 # rewritten as its sum and CR LF, and the plain bulletin's total is the sum of them all.
@@ -94,7 +101,7 @@ for counter in "$board"/counters/*; do
   total=$((total + expected[$counter]))
 done
 status=0
-"$root/usr/bin/molven" -C "$board" </dev/null >"$scratch/console" || status=$?
+"${emulator[@]}" "$root/usr/bin/molven" -C "$board" </dev/null >"$scratch/console" || status=$?
 [ "$status" -eq 0 ] || fail "molven exited $status: $(cat -v "$scratch/console")"
 for counter in "${!expected[@]}"; do
   printf '%s\r\n' "${expected[$counter]}" | cmp -s - "$counter" ||
@@ -108,7 +115,7 @@ grep -q "a total of  $total times!" "$board/doors.txt" || fail "the plain bullet
 # The unpacked molven-view shows the plain bulletin as its code page 437 text in UTF-8 with
 # LF line ends: through a file it writes no escape sequence.
 status=0
-env -u NO_COLOR "$root/usr/bin/molven-view" "$board/doors.txt" >"$scratch/view" || status=$?
+env -u NO_COLOR "${emulator[@]}" "$root/usr/bin/molven-view" "$board/doors.txt" >"$scratch/view" || status=$?
 [ "$status" -eq 0 ] || fail "molven-view exited $status"
 sed 's/\r$//' "$board/doors.txt" | iconv -f CP437 -t UTF-8 | cmp -s - "$scratch/view" ||
   fail "molven-view showed the plain bulletin as: $(cat -v "$scratch/view")"

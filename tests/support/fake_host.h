@@ -190,7 +190,7 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::ReadAt, path); r != host::Refusal::None) return {0, r};
     const std::string& data = contents(open);
     const std::size_t n =
-        offset < data.size() ? std::min<std::size_t>(size, data.size() - offset) : 0;
+        offset < data.size() ? std::min(size, static_cast<std::size_t>(data.size() - offset)) : 0;
     std::memcpy(bytes, data.data() + offset, n);
     return {n, host::Refusal::None};
   }
@@ -209,7 +209,9 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::ZeroRange, path); r != host::Refusal::None) return r;
     std::string& data = contents(open);
     if (offset < data.size()) {
-      place(data, offset, std::string(std::min<std::uint64_t>(length, data.size() - offset), '\0'));
+      const auto zeros =
+          static_cast<std::size_t>(std::min<std::uint64_t>(length, data.size() - offset));
+      place(data, offset, std::string(zeros, '\0'));
     }
     return host::Refusal::None;
   }
@@ -217,7 +219,7 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::TruncateAt, path); r != host::Refusal::None) return r;
-    contents(open).resize(length);
+    contents(open).resize(static_cast<std::size_t>(length));
     return host::Refusal::None;
   }
   host::Refusal sync(host::Handle handle) override {
@@ -313,9 +315,11 @@ class FakeHost : public host::Host {
     auto device = devices.find(open.path);
     return device != devices.end() ? device->second : files.at(open.path);
   }
+  // The files are in memory: every offset into one is a size on every architecture.
   static void place(std::string& data, std::uint64_t offset, const std::string& bytes) {
-    if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size());
-    data.replace(offset, bytes.size(), bytes);
+    const auto at = static_cast<std::size_t>(offset);
+    if (data.size() < at + bytes.size()) data.resize(at + bytes.size());
+    data.replace(at, bytes.size(), bytes);
   }
   host::Refusal openHandle(const std::string& path, bool, host::Handle& handle) {
     handle = nextHandle++;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/emulator.h"
 #include "view/avatar_decoder.h"
 #include "view/terminal_screen.h"
 
@@ -77,7 +78,20 @@ std::string glibcCp437ToUtf8(std::string bytes) {
   return utf8;
 }
 
+/// Whether glibc's converter can be had: an emulated architecture's C library comes without its
+/// converter modules (those of libc6:ARCH). The table is the same bytes on every architecture,
+/// and the build machine's own run compares it.
+bool glibcConverterMissingUnderEmulation() {
+  const iconv_t probe = iconv_open("UTF-8", "CP437");
+  if (probe != reinterpret_cast<iconv_t>(-1)) iconv_close(probe);
+  return probe == reinterpret_cast<iconv_t>(-1) && molven::testing::underEmulation();
+}
+
+constexpr const char* kNoEmulatedConverter =
+    "the emulated architecture's C library has no CP437 converter here";
+
 TEST(Cp437, UpperHalfIsGlibcsCodePage437) {
+  if (glibcConverterMissingUnderEmulation()) GTEST_SKIP() << kNoEmulatedConverter;
   for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
     EXPECT_EQ(cp437UpperToUtf8(static_cast<unsigned char>(byte)),
               glibcCp437ToUtf8(std::string(1, static_cast<char>(byte))))
@@ -88,6 +102,7 @@ TEST(Cp437, UpperHalfIsGlibcsCodePage437) {
 // Every byte that shows as a character, printable ASCII and the upper half, reaches a terminal
 // as glibc's converter has it.
 TEST(Cp437, TerminalShowsEveryCharacterAsGlibcDoes) {
+  if (glibcConverterMissingUnderEmulation()) GTEST_SKIP() << kNoEmulatedConverter;
   std::string characters;
   for (unsigned byte = 0x20; byte <= 0xFF; ++byte) {
     if (byte != 0x7F) {

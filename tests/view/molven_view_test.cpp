@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/emulator.h"
+
 namespace molven::view {
 namespace {
 
@@ -64,12 +66,13 @@ std::string readFile(const std::filesystem::path& path) {
   } else {
     unsetenv("NO_COLOR");
   }
-  std::vector<char*> argv{const_cast<char*>(MOLVEN_VIEW_BINARY)};
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
+  std::vector<std::string> words = molven::testing::emulator();
+  words.emplace_back(MOLVEN_VIEW_BINARY);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  execv(MOLVEN_VIEW_BINARY, argv.data());
+  execvp(argv[0], argv.data());
   _exit(127);
 }
 

@@ -1,0 +1,7 @@
+# armel: 32-bit ARM with software floating point (older ARM boards, a Raspberry Pi 1 on a 32-bit system).
+set(MOLVEN_CROSS_PROCESSOR armv5tel)
+set(MOLVEN_CROSS_TRIPLET arm-linux-gnueabi)
+set(MOLVEN_CROSS_MULTIARCH arm-linux-gnueabi)
+set(MOLVEN_CROSS_LOADER lib/ld-linux.so.3)
+set(MOLVEN_CROSS_QEMU qemu-arm-static)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
