@@ -35,8 +35,6 @@ Transfer DryRunHost::write(Handle, const std::uint8_t*, std::size_t size) {
   return {size, Refusal::None};
 }
 
-Refusal DryRunHost::truncateHere(Handle) { return Refusal::None; }
-
 bool DryRunHost::isCharacterDevice(Handle handle) {
   return !isSink(handle) && real_.isCharacterDevice(handle);
 }
@@ -117,6 +115,8 @@ Refusal DryRunHost::zeroRange(Handle handle, std::uint64_t offset, std::uint64_t
 }
 
 Refusal DryRunHost::truncateAt(Handle, std::uint64_t) { return Refusal::None; }
+
+Refusal DryRunHost::reserve(Handle, std::uint64_t) { return Refusal::None; }
 
 Refusal DryRunHost::sync(Handle) { return Refusal::None; }
 

@@ -33,7 +33,6 @@ class DryRunHost final : public Host {
   Refusal openStream(Stream stream, Handle& handle) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
-  Refusal truncateHere(Handle handle) override;
   bool isCharacterDevice(Handle handle) override;
   bool isRegularFile(Handle handle) override;
   Refusal close(Handle handle) override;
@@ -53,6 +52,7 @@ class DryRunHost final : public Host {
                    std::size_t size) override;
   Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) override;
   Refusal truncateAt(Handle handle, std::uint64_t length) override;
+  Refusal reserve(Handle handle, std::uint64_t length) override;
   Refusal sync(Handle handle) override;
   Refusal writeJournal(const std::string& path, std::string_view bytes) override;
   Refusal readJournal(const std::string& path, std::string& bytes) override;

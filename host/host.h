@@ -113,8 +113,6 @@ class Host {
   virtual Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) = 0;
   /// Writes `size` bytes; fewer stored with no refusal is a short write.
   virtual Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) = 0;
-  /// Cuts the file at the current write position.
-  virtual Refusal truncateHere(Handle handle) = 0;
   /// True when the handle names a character device or a pipe rather than a disk file.
   virtual bool isCharacterDevice(Handle handle) = 0;
   /// True when the handle names a regular file: not a FIFO, a socket, a device or a directory.
@@ -168,6 +166,10 @@ class Host {
   virtual Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) = 0;
   /// Cuts the file to `length` bytes.
   virtual Refusal truncateAt(Handle handle, std::uint64_t length) = 0;
+  /// Sets room aside for the first `length` bytes of the file, changing neither a byte nor its
+  /// size, so that writing them then finds the disk full no more: `DiskFull` when there is no
+  /// room. A file system that sets nothing aside is no refusal.
+  virtual Refusal reserve(Handle handle, std::uint64_t length) = 0;
   /// Makes the file's bytes and size durable.
   virtual Refusal sync(Handle handle) = 0;
   /// Stores `bytes` durably as the journal beside the file at `path` (".NAME.molven-journal" in

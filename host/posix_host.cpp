@@ -109,12 +109,6 @@ class PosixHost final : public Host {
         size, [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
   }
 
-  Refusal truncateHere(Handle handle) override {
-    const off_t at = ::lseek(handle, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(handle, at) != 0) return refusalOf(errno);
-    return Refusal::None;
-  }
-
   bool isCharacterDevice(Handle handle) override {
     struct stat status {};
     if (::fstat(handle, &status) != 0) return false;
@@ -194,6 +188,15 @@ class PosixHost final : public Host {
 
   Refusal truncateAt(Handle handle, std::uint64_t length) override {
     return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None : refusalOf(errno);
+  }
+
+  Refusal reserve(Handle handle, std::uint64_t length) override {
+    if (length == 0 ||
+        ::fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) {
+      return Refusal::None;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return Refusal::None;
+    return errno == ENOSPC || errno == EFBIG ? Refusal::DiskFull : refusalOf(errno);
   }
 
   Refusal sync(Handle handle) override {

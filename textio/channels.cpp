@@ -392,13 +392,17 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
 }
 
 void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
-  const Refusal refusal = host_.truncateHere(channel.handle);
-  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  // The room is set aside and the file-size limit checked before a byte changes, so a full disk
+  // leaves the old bulletin whole; only then is it overwritten and cut to the new length.
   const std::string& bytes = channel.rewrite;
-  const host::Transfer put = host_.write(
-      channel.handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  Refusal refusal = host_.reserve(channel.handle, bytes.size());
+  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  const host::Transfer put = host_.writeAt(
+      channel.handle, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
   if (put.bytes < bytes.size()) failTransfer(channel, Refusal::None, true, where);
+  refusal = host_.truncateAt(channel.handle, bytes.size());
+  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
 }
 
 void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {

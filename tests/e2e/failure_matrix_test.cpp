@@ -388,6 +388,15 @@ std::vector<Row> rows() {
          s.options.fileSizeLimit = 511;
        },
        "Disk full", 61, 6, doorsUpTo(3), 2},
+      // Where the directory takes no new file each bulletin is written in place at its close, and
+      // the room for it is found before a byte of it changes: both bulletins stay whole, the
+      // plain one's close in the failure exit reported too.
+      {"Avatar_DiskFullInADirectoryThatTakesNoFile",
+       [](Scene& s) {
+         refuse(s, "", 0555);
+         s.options.fileSizeLimit = 100;
+       },
+       "Disk full", 61, 6, doorsUpTo(3), 2},
       // Counter files are rewritten in place; the first sync of a directory follows the AVATAR
       // bulletin's rename (after the three counter files' syncs and its own).
       {"Avatar_DirectorySyncError", [](Scene& s) { injectAtNth(s, "fsync", 4, "error=EIO"); },

@@ -21,7 +21,6 @@ enum class Operation {
   OpenStream,
   Read,
   Write,
-  Truncate,
   Close,
   CreateReplacement,
   Commit,
@@ -36,6 +35,7 @@ enum class Operation {
   WriteAt,
   ZeroRange,
   TruncateAt,
+  Reserve,
   Sync,
   WriteJournal,
   TakeOwnersIdentity,
@@ -113,12 +113,6 @@ class FakeHost : public host::Host {
     data.replace(open.offset, stored, reinterpret_cast<const char*>(bytes), stored);
     open.offset += stored;
     return {stored, refusal};
-  }
-  host::Refusal truncateHere(host::Handle handle) override {
-    Open& open = handles.at(handle);
-    if (auto r = check(Operation::Truncate, open.path); r != host::Refusal::None) return r;
-    contents(open).resize(open.offset);
-    return host::Refusal::None;
   }
   bool isCharacterDevice(host::Handle handle) override {
     const Open& open = handles.at(handle);
@@ -221,6 +215,9 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::TruncateAt, path); r != host::Refusal::None) return r;
     contents(open).resize(static_cast<std::size_t>(length));
     return host::Refusal::None;
+  }
+  host::Refusal reserve(host::Handle handle, std::uint64_t) override {
+    return check(Operation::Reserve, handles.at(handle).path);
   }
   host::Refusal sync(host::Handle handle) override {
     return check(Operation::Sync, handles.at(handle).path);
