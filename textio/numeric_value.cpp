@@ -75,13 +75,13 @@ constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
 /// format (the x87), a product would be rounded twice and could differ from the correct one.
 constexpr bool kDoubleOperationsRoundOnce = FLT_EVAL_METHOD == 0;
 
-/// The significant digits of a mantissa and the power of ten that its point gives them.
+/// The significant digits of a mantissa, as a whole number, and the power of ten that its point
+/// gives them.
 struct Mantissa {
-  char digits[kSignificantDigits];
-  int count = 0;
+  std::uint64_t whole = 0;
+  int count = 0;  ///< of its digits, the first of them not 0
   int power = 0;
   bool point = false;
-  std::uint64_t whole = 0;  ///< the digits as a whole number
 };
 
 /// `whole` times 10^`power` when both are exact doubles: then one multiplication or division
@@ -137,7 +137,7 @@ double scaledDigits(const Mantissa& mantissa, int power, const Where& where) {
   if (const std::optional<double> wide = widelyScaled(mantissa.whole, power)) return *wide;
   // Digits, "e", sign and at most six exponent digits.
   char buffer[kSignificantDigits + 9];
-  char* end = std::copy(mantissa.digits, mantissa.digits + mantissa.count, buffer);
+  char* end = std::to_chars(buffer, buffer + kSignificantDigits, mantissa.whole).ptr;
   *end++ = 'e';
   end = std::to_chars(end, buffer + sizeof buffer - 1, power).ptr;
   *end = '\0';
@@ -149,7 +149,7 @@ double scaledDigits(const Mantissa& mantissa, int power, const Where& where) {
 /// Adds a digit of the mantissa: one of its significant ones while they last, else a place.
 void addDigit(Mantissa& mantissa, char c) {
   if (mantissa.count < kSignificantDigits && (mantissa.count > 0 || c != '0')) {
-    mantissa.digits[mantissa.count++] = c;
+    ++mantissa.count;
     mantissa.whole = mantissa.whole * 10 + static_cast<std::uint64_t>(c - '0');
     if (mantissa.point) --mantissa.power;
   } else if (mantissa.count == 0) {
