@@ -162,7 +162,9 @@ constexpr std::size_t kLongestStretch = std::size_t{1} << 16;
 /// file's data).
 constexpr std::array<bool, 256> kNumberFieldStops = [] {
   std::array<bool, 256> stops{};
-  for (const unsigned char byte : {',', ' ', '\r', '\n', '\0', '\x1a'}) stops[byte] = true;
+  for (const char byte : {',', ' ', '\r', '\n', '\0', '\x1a'}) {
+    stops[static_cast<unsigned char>(byte)] = true;
+  }
   return stops;
 }();
 

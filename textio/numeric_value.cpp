@@ -93,7 +93,8 @@ std::optional<double> exactlyScaled(std::uint64_t whole, int power) {
     return std::nullopt;
   }
   const auto factor = static_cast<double>(whole);
-  return power < 0 ? factor / kExactPowersOfTen[-power] : factor * kExactPowersOfTen[power];
+  const double scale = kExactPowersOfTen[static_cast<std::size_t>(power < 0 ? -power : power)];
+  return power < 0 ? factor / scale : factor * scale;
 }
 
 #ifdef __SIZEOF_INT128__
