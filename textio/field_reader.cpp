@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 
 #include "textio/number_helpers.h"
 #include "textio/numeric_value.h"
@@ -152,12 +153,85 @@ std::size_t itemLength(std::string_view rest) {
   return at == std::string_view::npos ? rest.size() : std::min(rest.find(',', at), rest.size());
 }
 
-/// The next number field of any form, collected byte by byte by the general rules.
-NumberField collectNumberField(ChannelTable& channels, Channel& channel, const Where& where) {
+/// The most bytes the general rules read before the block reading tries again: more than any
+/// buffer, so that only a refill ends such a stretch.
+constexpr std::size_t kLongestStretch = std::size_t{1} << 16;
+
+/// The bytes that end an unquoted number field's run of ordinary bytes: its delimiters, and the
+/// two the byte-by-byte reading treats apart, a 0x00 (dropped) and a 0x1A (the end of a disk
+/// file's data).
+constexpr std::array<bool, 256> kNumberFieldStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char byte : {',', ' ', '\r', '\n', '\0', '\x1a'}) {
+    stops[static_cast<unsigned char>(byte)] = true;
+  }
+  return stops;
+}();
+
+/// The bytes of a channel's buffer that no read has taken yet, and the first of them not looked at.
+struct BufferedScan {
+  const char* begin;
+  const char* end;
+  const char* at;
+
+  explicit BufferedScan(const Channel& channel) {
+    const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
+    begin = reinterpret_cast<const char*>(bytes.data());
+    end = begin + bytes.size();
+    at = begin;
+  }
+  /// Moves past spaces.
+  void skipSpaces() {
+    while (at < end && *at == ' ') ++at;
+  }
+  /// Moves past the next byte if it is `byte`; false at the end of the buffered bytes too.
+  bool take(char byte) {
+    if (at == end || *at != byte) return false;
+    ++at;
+    return true;
+  }
+};
+
+/// Moves past what ends a number field whose bytes stop at `scan.at`, as `finishRead` would:
+/// false when that needs a byte past the buffered ones.
+bool passFieldEnd(BufferedScan& scan) {
+  if (scan.take(',') || scan.take('\n')) return true;
+  if (scan.at < scan.end && *scan.at == ' ') {
+    scan.skipSpaces();
+    if (scan.at == scan.end) return false;
+    if (scan.take(',') || scan.take('\n')) return true;
+    if (*scan.at != '\r') return true;  // the first byte of the next field
+  }
+  if (!scan.take('\r') || scan.at == scan.end) return false;
+  scan.take('\n');
+  return true;
+}
+
+/// The next number field of a channel when it and what ends it lie whole in the buffered bytes
+/// with no 0x00 or 0x1A among its own: its raw bytes in place, the read taken as the byte-by-byte
+/// reading takes it. Nothing, and nothing taken, when the field needs the byte-by-byte reading.
+std::optional<std::string_view> bufferedNumberField(Channel& channel) {
+  BufferedScan scan(channel);
+  scan.skipSpaces();
+  const char* const start = scan.at;
+  while (scan.at < scan.end && !kNumberFieldStops[static_cast<unsigned char>(*scan.at)]) ++scan.at;
+  const std::string_view raw(start, static_cast<std::size_t>(scan.at - start));
+  if (scan.at == scan.end || *scan.at == '\0' || *scan.at == '\x1a') return std::nullopt;
+  if (raw.size() > kMaxFieldLength || !passFieldEnd(scan)) return std::nullopt;
+  ChannelTable::takeBufferedBytes(channel, static_cast<std::size_t>(scan.at - scan.begin));
+  return raw;
+}
+
+/// The Count of the next number field of any form, read by the general rules: in place when it
+/// lies whole in the channel's buffer, else collected byte by byte.
+Count nextCount(ChannelTable& channels, Channel& channel, const Where& where) {
+  if (const std::optional<std::string_view> raw = bufferedNumberField(channel)) {
+    return countValue(raw->substr(0, kPieceLength), where);
+  }
   Source source{channels, channel, where};
   NumberField field;
   collectField(source, field);
-  return field;
+  return countValue(field.examined(), where);
 }
 
 }  // namespace
@@ -175,28 +249,30 @@ Text readTextField(ChannelTable& channels, std::int16_t channel, const Where& wh
 }
 
 Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where& where) {
-  const NumberField field =
-      collectNumberField(channels, channels.channelForReading(channel, where), where);
-  return countValue(field.examined(), where);
+  return nextCount(channels, channels.channelForReading(channel, where), where);
 }
 
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
                      const Where& where, SumWay way) {
   Channel& open = channels.channelForEndTest(channel, where);
   BufferedCounterSum buffered(way);
+  std::size_t stretch = kBytesLeftToRules;
   for (;;) {
     const TakenBytes taken = buffered.add(ChannelTable::bufferedBytes(open), sum, last);
     ChannelTable::takeBufferedBytes(open, taken.length);
     if (taken.wantsRefill && channels.refillKeepingUnread(open, where)) continue;
     // the fields after one it cannot take are read by the general rules, up to the next refill or
-    // kBytesLeftToRules further on, so that no stretch of other fields is looked at twice
+    // `stretch` bytes further on, so that no stretch of other fields is looked at twice; while the
+    // block reading takes less than the general rules read before it, the stretch doubles, so that
+    // a file of other shapes throughout is read by the general rules alone
+    stretch = taken.length < stretch ? std::min(2 * stretch, kLongestStretch) : kBytesLeftToRules;
     const std::uint64_t refills = open.filled;
     const std::size_t stopped = open.position;
     do {
       if (channels.peekByte(open, where) == kEndOfData) return;
-      last = countValue(collectNumberField(channels, open, where).examined(), where);
+      last = nextCount(channels, open, where);
       sum = storeCount(sum + last, where);
-    } while (open.filled == refills && open.position < stopped + kBytesLeftToRules);
+    } while (open.filled == refills && open.position < stopped + stretch);
   }
 }
 

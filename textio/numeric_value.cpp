@@ -1,6 +1,9 @@
 #include "textio/numeric_value.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -24,7 +27,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 /// The bytes passed over before a number of either form.
-bool isLeadingBlank(char c) { return kLeadingBlanks.find(c) != std::string_view::npos; }
+bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+static_assert(kLeadingBlanks == " \t\n");
 
 /// The value of `c` as a digit of `base` (8 or 16), or -1 when it is none.
 int digitValue(char c, unsigned base) {
@@ -61,11 +65,80 @@ struct ReadNumber {
   bool whole = true;  ///< written without a decimal point or an exponent
 };
 
-/// `count` significant digits times 10^`power`, correctly rounded; too large fails with 6.
-double scaledDigits(const char* digits, int count, int power, const Where& where) {
+/// The powers of ten that a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+/// Every whole number up to this one is exact as a double.
+constexpr std::uint64_t kLargestExactWhole = std::uint64_t{1} << 53;
+/// Whether the processor rounds each double operation once, to double: where it works in a wider
+/// format (the x87), a product would be rounded twice and could differ from the correct one.
+constexpr bool kDoubleOperationsRoundOnce = FLT_EVAL_METHOD == 0;
+
+/// The significant digits of a mantissa, as a whole number, and the power of ten that its point
+/// gives them.
+struct Mantissa {
+  std::uint64_t whole = 0;
+  int count = 0;  ///< of its digits, the first of them not 0
+  int power = 0;
+  bool point = false;
+};
+
+/// `whole` times 10^`power` when both are exact doubles: then one multiplication or division
+/// gives the correctly rounded value.
+std::optional<double> exactlyScaled(std::uint64_t whole, int power) {
+  const int size = static_cast<int>(kExactPowersOfTen.size());
+  if (!kDoubleOperationsRoundOnce || whole > kLargestExactWhole || power <= -size ||
+      power >= size) {
+    return std::nullopt;
+  }
+  const auto factor = static_cast<double>(whole);
+  const double scale = kExactPowersOfTen[static_cast<std::size_t>(power < 0 ? -power : power)];
+  return power < 0 ? factor / scale : factor * scale;
+}
+
+#ifdef __SIZEOF_INT128__
+__extension__ using WideWhole = unsigned __int128;
+
+/// The powers of ten that 64 bits hold.
+constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+/// `whole` times 10^`power` for a `power` that 64 bits hold: the exact 128-bit product, rounded
+/// to the nearest double (ties to even) as the decimal conversion rounds it.
+std::optional<double> widelyScaled(std::uint64_t whole, int power) {
+  if (power < 0 || power >= static_cast<int>(kWholePowersOfTen.size())) return std::nullopt;
+  const WideWhole product = WideWhole{whole} * kWholePowersOfTen[static_cast<std::size_t>(power)];
+  const auto high = static_cast<std::uint64_t>(product >> 64);
+  const int bits = high != 0 ? 128 - std::countl_zero(high)
+                             : 64 - std::countl_zero(static_cast<std::uint64_t>(product));
+  const int dropped = std::max(bits - 53, 0);
+  if (dropped == 0) return static_cast<double>(static_cast<std::uint64_t>(product));
+  auto kept = static_cast<std::uint64_t>(product >> dropped);
+  const WideWhole rest = product & ((WideWhole{1} << dropped) - 1);
+  const WideWhole half = WideWhole{1} << (dropped - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  return std::ldexp(static_cast<double>(kept), dropped);
+}
+#else
+/// Without 128-bit whole numbers every other product goes to the decimal conversion.
+std::optional<double> widelyScaled(std::uint64_t, int) { return std::nullopt; }
+#endif
+
+/// `mantissa`'s digits times 10^`power`, correctly rounded; too large fails with 6.
+double scaledDigits(const Mantissa& mantissa, int power, const Where& where) {
+  if (const std::optional<double> exact = exactlyScaled(mantissa.whole, power)) return *exact;
+  if (const std::optional<double> wide = widelyScaled(mantissa.whole, power)) return *wide;
   // Digits, "e", sign and at most six exponent digits.
   char buffer[kSignificantDigits + 9];
-  char* end = std::copy(digits, digits + count, buffer);
+  char* end = std::to_chars(buffer, buffer + kSignificantDigits, mantissa.whole).ptr;
   *end++ = 'e';
   end = std::to_chars(end, buffer + sizeof buffer - 1, power).ptr;
   *end = '\0';
@@ -74,33 +147,34 @@ double scaledDigits(const char* digits, int count, int power, const Where& where
   return value;
 }
 
-/// The significant digits of a mantissa and the power of ten that its point gives them.
-struct Mantissa {
-  char digits[kSignificantDigits];
-  int count = 0;
-  int power = 0;
-  bool point = false;
-};
+/// Adds a digit of the mantissa: one of its significant ones while they last, else a place.
+void addDigit(Mantissa& mantissa, char c) {
+  if (mantissa.count < kSignificantDigits && (mantissa.count > 0 || c != '0')) {
+    ++mantissa.count;
+    mantissa.whole = mantissa.whole * 10 + static_cast<std::uint64_t>(c - '0');
+    if (mantissa.point) --mantissa.power;
+  } else if (mantissa.count == 0) {
+    if (mantissa.point) --mantissa.power;  // a leading zero only places the point
+  } else if (!mantissa.point) {
+    ++mantissa.power;  // a digit past the kept ones counts as a zero before the point
+  }
+}
 
-/// Digits with at most one point; leaves the cursor on the first byte that does not fit.
+/// Digits with at most one point, blanks among them stepped over; leaves the cursor on the first
+/// byte that does not fit.
 Mantissa readMantissa(Cursor& cursor) {
   Mantissa mantissa;
-  for (;; ++cursor.at) {
-    cursor.skipBlanks();
-    const char c = cursor.peek();
-    if (c == '.' && !mantissa.point) {
+  for (; cursor.at < cursor.text.size(); ++cursor.at) {
+    const char c = cursor.text[cursor.at];
+    if (isDigit(c)) {
+      addDigit(mantissa, c);
+    } else if (c == '.' && !mantissa.point) {
       mantissa.point = true;
-    } else if (!isDigit(c)) {
-      return mantissa;
-    } else if (mantissa.count < kSignificantDigits && (mantissa.count > 0 || c != '0')) {
-      mantissa.digits[mantissa.count++] = c;
-      if (mantissa.point) --mantissa.power;
-    } else if (mantissa.count == 0) {
-      if (mantissa.point) --mantissa.power;  // a leading zero only places the point
-    } else if (!mantissa.point) {
-      ++mantissa.power;  // a digit past the kept ones counts as a zero before the point
+    } else if (!isBlank(c)) {
+      break;
     }
   }
+  return mantissa;
 }
 
 /// The signed exponent after its letter: no digits give 0, and its size saturates at the cap.
@@ -129,7 +203,7 @@ ReadNumber readDecimal(Cursor& cursor, const Where& where) {
   ReadNumber number;
   number.whole = !mantissa.point && !exponentLetter;
   if (mantissa.count > 0) {
-    const double magnitude = scaledDigits(mantissa.digits, mantissa.count, power, where);
+    const double magnitude = scaledDigits(mantissa, power, where);
     number.value = negative ? -magnitude : magnitude;
   }
   return number;

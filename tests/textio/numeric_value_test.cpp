@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -66,6 +68,94 @@ TEST(NumericValue, ReadsEachFormAndFailsWhereItMust) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value))
           << c.text << " gave " << value;
     }
+  }
+}
+
+/// The value a decimal text of digits `digits`, its point after `beforePoint` of them and
+/// exponent `exponent`, must have: its first 18 digits times the power of ten they stand for,
+/// correctly rounded by the C library's own decimal conversion; infinite where it overflows.
+double decimalOracle(const std::string& digits, int beforePoint, int exponent, bool negative) {
+  const int kept = std::min(static_cast<int>(digits.size()), 18);
+  const std::string text = (negative ? "-" : "") + digits.substr(0, kept) + "e" +
+                           std::to_string(beforePoint - kept + exponent);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+/// A decimal text: `digits` with a point after `beforePoint` of them (none when that is all of
+/// them) and the exponent after an "E" (none when it is 0).
+std::string decimalText(const std::string& digits, int beforePoint, int exponent, bool negative) {
+  std::string text = negative ? "-" : "";
+  text += digits.substr(0, beforePoint);
+  if (beforePoint < static_cast<int>(digits.size())) text += "." + digits.substr(beforePoint);
+  if (exponent != 0) text += "E" + std::to_string(exponent);
+  return text;
+}
+
+/// Whether `text` reads as the oracle's value, both as a double and as a Count.
+void expectOracleValue(const std::string& digits, int beforePoint, int exponent, bool negative) {
+  const std::string text = decimalText(digits, beforePoint, exponent, negative);
+  const double expected = decimalOracle(digits, beforePoint, exponent, negative);
+  double value = 0;
+  const int failure = failureOf([&] { value = numericValue(text); });
+  if (std::isinf(expected)) {
+    EXPECT_EQ(failure, 6) << text;
+    return;
+  }
+  ASSERT_EQ(failure, 0) << text;
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+      << text << " gave " << value << ", not " << expected;
+  Count count = 0;
+  const int countFailure = failureOf([&] { count = countValue(text); });
+  if (std::fabs(expected) >= kCountOverflow) {
+    EXPECT_EQ(countFailure, 6) << text;
+  } else {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(count),
+              std::bit_cast<std::uint32_t>(static_cast<Count>(expected)))
+        << text;
+  }
+}
+
+TEST(NumericValue, DecimalTextsAreTheirKeptDigitsCorrectlyRounded) {
+  std::mt19937 random(22);
+  const auto below = [&](int bound) { return static_cast<int>(random() % bound); };
+  const auto randomDigits = [&](int count) {
+    std::string digits(1, static_cast<char>('1' + below(9)));
+    while (static_cast<int>(digits.size()) < count) digits += static_cast<char>('0' + below(10));
+    return digits;
+  };
+  // Every digit count, each with the smallest, the largest and random digits, every place of the
+  // point, exponents around the exact powers of ten and at the edges of both ranges.
+  const std::vector<int> exponents = {0,   1,    -1,  15,  -15,  21,   -21,  22,   -22, 23,
+                                      -23, 24,   -24, 30,  -30,  38,   -38,  39,   -45, -46,
+                                      300, -300, 308, 309, -307, -308, -323, -324, -325};
+  for (int count = 1; count <= 21; ++count) {
+    const std::vector<std::string> samples = {"1" + std::string(count - 1, '0'),
+                                              std::string(count, '9'), randomDigits(count)};
+    for (const std::string& digits : samples) {
+      for (int beforePoint = 0; beforePoint <= count; ++beforePoint) {
+        for (const int exponent : exponents) {
+          expectOracleValue(digits, beforePoint, exponent, below(2) == 1);
+        }
+      }
+    }
+  }
+  // Whole numbers around the largest one every double holds, and others, times small powers.
+  const std::vector<std::string> edges = {
+      "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
+      "9007199254740995", "18014398509481985", "4503599627370497", "123456789012345678",
+      // each, times one of 10^0 to 10^19, a tie between two doubles, which rounds to even
+      "304950795171547488", "473264219014387456", "12026593411227936", "64627767351408128",
+      "9444732965765120", "12089258196598784", "9903520543145984", "16226317724811264",
+      "16642207998017536"};
+  for (const std::string& digits : edges) {
+    for (int exponent = -25; exponent <= 25; ++exponent) {
+      expectOracleValue(digits, static_cast<int>(digits.size()), exponent, false);
+    }
+  }
+  for (int sample = 0; sample < 200000; ++sample) {
+    const std::string digits = randomDigits(1 + below(19));
+    const int beforePoint = below(static_cast<int>(digits.size()) + 1);
+    expectOracleValue(digits, beforePoint, below(61) - 30, below(2) == 1);
   }
 }
 
