@@ -36,6 +36,9 @@ PathFacts lookAtPath(const std::string& path) {
   facts.exists = true;
   facts.isDirectory = S_ISDIR(status.st_mode);
   facts.isLink = S_ISLNK(status.st_mode);
+  facts.isFifo = S_ISFIFO(status.st_mode);
+  facts.isSocket = S_ISSOCK(status.st_mode);
+  facts.isDevice = S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
   facts.mode = status.st_mode & 07777;
   facts.owner = nameIn("/etc/passwd", status.st_uid);
   facts.group = nameIn("/etc/group", status.st_gid);
