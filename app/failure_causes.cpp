@@ -1,7 +1,9 @@
 #include "app/failure_causes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "app/molven.h"
@@ -81,6 +83,13 @@ std::string inCommand(const std::string& name) {
   std::string quoted = "'";
   for (const char c : shown) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// The texts one after another, ", " between them.
+std::string joined(const std::vector<std::string>& texts) {
+  std::string text;
+  for (const std::string& each : texts) text += (text.empty() ? "" : ", ") + each;
+  return text;
 }
 
 std::string modeText(std::uint32_t mode) {
@@ -338,16 +347,16 @@ Found everyJournalNameTaken(const Inspection& in) {
   if (!name) return std::nullopt;
   const std::vector<std::string> taken = in.host.journalsSetAside(*name);
   if (taken.size() != static_cast<std::size_t>(host::kAlternativeNames)) return std::nullopt;
-  std::string owners;
+  std::vector<std::string> owners;
   for (const std::string& path : taken) {
-    const std::string owner = shownSystemText(in.host.lookAt(path).owner);
-    if (owners.find(owner) == std::string::npos) owners += (owners.empty() ? "" : ", ") + owner;
+    std::string owner = shownSystemText(in.host.lookAt(path).owner);
+    if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
   }
   return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
          shownSystemText(*name) +
          " needs a journal beside it to be rewritten (as every counter file over 4 KiB does), "
-         "and all 8 names of its journal hold files molven did not make (of " +
-         owners + ", named above). Remove them as the board's owner or root: rm -r " +
+         "and all 8 names of its journal hold files molven did not make (owned by " +
+         joined(owners) + ", named above). Remove them as the board's owner or root: rm -r " +
          inCommand(taken.front()) + "*";
 }
 

@@ -681,7 +681,7 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        75,
        "Why: Door 1's counter file {board}/counters/one.cnt needs a journal beside it to be "
        "rewritten (as every counter file over 4 KiB does), and all 8 names of its journal hold "
-       "files molven did not make (of molven-door1, named above). Remove them as the board's "
+       "files molven did not make (owned by molven-door1, named above). Remove them as the board's "
        "owner or root: rm -r {board}/" +
            journal + "*",
        [&](const Board& b) {
