@@ -12,6 +12,7 @@
 #include "host/own_file_names.h"
 #include "textio/canonical_path.h"
 #include "textio/numeric_value.h"
+#include "textio/rewrite_in_place.h"
 #include "textio/table.h"
 
 namespace molven {
@@ -338,6 +339,22 @@ Found notAFile(const Inspection& in) {
   if (facts.isDevice) return found + "Name a file of the door's own for it in molven.cfg.";
   return found + "Put an empty file in its place as the board's owner: rm " + inCommand(*name) +
          " && touch " + inCommand(*name);
+}
+
+// The counter file the run stops at is over a page, and its directory takes no journal beside it.
+Found journalWithoutRoom(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name) return std::nullopt;
+  const host::PathFacts facts = in.host.lookAt(*name);
+  const std::string directoryName = directoryOf(*name);
+  const host::PathFacts directory = in.host.lookAt(directoryName);
+  if (!facts.exists || facts.size <= kOnePage || directory.mayWrite) return std::nullopt;
+  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
+         shownSystemText(*name) + " is over 4 KiB, so its rewrite needs a journal beside it, and " +
+         withFacts(directoryName, directory) + " takes no new file from " + runsAs(in) +
+         ". Fix: chown " + shownSystemText(in.user) + " " + inCommand(directoryName) +
+         ", or chmod u+w " + inCommand(directoryName) + " when it is already theirs";
 }
 
 // Every name of the journal of the counter file the run stops at holds what molven did not make.
@@ -680,8 +697,9 @@ constexpr std::array kCauses = {
              "write it (sticky directories excepted); the board's owner has no entry in the user "
              "database, or the switch to its identity could take root back; the run's user may "
              "not read, write or reach a counter file or a bulletin, or a link leads into another "
-             "user's files; a counter file is a FIFO or a device; or every journal name of a "
-             "counter file over 4 KiB holds a file molven did not make."},
+             "user's files; a counter file is a FIFO or a device; or a counter file over 4 KiB "
+             "has no room for its journal: its directory takes no new file, or every journal "
+             "name holds a file molven did not make."},
     CauseRow{PathFileAccessError, "molven.cfg, the board directory or a directory above it "
              "writable by its group or by others: chmod go-w it.", configurationOthersMayWrite},
     CauseRow{PathFileAccessError, "molven.cfg a link to a file in a directory others may write: "
@@ -706,6 +724,9 @@ constexpr std::array kCauses = {
              "in its place, or name a file.", notAFile},
     CauseRow{PathFileAccessError, "A file or a directory on its way that the run's user may not "
              "read, write or enter: chown it to the board's owner, or chmod it.", refusedRights},
+    CauseRow{PathFileAccessError, "A counter file over 4 KiB in a directory that takes no new "
+             "file from the run's user, so no journal: chown the directory to that user.",
+             journalWithoutRoom},
     CauseRow{PathFileAccessError, "Every journal name of a counter file over 4 KiB taken by files "
              "molven did not make: remove them.", everyJournalNameTaken},
     CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was "

@@ -67,6 +67,7 @@ struct PathFacts {
   bool isSocket = false;
   bool isDevice = false;   ///< a character or block device
   std::uint32_t mode = 0;  ///< permission bits with set-user, set-group and sticky bits
+  std::uint64_t size = 0;  ///< in bytes
   std::string owner;       ///< the owner's user name, or its number when it has none
   std::string group;       ///< the group's name, or its number
   bool mayRead = false;

@@ -672,6 +672,18 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "not a file, and nothing reads it, so a run cannot write the bulletin. Remove it, and the "
        "next run makes the bulletin: rm {board}/doors.txt",
        special("doors.txt", false)},
+      {"a long counter in a directory that takes no journal",
+       [&] {
+         auto f = twoDoors();
+         f["counters/one.cnt"] = uses;
+         return f;
+       }(),
+       75,
+       "Why: Door 1's counter file {board}/counters/one.cnt is over 4 KiB, so its rewrite needs a "
+       "journal beside it, and {board}/counters (owner root, group root, mode 0755) takes no new "
+       "file from {user}, the user the run runs as. Fix: chown {user} {board}/counters, or chmod "
+       "u+w {board}/counters when it is already theirs",
+       own("counters", 0, 0, 0755)},
       {"every journal name of a long counter taken by a door user",
        [&] {
          auto f = twoDoors();
