@@ -466,6 +466,8 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
   };
   std::string uses;
   for (int n = 0; n < 2000; ++n) uses += "1\r\n";
+  auto longOne = twoDoors();  // door 1's counter is over a page: its rewrite needs a journal
+  longOne["counters/one.cnt"] = uses;
   const std::string journal = "counters/.one.cnt.molven-journal";
   const uid_t nobody = unknownUid();
   const std::vector<Case> cases = {
@@ -672,25 +674,13 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "not a file, and nothing reads it, so a run cannot write the bulletin. Remove it, and the "
        "next run makes the bulletin: rm {board}/doors.txt",
        special("doors.txt", false)},
-      {"a long counter in a directory that takes no journal",
-       [&] {
-         auto f = twoDoors();
-         f["counters/one.cnt"] = uses;
-         return f;
-       }(),
-       75,
+      {"a long counter in a directory that takes no journal", longOne, 75,
        "Why: Door 1's counter file {board}/counters/one.cnt is over 4 KiB, so its rewrite needs a "
        "journal beside it, and {board}/counters (owner root, group root, mode 0755) takes no new "
        "file from {user}, the user the run runs as. Fix: chown {user} {board}/counters, or chmod "
        "u+w {board}/counters when it is already theirs",
        own("counters", 0, 0, 0755)},
-      {"every journal name of a long counter taken by a door user",
-       [&] {
-         auto f = twoDoors();
-         f["counters/one.cnt"] = uses;
-         return f;
-       }(),
-       75,
+      {"every journal name of a long counter taken by a door user", longOne, 75,
        "Why: Door 1's counter file {board}/counters/one.cnt needs a journal beside it to be "
        "rewritten (as every counter file over 4 KiB does), and all 8 names of its journal hold "
        "files molven did not make (owned by molven-door1, named above). Remove them as the board's "
