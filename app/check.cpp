@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "app/configuration_trust.h"
 #include "app/molven.h"
 #include "app/shown_text.h"
 #include "host/dry_run_host.h"
@@ -81,8 +80,7 @@ std::string whereItStops(const CheckResult& result) {
   switch (progress.stage) {
     case Stage::Configuration:
       return "It stops while reading " + std::string(kConfigurationFile) + " in " +
-             shownSystemText(result.directory) + ", before any counter file is touched." +
-             (result.distrust.empty() ? "" : "\n" + shownSystemText(result.distrust));
+             shownSystemText(result.directory) + ", before any counter file is touched.";
     case Stage::SharedFiles: {
       if (progress.door == 0) {
         return "It stops before any counter file is touched: the plain bulletin \"" +
@@ -133,7 +131,7 @@ CheckResult checkBoard(host::Host& host) {
       runMolven(run, result.configuration, result.doors);
     } catch (const RunFailure& failure) {
       result.failure = failure;
-      result.distrust = distrustText(run.distrust);
+      result.distrust = run.distrust;
     } catch (const std::bad_alloc&) {
       result.failure = RunFailure(Failure::OutOfStringSpace, Place{});
     }

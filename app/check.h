@@ -19,7 +19,8 @@ struct CheckResult {
   Configuration configuration;
   DoorTable doors;
   std::optional<RunFailure> failure;
-  std::string distrust;  ///< why the run would not trust molven.cfg, when that stops it
+  /// Why the run would not trust molven.cfg or take its owner's identity, when that stops it.
+  host::Distrust distrust;
   /// What lies at the names of the counter files' journals and is no journal of molven's: no run
   /// applies it or removes it.
   std::vector<std::string> journalsSetAside;
@@ -30,9 +31,8 @@ CheckResult checkBoard(host::Host& host);
 
 /// The check's table for a sysop, LF-ended lines: each door with its name, its counter path and
 /// the count a run would write now; both bulletins; then that a run would succeed, or the failure
-/// number and text it would end with and a sentence naming the door and the file where it stops
-/// (and, where the run would not trust molven.cfg, a line saying why). Each file at a journal's
-/// name that no run would trust is named before that end.
+/// number and text it would end with and a sentence naming the door and the file where it stops.
+/// Each file at a journal's name that no run would trust is named before that end.
 /// The board's texts show as code page 437 glyphs, the board's directory as printable text.
 std::string checkTable(const CheckResult& result);
 

@@ -20,8 +20,4 @@ namespace molven {
 /// tells why.
 void trustConfiguration(Run& run, const Text& path, const Where& where = Where::current());
 
-/// Why the configuration is not trusted, as one sentence for the sysop; empty when nothing was
-/// found against it.
-std::string distrustText(const host::Distrust& distrust);
-
 }  // namespace molven

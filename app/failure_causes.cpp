@@ -1,14 +1,18 @@
 #include "app/failure_causes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "app/molven.h"
 #include "app/shown_text.h"
 #include "doors/listing.h"
+#include "host/own_file_names.h"
 #include "textio/canonical_path.h"
 #include "textio/numeric_value.h"
+#include "textio/rewrite_in_place.h"
 #include "textio/table.h"
 
 namespace molven {
@@ -82,6 +86,13 @@ std::string inCommand(const std::string& name) {
   return quoted + "'";
 }
 
+// The texts one after another, ", " between them.
+std::string joined(const std::vector<std::string>& texts) {
+  std::string text;
+  for (const std::string& each : texts) text += (text.empty() ? "" : ", ") + each;
+  return text;
+}
+
 std::string modeText(std::uint32_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
@@ -153,39 +164,217 @@ Found missingCounter(const Inspection& in) {
          inCommand(*name);
 }
 
-// Who else may write the board's directory or molven.cfg: both must be writable by their owner
-// alone (a sticky directory excepted).
-Found configurationOthersMayWrite(const Inspection& in) {
-  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+// ---- Why molven.cfg is not trusted (the run's own finding) -------------------------------------
+
+using Reason = host::Distrust::Reason;
+
+// The finding behind a refusal of molven.cfg's trust, or nothing when the run stops otherwise.
+const host::Distrust* distrustOf(const Inspection& in, Reason reason) {
+  const host::Distrust& distrust = in.result.distrust;
+  if (!stopsIn(in, Stage::Configuration) || distrust.reason != reason) return nullptr;
+  return &distrust;
+}
+
+std::string configurationName(const Inspection& in) {
+  return in.result.directory + "/" + kConfigurationFile;
+}
+
+// Whether `name` is the board's directory or a directory above it.
+bool onBoardsWay(const Inspection& in, const std::string& name) {
   const std::string& directory = in.result.directory;
-  const std::string file = directory + "/" + kConfigurationFile;
-  for (const std::string& name : {directory, file}) {
-    const host::PathFacts facts = in.host.lookAt(name);
-    const bool sticky = facts.isDirectory && (facts.mode & 01000) != 0;
-    if (!facts.exists || sticky || (facts.mode & 022) == 0) continue;
-    const char* who = (facts.mode & 020) != 0 ? "its group" : "others";
-    const char* bits = (facts.mode & 020) != 0 && (facts.mode & 002) != 0 ? "go-w"
-                       : (facts.mode & 020) != 0                          ? "g-w"
-                                                                          : "o-w";
-    return withFacts(name, facts) + " may be written by " + who +
-           ", so another user could change molven.cfg; molven trusts molven.cfg only when its "
-           "owner (or root) alone may change it and its directory. Fix: chmod " +
-           bits + " " + inCommand(name);
+  return name == "/" || name == directory || directory.starts_with(name + "/");
+}
+
+// Who besides its owner may write an entry of `mode`, and the chmod that stops them.
+std::pair<std::string, std::string> otherWriters(std::uint32_t mode) {
+  const bool group = (mode & 020) != 0;
+  const bool others = (mode & 002) != 0;
+  if (group && others) return {"its group and others", "go-w"};
+  return group ? std::pair{"its group", "g-w"} : std::pair{"others", "o-w"};
+}
+
+// molven.cfg, the board's directory or a directory above it may be written by others.
+Found configurationOthersMayWrite(const Inspection& in) {
+  const host::Distrust* distrust = distrustOf(in, Reason::WritableByOthers);
+  if (!distrust || (distrust->path != configurationName(in) && !onBoardsWay(in, distrust->path))) {
+    return std::nullopt;
   }
+  const host::PathFacts facts = in.host.lookAt(distrust->path);
+  const auto [who, bits] = otherWriters(facts.mode);
+  return withFacts(distrust->path, facts) + " may be written by " + who +
+         ", so another user could change molven.cfg; molven trusts molven.cfg only when its "
+         "owner (or root) alone may change it and every directory on its way from /. Fix: chmod " +
+         bits + " " + inCommand(distrust->path);
+}
+
+// molven.cfg is a link, and others may write its real file or the directory that holds it.
+Found configurationLinkToWhereOthersWrite(const Inspection& in) {
+  const host::Distrust* distrust = distrustOf(in, Reason::WritableByOthers);
+  if (!distrust || distrust->path == configurationName(in) || onBoardsWay(in, distrust->path)) {
+    return std::nullopt;
+  }
+  const host::PathFacts facts = in.host.lookAt(distrust->path);
+  const auto [who, bits] = otherWriters(facts.mode);
+  return "molven.cfg is a link, and " +
+         std::string(facts.isDirectory ? "its real file lies in " : "its real file, ") +
+         withFacts(distrust->path, facts) + (facts.isDirectory ? ", which" : ",") +
+         " may be written by " + who +
+         "; molven judges molven.cfg where its real file is. Fix: chmod " + bits + " " +
+         inCommand(distrust->path) + ", or put the file itself in place of the link";
+}
+
+// molven.cfg or a directory on its way belongs to a user who neither is root nor runs the board.
+Found configurationOfAnotherOwner(const Inspection& in) {
+  const host::Distrust* distrust = distrustOf(in, Reason::OwnedByAnother);
+  if (!distrust) return std::nullopt;
+  const host::PathFacts facts = in.host.lookAt(distrust->path);
+  return withFacts(distrust->path, facts) + " belongs to " + shownSystemText(facts.owner) +
+         ", neither root nor " + runsAs(in) + ", so that user could change molven.cfg. Fix, once " +
+         "you have checked what it holds: chown " + shownSystemText(in.user) + " " +
+         inCommand(distrust->path) + ", or move the board to directories of " +
+         shownSystemText(in.user) + "'s and root's alone";
+}
+
+// The way to molven.cfg steps from one user's directory or link into another user's entry.
+Found configurationStepIntoAnotherUser(const Inspection& in) {
+  const host::Distrust* distrust = distrustOf(in, Reason::UnsafeStep);
+  if (!distrust) return std::nullopt;
+  const std::string& from = distrust->path;
+  const host::PathFacts fromFacts = in.host.lookAt(from);
+  const std::string file = configurationName(in);
+  if (from == in.result.directory) {
+    const host::PathFacts facts = in.host.lookAt(file);
+    return "molven.cfg is owned by " + shownSystemText(facts.owner) + " in " +
+           shownSystemText(fromFacts.owner) + "'s directory " + shownSystemText(from) +
+           ", and a run made as " + shownSystemText(fromFacts.owner) +
+           " reads no file another user put there. Fix" +
+           (facts.owner == "root" ? "" : ", once you have checked what it holds") + ": chown " +
+           shownSystemText(fromFacts.owner) + " " + inCommand(file);
+  }
+  if (!onBoardsWay(in, from)) {
+    return "On molven.cfg's real way, " + withFacts(from, fromFacts) +
+           " leads into a file, directory or link of another user, and molven never steps from "
+           "one user's directory or link into another's (root's may lead anywhere). Fix: give " +
+           "the link or directory to the user of what it leads to, or make molven.cfg a file of "
+           "its own";
+  }
+  const std::string next = file.substr(0, file.find('/', from.size() + 1));
+  return withFacts(from, fromFacts) + ", on the way to molven.cfg, belongs to " +
+         shownSystemText(fromFacts.owner) + ", who could put another directory in place of " +
+         shownSystemText(next) +
+         ": molven never steps from one user's directory into another user's file, directory or "
+         "link (root's may lead anywhere). Fix: chown root " +
+         inCommand(from) + ", or move the board out of it";
+}
+
+// The board's owner, whose identity a run started by root takes, has no user entry.
+Found ownerWithoutEntry(const Inspection& in) {
+  const host::Distrust* distrust = distrustOf(in, Reason::OwnerUnknown);
+  if (!distrust) return std::nullopt;
+  const std::string owner = std::to_string(distrust->user);
+  const std::string& directory = in.result.directory;
+  const std::string owned =
+      in.host.lookAt(directory).owner == owner ? directory : configurationName(in);
+  return "The board's owner, user " + owner + ", who owns " + shownSystemText(owned) +
+         ", has no entry in the user database, so a run started by root cannot take its "
+         "identity. Fix: make that user (useradd -u " +
+         owner + " NAME), or give the board to its user: chown -R NAME " + inCommand(directory);
+}
+
+// The board's owner as a run started by root takes it: the owner of the board's directory, or of
+// molven.cfg where root owns the directory.
+std::string boardOwner(const Inspection& in) {
+  const std::string owner = in.host.lookAt(in.result.directory).owner;
+  return owner != "root" ? owner : in.host.lookAt(configurationName(in)).owner;
+}
+
+// The switch to the board owner's identity could be undone.
+Found rootKept(const Inspection& in) {
+  if (!distrustOf(in, Reason::RootKept)) return std::nullopt;
+  const std::string owner = shownSystemText(boardOwner(in));
+  return "After the switch to the board's owner, " + owner +
+         ", molven could take root back (the process was started with securebits or "
+         "capabilities that keep it), so the board's owner could act as root. Start molven as "
+         "root without them, or as the board's owner: runuser -u " +
+         owner + " -- molven";
+}
+
+// The system refused a step of the switch to the board owner's identity.
+Found identityRefused(const Inspection& in) {
+  if (!distrustOf(in, Reason::IdentityRefused)) return std::nullopt;
+  return "The system refused molven the identity of the board's owner, " +
+         shownSystemText(boardOwner(in)) +
+         ": the process may not set users and groups (a service without CAP_SETUID and "
+         "CAP_SETGID, a container). Give it those capabilities, or run molven as the board's "
+         "owner";
+}
+
+// ---- Files that are not files ------------------------------------------------------------------
+
+// What kind of entry that is no file `facts` shows, or nothing.
+std::optional<std::string> specialKind(const host::PathFacts& facts) {
+  if (facts.isFifo) return "a FIFO";
+  if (facts.isSocket) return "a socket";
+  if (facts.isDevice) return "a device";
   return std::nullopt;
 }
 
-Found configurationOfAnotherUser(const Inspection& in) {
-  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
-  const std::string& directory = in.result.directory;
-  const host::PathFacts board = in.host.lookAt(directory);
-  const host::PathFacts file = in.host.lookAt(directory + "/" + kConfigurationFile);
-  if (!file.exists || file.owner == board.owner) return std::nullopt;
-  return "molven.cfg is owned by " + shownSystemText(file.owner) + " in " +
-         shownSystemText(board.owner) + "'s directory " + shownSystemText(directory) +
-         ", and a run made as " + shownSystemText(board.owner) +
-         " reads no file another user put there. Fix: chown " + shownSystemText(board.owner) + " " +
-         inCommand(directory + "/" + kConfigurationFile);
+// The counter file or the bulletin the run stops at is a FIFO, a socket or a device.
+Found notAFile(const Inspection& in) {
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name || stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const host::PathFacts facts = in.host.lookAt(*name);
+  const std::optional<std::string> kind = specialKind(facts);
+  if (!kind) return std::nullopt;
+  if (!stopsIn(in, Stage::Counter)) {
+    return "The bulletin " + withFacts(*name, facts) + " is " + *kind +
+           ", not a file, and nothing reads it, so a run cannot write the bulletin. Remove it, "
+           "and the next run makes the bulletin: rm " +
+           inCommand(*name);
+  }
+  const std::string door = "Door " + std::to_string(progressOf(in).door) + "'s counter file ";
+  const std::string found = door + withFacts(*name, facts) + " is " + *kind +
+                            ", not a file: a run reads a counter only from a file, so that "
+                            "nothing can make it wait. ";
+  if (facts.isDevice) return found + "Name a file of the door's own for it in molven.cfg.";
+  return found + "Put an empty file in its place as the board's owner: rm " + inCommand(*name) +
+         " && touch " + inCommand(*name);
+}
+
+// The counter file the run stops at is over a page, and its directory takes no journal beside it.
+Found journalWithoutRoom(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name) return std::nullopt;
+  const host::PathFacts facts = in.host.lookAt(*name);
+  const std::string directoryName = directoryOf(*name);
+  const host::PathFacts directory = in.host.lookAt(directoryName);
+  if (!facts.exists || facts.size <= kOnePage || directory.mayWrite) return std::nullopt;
+  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
+         shownSystemText(*name) + " is over 4 KiB, so its rewrite needs a journal beside it, and " +
+         withFacts(directoryName, directory) + " takes no new file from " + runsAs(in) +
+         ". Fix: chown " + shownSystemText(in.user) + " " + inCommand(directoryName) +
+         ", or chmod u+w " + inCommand(directoryName) + " when it is already theirs";
+}
+
+// Every name of the journal of the counter file the run stops at holds what molven did not make.
+Found everyJournalNameTaken(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name) return std::nullopt;
+  const std::vector<std::string> taken = in.host.journalsSetAside(*name);
+  if (taken.size() != static_cast<std::size_t>(host::kAlternativeNames)) return std::nullopt;
+  std::vector<std::string> owners;
+  for (const std::string& path : taken) {
+    std::string owner = shownSystemText(in.host.lookAt(path).owner);
+    if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+  }
+  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
+         shownSystemText(*name) +
+         " needs a journal beside it to be rewritten (as every counter file over 4 KiB does), "
+         "and all 8 names of its journal hold files molven did not make (owned by " +
+         joined(owners) + ", named above). Remove them as the board's owner or root: rm -r " +
+         inCommand(taken.front()) + "*";
 }
 
 // The first directory on the way to the file the run stops at that the run's user may not pass,
@@ -488,11 +677,14 @@ constexpr std::array kCauses = {
     CauseRow{TooManyFiles, "No file handle left (the limit ulimit -n shows), or the directory "
              "takes no new entry. Raise the limit, or make room in the directory."},
     CauseRow{DeviceUnavailable, "A drive letter, or a device that does not exist here (COM1:, "
-             "LPT1:, PIPE:). Name a file instead."},
-    CauseRow{PermissionDenied, "A file is held or cannot be written: another run of the board kept "
-             "molven.cfg locked for 10 seconds, a door kept a counter file open for 2 seconds, "
-             "or the file is on a read-only file system. Let the other run end, or find what "
-             "holds the file (fuser FILE)."},
+             "LPT1:, PIPE:), a FIFO that nothing reads named as a bulletin, or a socket named as "
+             "a counter file. Name a file instead."},
+    CauseRow{DeviceUnavailable, "A socket as a counter file, or a FIFO as a bulletin: put a file "
+             "in its place.", notAFile},
+    CauseRow{PermissionDenied, "A file is held or cannot be written: an earlier run of the board "
+             "still held it after 10 seconds (its run lock, .molven.cfg.molven-lock), a file is "
+             "locked or busy, or the file is on a read-only file system. Let the other run end, "
+             "or find what holds the file (fuser FILE)."},
     CauseRow{PermissionDenied, "A file on a read-only mount: mount it read-write, or with systemd "
              "add ReadWritePaths= for it.", readOnlyMount},
     CauseRow{DiskNotReady, "An MS-DOS critical error with no counterpart here; a run on Linux "
@@ -500,16 +692,43 @@ constexpr std::array kCauses = {
     CauseRow{DiskMediaError, "An MS-DOS critical error with no counterpart here; a run on Linux "
              "never raises it."},
     CauseRow{PathFileAccessError, "molven may not do what it needs with a file, or will not "
-             "trust it: the board's directory or molven.cfg may be written by others, molven.cfg "
-             "belongs to another user than its directory, or the run's user may not read, write "
-             "or reach a counter file or a bulletin, or a link leads into another user's files."},
-    CauseRow{PathFileAccessError, "The board directory or molven.cfg writable by its group or by "
-             "others: chmod go-w them.", configurationOthersMayWrite},
+             "trust it: molven.cfg or a directory on its real path (from /, links followed) "
+             "belongs to a user other than root and the one who runs the board, or others may "
+             "write it (sticky directories excepted); the board's owner has no entry in the user "
+             "database, or the switch to its identity could take root back; the run's user may "
+             "not read, write or reach a counter file or a bulletin, or a link leads into another "
+             "user's files; a counter file is a FIFO or a device; or a counter file over 4 KiB "
+             "has no room for its journal: its directory takes no new file, or every journal "
+             "name holds a file molven did not make."},
+    CauseRow{PathFileAccessError, "molven.cfg, the board directory or a directory above it "
+             "writable by its group or by others: chmod go-w it.", configurationOthersMayWrite},
+    CauseRow{PathFileAccessError, "molven.cfg a link to a file in a directory others may write: "
+             "chmod go-w that directory, or put the file in place of the link.",
+             configurationLinkToWhereOthersWrite},
     CauseRow{PathFileAccessError, "molven.cfg made by another user (root, through sudo) in the "
-             "owner's directory: chown it to the directory's owner.",
-             configurationOfAnotherUser},
+             "owner's directory, or a directory above the board of a user's: chown molven.cfg to "
+             "the directory's owner, or that directory to root.",
+             configurationStepIntoAnotherUser},
+    CauseRow{PathFileAccessError, "molven.cfg or the board directory owned by neither root nor "
+             "the user who runs the board: chown it once checked, or move the board.",
+             configurationOfAnotherOwner},
+    CauseRow{PathFileAccessError, "A board owner with no entry in the user database: make the "
+             "user, or chown the board to one.", ownerWithoutEntry},
+    CauseRow{PathFileAccessError, "A run started by root that could take root back after the "
+             "switch to the board's owner: start it without such securebits or capabilities.",
+             rootKept},
+    CauseRow{PathFileAccessError, "The system refusing the switch to the board owner's identity "
+             "(no CAP_SETUID or CAP_SETGID): give molven them, or run it as the owner.",
+             identityRefused},
+    CauseRow{PathFileAccessError, "A counter file that is a FIFO or a device: put an empty file "
+             "in its place, or name a file.", notAFile},
     CauseRow{PathFileAccessError, "A file or a directory on its way that the run's user may not "
              "read, write or enter: chown it to the board's owner, or chmod it.", refusedRights},
+    CauseRow{PathFileAccessError, "A counter file over 4 KiB in a directory that takes no new "
+             "file from the run's user, so no journal: chown the directory to that user.",
+             journalWithoutRoom},
+    CauseRow{PathFileAccessError, "Every journal name of a counter file over 4 KiB taken by files "
+             "molven did not make: remove them.", everyJournalNameTaken},
     CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was "
              "removed. Make it with mkdir -p."},
     CauseRow{PathNotFound, "A missing directory: mkdir -p it as the board's owner.", missingPart},

@@ -62,8 +62,12 @@ struct Replacement {
 struct PathFacts {
   bool exists = false;
   bool isDirectory = false;
-  bool isLink = false;     ///< a symbolic link (not followed)
+  bool isLink = false;  ///< a symbolic link (not followed)
+  bool isFifo = false;  ///< a named pipe
+  bool isSocket = false;
+  bool isDevice = false;   ///< a character or block device
   std::uint32_t mode = 0;  ///< permission bits with set-user, set-group and sticky bits
+  std::uint64_t size = 0;  ///< in bytes
   std::string owner;       ///< the owner's user name, or its number when it has none
   std::string group;       ///< the group's name, or its number
   bool mayRead = false;

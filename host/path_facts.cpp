@@ -36,7 +36,11 @@ PathFacts lookAtPath(const std::string& path) {
   facts.exists = true;
   facts.isDirectory = S_ISDIR(status.st_mode);
   facts.isLink = S_ISLNK(status.st_mode);
+  facts.isFifo = S_ISFIFO(status.st_mode);
+  facts.isSocket = S_ISSOCK(status.st_mode);
+  facts.isDevice = S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
   facts.mode = status.st_mode & 07777;
+  facts.size = static_cast<std::uint64_t>(status.st_size);
   facts.owner = nameIn("/etc/passwd", status.st_uid);
   facts.group = nameIn("/etc/group", status.st_gid);
   const int flags = AT_EACCESS | (facts.isLink ? AT_SYMLINK_NOFOLLOW : 0);

@@ -2,10 +2,13 @@
 // and changes nothing on the board, not even a timestamp.
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -364,28 +367,61 @@ void giveTo(const std::string& path, const RealUser& user) {
   }
 }
 
-// `text` with each "{board}" made the board's directory and each "{user}" the run's user.
-std::string filledIn(std::string text, const std::string& board, const std::string& user) {
-  for (const auto& [mark, value] : {std::pair{"{board}", board}, std::pair{"{user}", user}}) {
+// `text` with each mark of `values` (such as "{board}") made its value.
+std::string filledIn(std::string text,
+                     const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [mark, value] : values) {
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-      text.replace(at, std::string(mark).size(), value);
+      text.replace(at, mark.size(), value);
       at += value.size();
     }
   }
   return text;
 }
 
+// Makes a FIFO or a socket at `path`, the owner's, mode 0644.
+void makeSpecial(const std::string& path, bool socket, const RealUser& owner) {
+  if (socket) {
+    const int made = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(made, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    ::close(made);
+  } else {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+  }
+  ASSERT_EQ(::lchown(path.c_str(), owner.uid, owner.gid), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+}
+
+// A user id no entry of the user database has.
+uid_t unknownUid() {
+  uid_t uid = 61000;
+  while (::getpwuid(uid)) ++uid;
+  return uid;
+}
+
 // Every cause the check can name, each on a board that makes it: the check, run by the board's
-// owner, ends with the run's failure and says why in the line it must, and changes nothing.
+// owner (or by root, where the cause is in taking the owner's identity), ends with the run's
+// failure and says why in the line it must, and changes nothing. Where the run would not trust
+// molven.cfg, that one line says why, and no other line says it again.
 TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
   if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
-  const RealUser& owner = boardUsers().owner;
+  const BoardUsers& users = boardUsers();
+  const RealUser& owner = users.owner;
   struct Case {
     const char* cause;
     std::map<std::string, std::string> files;
     int status;
-    std::string line;  ///< the line that names the cause; {board} and {user} as filledIn
+    /// The line that names the cause: "{board}" stands for the board's directory, "{top}" for
+    /// the scratch directory that holds it, "{user}" for the board's owner.
+    std::string line;
     std::function<void(const Board&)> arrange = {};  ///< after the board is the owner's
+    std::string where = {};  ///< the board's directory in the scratch directory
+    /// The check is started by root (through `wrapper`) rather than by the board's owner.
+    bool byRoot = false;
+    std::vector<std::string> wrapper = {};
   };
   const auto cfg = [](std::string count, std::vector<std::string> doors,
                       std::string head = "Main Board\r\ndoors.avt\r\ndoors.txt\r\n") {
@@ -408,6 +444,36 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
     return [=](const Board& b) { ::lchown(b.path(path).c_str(), 0, 0); };
   };
   const std::string name28(28, 'n');
+  const auto under = [](const std::string& where, const std::map<std::string, std::string>& f) {
+    std::map<std::string, std::string> placed;
+    for (const auto& [path, bytes] : f) placed[where + "/" + path] = bytes;
+    return placed;
+  };
+  const auto own = [](std::string path, uid_t uid, gid_t gid, unsigned bits) {
+    return [=](const Board& b) {
+      ASSERT_EQ(::lchown(b.path(path).c_str(), uid, gid), 0) << path;
+      b.setMode(path, bits);
+    };
+  };
+  const auto special = [&owner](std::string path, bool socket) {
+    return [=, &owner](const Board& b) {
+      fs::remove(b.path(path));
+      makeSpecial(b.path(path), socket, owner);
+    };
+  };
+  // The board in srv/bbs of a scratch directory of root's, whose srv `arrange` makes as it must.
+  const auto inRoots = [&own](std::function<void(const Board&)> arrange) {
+    return [=](const Board& b) {
+      own("", 0, 0, 0755)(b);
+      arrange(b);
+    };
+  };
+  std::string uses;
+  for (int n = 0; n < 2000; ++n) uses += "1\r\n";
+  auto longOne = twoDoors();  // door 1's counter is over a page: its rewrite needs a journal
+  longOne["counters/one.cnt"] = uses;
+  const std::string journal = "counters/.one.cnt.molven-journal";
+  const uid_t nobody = unknownUid();
   const std::vector<Case> cases = {
       {"a door name over 27 bytes", board(cfg("2", {two[0], name28 + ",counters/two.cnt"})), 5,
        "Why: Door 2's name \"" + name28 +
@@ -496,13 +562,13 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
       {"a board directory its group may write", twoDoors(), 75,
        "Why: {board} (owner {user}, group {user}, mode 0775) may be written by its group, so "
        "another user could change molven.cfg; molven trusts molven.cfg only when its owner (or "
-       "root) alone may change it and its directory. Fix: chmod g-w {board}",
+       "root) alone may change it and every directory on its way from /. Fix: chmod g-w {board}",
        mode("", 0775)},
       {"a molven.cfg anyone may write", twoDoors(), 75,
        "Why: {board}/molven.cfg (owner {user}, group {user}, mode 0666) may be written by its "
-       "group, so another user could change molven.cfg; molven trusts molven.cfg only when its "
-       "owner (or root) alone may change it and its directory. Fix: chmod go-w "
-       "{board}/molven.cfg",
+       "group and others, so another user could change molven.cfg; molven trusts molven.cfg only "
+       "when its owner (or root) alone may change it and every directory on its way from /. Fix: "
+       "chmod go-w {board}/molven.cfg",
        mode("molven.cfg", 0666)},
       {"a molven.cfg made by root", twoDoors(), 75,
        "Why: molven.cfg is owned by root in {user}'s directory {board}, and a run made as {user} "
@@ -522,6 +588,116 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "user the run runs as. Fix: chown {user} {board}, or chmod u+w {board} when it is already "
        "theirs",
        mode("", 0555)},
+      {"a directory above the board that its group may write", under("srv/bbs", twoDoors()), 75,
+       "Why: {top}/srv (owner root, group molven-doors, mode 2775) may be written by its group, so "
+       "another user could change molven.cfg; molven trusts molven.cfg only when its owner (or "
+       "root) alone may change it and every directory on its way from /. Fix: chmod g-w {top}/srv",
+       inRoots(own("srv", 0, users.doorsGroup, 02775)), "srv/bbs"},
+      {"a directory above the board of a door user's", under("srv/bbs", twoDoors()), 75,
+       "Why: {top}/srv (owner molven-door1, group molven-door1, mode 0755), on the way to "
+       "molven.cfg, belongs to molven-door1, who could put another directory in place of "
+       "{board}: molven never steps from one user's directory into another user's file, "
+       "directory or link (root's may lead anywhere). Fix: chown root {top}/srv, or move the "
+       "board out of it",
+       inRoots(own("srv", users.door1.uid, users.door1.gid, 0755)), "srv/bbs"},
+      {"a board directory a door user made in a sticky directory", under("srv/bbs", twoDoors()), 75,
+       "Why: {board} (owner molven-door1, group molven-door1, mode 0755) belongs to molven-door1, "
+       "neither root nor {user}, the user the run runs as, so that user could change molven.cfg. "
+       "Fix, once you have checked what it holds: chown {user} {board}, or move the board to "
+       "directories of {user}'s and root's alone",
+       inRoots([&](const Board& b) {
+         own("srv", 0, 0, 01777)(b);
+         giveTo(b.path("srv/bbs"), users.door1);
+       }),
+       "srv/bbs"},
+      {"a molven.cfg linked into a directory its group may write",
+       [] {
+         auto f = twoDoors();
+         f["counters/board.cfg"] = f["molven.cfg"];
+         f.erase("molven.cfg");
+         return f;
+       }(),
+       75,
+       "Why: molven.cfg is a link, and its real file lies in {board}/counters (owner {user}, group "
+       "molven-doors, mode 2775), which may be written by its group; molven judges molven.cfg "
+       "where its real file is. Fix: chmod g-w {board}/counters, or put the file itself in place "
+       "of the link",
+       [&](const Board& b) {
+         fs::create_symlink("counters/board.cfg", b.path("molven.cfg"));
+         ASSERT_EQ(::lchown(b.path("molven.cfg").c_str(), owner.uid, owner.gid), 0);
+         own("counters", owner.uid, users.doorsGroup, 02775)(b);
+       }},
+      {"a board owner with no user entry", twoDoors(), 75,
+       "Why: The board's owner, user " + std::to_string(nobody) +
+           ", who owns {board}, has no entry in the user database, so a run started by root "
+           "cannot take its identity. Fix: make that user (useradd -u " +
+           std::to_string(nobody) + " NAME), or give the board to its user: chown -R NAME {board}",
+       [nobody](const Board& b) {
+         giveTo(b.path(), RealUser{"", nobody, nobody, {}});
+       },
+       "", true},
+      {"a switch that could take root back",
+       twoDoors(),
+       75,
+       "Why: After the switch to the board's owner, {user}, molven could take root back (the "
+       "process was started with securebits or capabilities that keep it), so the board's owner "
+       "could act as root. Start molven as root without them, or as the board's owner: runuser "
+       "-u {user} -- molven",
+       {},
+       "",
+       true,
+       {"setpriv", "--securebits", "+no_setuid_fixup", "--"}},
+      {"a switch the system refuses",
+       twoDoors(),
+       75,
+       "Why: The system refused molven the identity of the board's owner, {user}: the process may "
+       "not set users and groups (a service without CAP_SETUID and CAP_SETGID, a container). Give "
+       "it those capabilities, or run molven as the board's owner",
+       {},
+       "",
+       true,
+       {"setpriv", "--bounding-set=-setgid", "--"}},
+      {"a FIFO as a counter file", twoDoors(), 75,
+       "Why: Door 2's counter file {board}/counters/two.cnt (owner {user}, group {user}, mode "
+       "0644) is a FIFO, not a file: a run reads a counter only from a file, so that nothing can "
+       "make it wait. Put an empty file in its place as the board's owner: rm "
+       "{board}/counters/two.cnt && touch {board}/counters/two.cnt",
+       special("counters/two.cnt", false)},
+      {"a device as a counter file", board(cfg("2", {two[0], "Door Two,/dev/zero"})), 75,
+       "Why: Door 2's counter file /dev/zero (owner root, group root, mode 0666) is a device, not "
+       "a file: a run reads a counter only from a file, so that nothing can make it wait. Name a "
+       "file of the door's own for it in molven.cfg."},
+      {"a socket as a counter file", twoDoors(), 68,
+       "Why: Door 2's counter file {board}/counters/two.cnt (owner {user}, group {user}, mode "
+       "0644) is a socket, not a file: a run reads a counter only from a file, so that nothing "
+       "can make it wait. Put an empty file in its place as the board's owner: rm "
+       "{board}/counters/two.cnt && touch {board}/counters/two.cnt",
+       special("counters/two.cnt", true)},
+      {"a FIFO as the plain bulletin", twoDoors(), 68,
+       "Why: The bulletin {board}/doors.txt (owner {user}, group {user}, mode 0644) is a FIFO, "
+       "not a file, and nothing reads it, so a run cannot write the bulletin. Remove it, and the "
+       "next run makes the bulletin: rm {board}/doors.txt",
+       special("doors.txt", false)},
+      {"a long counter in a directory that takes no journal", longOne, 75,
+       "Why: Door 1's counter file {board}/counters/one.cnt is over 4 KiB, so its rewrite needs a "
+       "journal beside it, and {board}/counters (owner root, group root, mode 0755) takes no new "
+       "file from {user}, the user the run runs as. Fix: chown {user} {board}/counters, or chmod "
+       "u+w {board}/counters when it is already theirs",
+       own("counters", 0, 0, 0755)},
+      {"every journal name of a long counter taken by a door user", longOne, 75,
+       "Why: Door 1's counter file {board}/counters/one.cnt needs a journal beside it to be "
+       "rewritten (as every counter file over 4 KiB does), and all 8 names of its journal hold "
+       "files molven did not make (owned by molven-door1, named above). Remove them as the board's "
+       "owner or root: rm -r {board}/" +
+           journal + "*",
+       [&](const Board& b) {
+         own("counters", owner.uid, users.doorsGroup, 03775)(b);
+         for (int n = 0; n < 8; ++n) {
+           const std::string name = journal + (n == 0 ? "" : "-" + std::to_string(n));
+           b.write(name, "");
+           own(name, users.door1.uid, users.door1.gid, 0644)(b);
+         }
+       }},
       {"a missing directory", board(cfg("2", {two[0], "Door Two,none/two.cnt"})), 76,
        "Why: The directory {board}/none on the way to \"none/two.cnt\" does not exist. Make it as "
        "the board's owner: mkdir -p {board}/none"},
@@ -557,16 +733,22 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
     writeAll(checked, c.files);
     giveTo(checked.path(), owner);
     if (c.arrange) c.arrange(checked);
-    const std::string line = filledIn(c.line, checked.path(), owner.name);
-    const RunResult check =
-        checkUntouched(checked, checked.snapshot(), {.user = owner, .args = {"--check"}}, c.cause);
+    const std::string line = filledIn(
+        c.line,
+        {{"{board}", checked.path(c.where)}, {"{top}", checked.path()}, {"{user}", owner.name}});
+    RunOptions options{.wrapper = c.wrapper, .args = {"--check"}, .directory = c.where};
+    if (!c.byRoot) options.user = owner;
+    const RunResult check = checkUntouched(checked, checked.snapshot(), options, c.cause);
     EXPECT_EQ(check.status, c.status) << c.cause << ": " << check.out;
     EXPECT_NE(check.out.find("\n" + line + "\n"), std::string::npos)
         << c.cause << ": the check says\n"
         << check.out << "and not\n"
         << line;
+    EXPECT_EQ(check.out.find("It does not trust"), std::string::npos) << c.cause << ": said twice";
     ::umount2(checked.path("ro").c_str(), MNT_DETACH);
-    for (const char* opened : {"", "counters"}) checked.setMode(opened, 0755);
+    for (const char* opened : {"", "counters"}) {
+      if (checked.exists(opened)) checked.setMode(opened, 0755);
+    }
   }
 }
 

@@ -125,7 +125,7 @@ std::vector<Attack> attacks() {
        asOwner,
        75,
        {},
-       "users other than its owner may write"},
+       "srv (owner root, group molven-doors, mode 2775) may be written by its group"},
       {"ABoardDirectoryADoorUserMadeInAStickyParent",
        [](const Board& b) {
          own(b, "srv", 0, 0, 01777);
@@ -142,7 +142,7 @@ std::vector<Attack> attacks() {
        asOwner,
        75,
        {},
-       "belongs to user"},
+       "belongs to molven-door1, neither root nor molven-bbs"},
       {"AConfigurationADoorUserMadeInTheOwnersStickyDirectory",
        [](const Board& b) {
          own(b, "srv/bbs", boardUsers().owner.uid, boardUsers().doorsGroup, 01775);
@@ -151,7 +151,7 @@ std::vector<Attack> attacks() {
        asOwner,
        75,
        {},
-       "into a file, directory or link of another user"},
+       "molven.cfg is owned by molven-door1 in molven-bbs's directory"},
       {"AConfigurationLinkIntoADirectoryTheDoorsMayWrite",
        [](const Board& b) {
          fs::rename(b.path("srv/bbs/molven.cfg"), b.path("srv/bbs/counters/board.cfg"));
@@ -162,7 +162,7 @@ std::vector<Attack> attacks() {
        asOwner,
        75,
        {},
-       "users other than its owner may write"},
+       "molven.cfg is a link, and its real file lies in"},
       // Started by root, the run takes the owner's identity as the user database has it.
       {"AnOwnerWithNoUserEntryInARootGroupDirectory",
        [](const Board& b) {
