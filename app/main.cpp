@@ -86,9 +86,6 @@ int runBoard(host::Host& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef MOLVEN_SELF_CONTAINED
-  host::readUsersFromFilesOnly();
-#endif
   host::Host& host = host::posixHost();  // first: it sets up the process's standard descriptors
   const CommandLine line = parseCommandLine(argc, argv);
   switch (line.action) {

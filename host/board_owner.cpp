@@ -1,8 +1,6 @@
 #include "host/board_owner.h"
 
 #include <grp.h>
-#include <nss.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 
 #include "host/posix_detail.h"
 #include "host/safe_path.h"
+#include "host/user_database.h"
 
 namespace molven::host {
 namespace {
@@ -53,37 +52,6 @@ Refusal examine(const std::string& path, Examined& examined, Distrust& distrust)
   examined.exists = file.exists;
   examined.file = file.status;
   return Refusal::None;
-}
-
-/// A user as the user database has it: the name and primary group of its entry, and every group
-/// it is a member of.
-struct UserEntry {
-  std::string name;
-  gid_t group = 0;
-  std::vector<gid_t> groups;
-};
-
-/// Looks user `uid` up; false when the user database has no entry for it (or cannot be read).
-bool lookUpUser(uid_t uid, UserEntry& user) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> strings(4096);
-  int error = 0;
-  while ((error = ::getpwuid_r(uid, &entry, strings.data(), strings.size(), &found)) == ERANGE) {
-    strings.resize(strings.size() * 2);
-  }
-  if (error != 0 || !found) return false;
-  user.name = entry.pw_name;
-  user.group = entry.pw_gid;
-  int count = 64;
-  for (;;) {
-    user.groups.resize(static_cast<std::size_t>(count));
-    const int wanted = count;
-    if (::getgrouplist(user.name.c_str(), user.group, user.groups.data(), &count) >= 0) break;
-    if (count <= wanted) return false;  // the database could not be read
-  }
-  user.groups.resize(static_cast<std::size_t>(count));
-  return true;
 }
 
 /// Takes the identity of user `uid`, the owner of the board at `path`, for good.
@@ -150,11 +118,6 @@ Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) {
   }
   if (file.exists && !trusted(file.path, file.status, runAs, distrust)) return Refusal::Unsafe;
   return Refusal::None;
-}
-
-void readUsersFromFilesOnly() {
-  ::__nss_configure_lookup("passwd", "files");
-  ::__nss_configure_lookup("group", "files");
 }
 
 }  // namespace molven::host

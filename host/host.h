@@ -255,9 +255,4 @@ class Host {
 /// The host of this process: the POSIX implementation.
 Host& posixHost();
 
-/// Makes this process look users and groups up in /etc/passwd and /etc/group alone, never through
-/// a module the C library would load for another source: the self-contained build, which cannot
-/// load one safely, calls it before anything else.
-void readUsersFromFilesOnly();
-
 }  // namespace molven::host
