@@ -132,8 +132,14 @@ TEST(FailureExit, TheTerminalIsLeftAsItWasWhateverEndsThePrompt) {
     EXPECT_EQ(result.status, ending.status) << result.out;
     EXPECT_NE(result.out.find(kPrompt), std::string::npos) << result.out;
     const std::string before = result.out.substr(0, result.out.find('\n'));
+    // The settings after the run are the last line, which an ending signal may leave on the
+    // prompt's own line: they follow the last line end and the last prompt, whichever is later.
     std::string after = result.out.substr(0, result.out.find_last_not_of("\r\n") + 1);
-    after = after.substr(after.find_last_of('\n') + 1);
+    const std::size_t prompt = after.rfind(kPrompt);
+    const std::size_t lineEnd = after.find_last_of('\n');
+    const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    after = after.substr(prompt != std::string::npos && prompt >= start ? prompt + kPrompt.size()
+                                                                        : start);
     EXPECT_FALSE(before.empty()) << result.out;
     EXPECT_EQ(after, before) << result.out;
   }
