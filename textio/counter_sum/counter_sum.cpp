@@ -5,6 +5,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__AARCH64EL__) && defined(__ARM_NEON)
+#include "textio/counter_sum/neon_bits.h"
 #endif
 
 #include "textio/channels.h"
@@ -80,6 +82,39 @@ BlockMasks sse2BlockMasks(const std::uint8_t* block) {
   }
   return masks;
 }
+#elif defined(__AARCH64EL__) && defined(__ARM_NEON)
+BlockMasks neonBlockMasks(const std::uint8_t* block) {
+  uint8x16_t lineFeeds[4];
+  uint8x16_t returns[4];
+  uint8x16_t commas[4];
+  uint8x16_t line[4];  // the bytes a line may hold
+  uint8x16_t marks = vdupq_n_u8(0);
+  uint8x16_t blanks = vdupq_n_u8(0);
+#pragma GCC unroll 4
+  for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
+    const uint8x16_t bytes = vld1q_u8(block + 16 * part);
+    lineFeeds[part] = vceqq_u8(bytes, vdupq_n_u8('\n'));
+    returns[part] = vceqq_u8(bytes, vdupq_n_u8('\r'));
+    commas[part] = vceqq_u8(bytes, vdupq_n_u8(','));
+    const uint8x16_t blank = vceqq_u8(bytes, vdupq_n_u8(' '));
+    // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are marks
+    const uint8x16_t fromMinus = vsubq_u8(bytes, vdupq_n_u8('-'));
+    marks = vorrq_u8(marks, vcleq_u8(fromMinus, vdupq_n_u8(2)));
+    blanks = vorrq_u8(blanks, blank);
+    const uint8x16_t ends = vorrq_u8(vorrq_u8(lineFeeds[part], returns[part]), commas[part]);
+    line[part] = vorrq_u8(vorrq_u8(ends, blank), vcleq_u8(fromMinus, vdupq_n_u8(12)));
+  }
+  BlockMasks masks;
+  masks.lineFeeds = bitsOf(lineFeeds);
+  masks.returns = bitsOf(returns);
+  masks.commas = bitsOf(commas);
+  masks.marks = vmaxvq_u8(marks) != 0;
+  masks.blanks = vmaxvq_u8(blanks) != 0;
+  // most blocks hold nothing but lines: one look tells, and only the others sort their bytes
+  const uint8x16_t all = vandq_u8(vandq_u8(line[0], line[1]), vandq_u8(line[2], line[3]));
+  if (vminvq_u8(all) != 0xFF) masks.others = ~bitsOf(line);
+  return masks;
+}
 #endif
 
 BlockMasks scalarBlockMasks(const std::uint8_t* block) {
@@ -105,6 +140,8 @@ BlockMasks scalarBlockMasks(const std::uint8_t* block) {
 BlockMasks blockMasks(const std::uint8_t* block, [[maybe_unused]] SumWay way) {
 #if defined(__SSE2__)
   if (way == SumWay::Vectors) return sse2BlockMasks(block);
+#elif defined(__AARCH64EL__) && defined(__ARM_NEON)
+  if (way == SumWay::Vectors) return neonBlockMasks(block);
 #endif
   return scalarBlockMasks(block);
 }

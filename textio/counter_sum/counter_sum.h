@@ -17,13 +17,13 @@
 
 namespace molven {
 
-/// How the summing sorts a block of buffered bytes: with 16-byte vectors (SSE2 on x86-64; a
-/// build that knows no vectors sorts a byte at a time here too), or a byte at a time.
+/// How the summing sorts a block of buffered bytes: with 16-byte vectors (SSE2 on x86-64, NEON on
+/// 64-bit ARM; a build that knows neither sorts a byte at a time here too), or a byte at a time.
 enum class SumWay { Vectors, ByteByByte };
 
 /// The way the build's processors read fastest, which the program always uses; tests run each.
 inline constexpr SumWay kFastestSumWay =
-#if defined(__SSE2__)
+#if defined(__SSE2__) || (defined(__AARCH64EL__) && defined(__ARM_NEON))
     SumWay::Vectors;
 #else
     SumWay::ByteByByte;

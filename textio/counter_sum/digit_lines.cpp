@@ -3,6 +3,8 @@
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__AARCH64EL__) && defined(__ARM_NEON)
+#include "textio/counter_sum/neon_bits.h"
 #endif
 
 namespace molven {
@@ -119,6 +121,48 @@ struct Sse2Blocks {
     return block;
   }
 };
+#elif defined(__AARCH64EL__) && defined(__ARM_NEON)
+/// Sorting a block's bytes and reading its digit runs with NEON, 16 bytes at a time.
+struct NeonBlocks {
+  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
+    const uint8x16_t none = vdupq_n_u8(0);
+    uint8x16_t previousPairs = none;
+#pragma GCC unroll 4
+    for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
+      const std::uint8_t* const bytes = at + 16 * part;
+      const uint8x16_t here = vld1q_u8(bytes);
+      const uint8x16_t one = part == 0 ? vextq_u8(none, here, 15) : vld1q_u8(bytes - 1);
+      const uint8x16_t two = part == 0 ? vextq_u8(none, here, 14) : vld1q_u8(bytes - 2);
+      // a digit's value, 0 for the other bytes (they all lie below '0')
+      const uint8x16_t digit = vqsubq_u8(here, vdupq_n_u8('0'));
+      const uint8x16_t before = vqsubq_u8(one, vdupq_n_u8('0'));
+      const uint8x16_t pairs = vmlaq_u8(digit, before, vdupq_n_u8(10));  // at most 99
+      // the pair two bytes before, where the bytes one and two before are both digits (in a
+      // line's bytes, every byte from '0' on is one)
+      const uint8x16_t earlier = vextq_u8(previousPairs, pairs, 14);
+      const uint8x16_t bothDigits = vcgtq_u8(vminq_u8(one, two), vdupq_n_u8('/'));
+      vst1q_u8(runs.lastTwo + 16 * part, pairs);
+      vst1q_u8(runs.twoBefore + 16 * part, vandq_u8(earlier, bothDigits));
+      previousPairs = pairs;
+    }
+  }
+
+  /// The digits and line ends of the block at `at`.
+  [[gnu::always_inline]] static DigitBlock digitBlockOf(const std::uint8_t* at) {
+    uint8x16_t lineFeeds[4];
+    uint8x16_t returns[4];
+    uint8x16_t digits[4];
+#pragma GCC unroll 4
+    for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
+      const uint8x16_t bytes = vld1q_u8(at + 16 * part);
+      lineFeeds[part] = vceqq_u8(bytes, vdupq_n_u8('\n'));
+      returns[part] = vceqq_u8(bytes, vdupq_n_u8('\r'));
+      digits[part] = vcleq_u8(vsubq_u8(bytes, vdupq_n_u8('0')), vdupq_n_u8(9));
+    }
+    return {bitsOf(lineFeeds), bitsOf(returns), bitsOf(digits)};
+  }
+};
 #endif
 
 /// `addDigitLines` with the block reading of `Blocks`.
@@ -167,6 +211,8 @@ const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* en
                                   SumWay way) {
 #if defined(__SSE2__)
   if (way == SumWay::Vectors) return addDigitLinesWith<Sse2Blocks>(at, end, sum);
+#elif defined(__AARCH64EL__) && defined(__ARM_NEON)
+  if (way == SumWay::Vectors) return addDigitLinesWith<NeonBlocks>(at, end, sum);
 #else
   static_cast<void>(way);  // a build without vectors has one way
 #endif
