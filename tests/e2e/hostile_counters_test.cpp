@@ -32,6 +32,7 @@
 #include "e2e/board.h"
 #include "e2e/fault_injection.h"
 #include "e2e/real_users.h"
+#include "support/emulator.h"
 
 namespace molven::e2e {
 namespace {
@@ -426,6 +427,11 @@ bool leaseHeldOn(const std::string& path) {
 // lease gone before it cuts, and the door's uses stay for the next run.
 TEST(HostileCountersLease, ALeaseTheKernelBreaksCostsNoUse) {
   if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  // Its door forks from a second thread while the run is forked: under user-mode emulation such a
+  // child can hang before it executes anything.
+  if (molven::testing::underEmulation()) {
+    GTEST_SKIP() << "forks from two threads at once, which can hang under user-mode emulation";
+  }
   if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
   const BoardUsers& users = boardUsers();
   const LeaseBreakTime lowered(1);
