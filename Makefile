@@ -123,8 +123,8 @@ test-fast: build
 
 # clang-tidy reads the compile commands of the build tree; the g++ options it does not know are
 # passed over.
-LINT_SOURCES = $(shell git ls-files 'app/*.cpp' 'doors/*.cpp' 'host/*.cpp' 'textio/*.cpp' \
-  'view/*.cpp')
+PRODUCT_FOLDERS = app board bulletins core counters host numbers paths run textfiles view
+LINT_SOURCES = $(shell git ls-files $(PRODUCT_FOLDERS:%='%/*.cpp'))
 lint: deps-check
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_TESTS=ON > /dev/null
 	@bash -o pipefail -c "printf '%s\n' $(LINT_SOURCES) | \

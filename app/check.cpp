@@ -6,7 +6,7 @@
 #include "app/molven.h"
 #include "app/shown_text.h"
 #include "host/dry_run_host.h"
-#include "textio/number_text.h"
+#include "numbers/number_text.h"
 
 namespace molven {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "doors/door_table.h"
+#include "board/door_table.h"
+#include "core/failure.h"
 #include "host/host.h"
-#include "textio/failure.h"
 
 namespace molven {
 

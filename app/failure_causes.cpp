@@ -8,12 +8,12 @@
 
 #include "app/molven.h"
 #include "app/shown_text.h"
-#include "doors/listing.h"
+#include "bulletins/listing.h"
+#include "core/table.h"
+#include "counters/rewrite_in_place.h"
 #include "host/own_file_names.h"
-#include "textio/canonical_path.h"
-#include "textio/numeric_value.h"
-#include "textio/rewrite_in_place.h"
-#include "textio/table.h"
+#include "numbers/numeric_value.h"
+#include "paths/canonical_path.h"
 
 namespace molven {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "app/check.h"
-#include "app/configuration_lines.h"
+#include "board/configuration_lines.h"
 #include "host/host.h"
 
 namespace molven {

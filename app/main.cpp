@@ -8,9 +8,9 @@
 #include "app/command_line.h"
 #include "app/failure_causes.h"
 #include "app/molven.h"
-#include "app/run_end.h"
 #include "app/shown_text.h"
 #include "host/host.h"
+#include "run/run_end.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "app/molven.h"
 
-#include "app/configuration_trust.h"
-#include "app/distinct_files.h"
-#include "app/run_end.h"
+#include "run/configuration_trust.h"
+#include "run/distinct_files.h"
+#include "run/run_end.h"
 
-#include "doors/avatar_bulletin.h"
-#include "doors/channel_plan.h"
-#include "doors/consolidate.h"
-#include "doors/plain_bulletin.h"
-#include "textio/field_reader.h"
-#include "textio/numeric_value.h"
-#include "textio/table.h"
+#include "board/channel_plan.h"
+#include "bulletins/avatar_bulletin.h"
+#include "bulletins/plain_bulletin.h"
+#include "core/table.h"
+#include "counters/consolidate.h"
+#include "numbers/numeric_value.h"
+#include "textfiles/field_reader.h"
 
 namespace molven {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The run itself: the configuration is read, then the three phases run in a fixed order.
 
-#include "doors/door_table.h"
-#include "textio/run.h"
+#include "board/door_table.h"
+#include "run/run.h"
 
 namespace molven {
 

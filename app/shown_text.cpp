@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "textio/code_page_437.h"
+#include "textfiles/code_page_437.h"
 
 namespace molven {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/text.h"
+#include "core/values.h"
 
 namespace molven {
 

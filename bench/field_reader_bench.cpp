@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "counters/counter_file_sum.h"
 #include "support/fake_host.h"
-#include "textio/field_reader.h"
+#include "textfiles/field_reader.h"
 
 namespace molven {
 namespace {

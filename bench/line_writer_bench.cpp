@@ -2,11 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "doors/listing.h"
+#include "bulletins/listing.h"
+#include "numbers/number_text.h"
 #include "support/fake_host.h"
-#include "textio/line_writer.h"
-#include "textio/number_text.h"
-#include "textio/text_helpers.h"
+#include "textfiles/line_writer.h"
+#include "textfiles/text_helpers.h"
 
 namespace molven {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "textio/number_text.h"
+#include "numbers/number_text.h"
 
 namespace molven {
 namespace {

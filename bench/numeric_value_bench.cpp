@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "textio/numeric_value.h"
+#include "numbers/numeric_value.h"
 
 namespace molven {
 namespace {

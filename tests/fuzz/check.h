@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "textio/failure.h"
+#include "core/failure.h"
 
 namespace molven::fuzz {
 

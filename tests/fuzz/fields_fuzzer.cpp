@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "counters/counter_file_sum.h"
+#include "counters/sum/counter_sum.h"
 #include "fuzz/check.h"
+#include "numbers/number_helpers.h"
 #include "support/fake_host.h"
-#include "textio/counter_sum/counter_sum.h"
-#include "textio/field_reader.h"
-#include "textio/number_helpers.h"
+#include "textfiles/field_reader.h"
 
 namespace molven::fuzz {
 namespace {

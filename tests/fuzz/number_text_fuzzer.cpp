@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "textio/number_text.h"
-#include "textio/numeric_value.h"
+#include "numbers/number_text.h"
+#include "numbers/numeric_value.h"
 
 namespace molven::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "textio/numeric_value.h"
+#include "numbers/numeric_value.h"
 
 namespace molven::fuzz {
 namespace {

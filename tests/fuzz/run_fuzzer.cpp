@@ -20,10 +20,10 @@
 #include <string_view>
 
 #include "app/molven.h"
-#include "app/run_end.h"
 #include "fuzz/check.h"
+#include "paths/canonical_path.h"
+#include "run/run_end.h"
 #include "support/fake_host.h"
-#include "textio/canonical_path.h"
 
 namespace molven::fuzz {
 namespace {

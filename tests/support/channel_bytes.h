@@ -1,7 +1,7 @@
 #pragma once
 // What is left to read on an input channel, for tests.
 
-#include "textio/channels.h"
+#include "textfiles/channels.h"
 
 namespace molven::testing {
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "textio/failure.h"
+#include "core/failure.h"
 
 namespace molven::testing {
 

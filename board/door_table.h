@@ -1,0 +1,57 @@
+#pragma once
+// The run's own data: the configuration and the door table. They live for the whole run; the
+// phases read and update them in place.
+
+#include <cstddef>
+#include <vector>
+
+#include "core/values.h"
+#include "numbers/number_helpers.h"
+
+namespace molven {
+
+/// The step of the run under way.
+enum class Stage { Configuration, SharedFiles, Counter, PlainBulletin, AvatarBulletin, End };
+
+/// Where the run is: its step and, in the consolidation or the search for shared files, the door
+/// whose counter file it handles.
+/// Kept up to date as the run goes, so that a failure can be placed on a door and a file.
+struct Progress {
+  Stage stage = Stage::Configuration;
+  int door = 0;
+};
+
+/// The settings read from molven.cfg, the grand total the consolidation adds up, and how far the
+/// run has come.
+struct Configuration {
+  Text boardName;
+  Text avatarBulletinPath;
+  Text plainBulletinPath;
+  Count doorCount = 0;  ///< N: the door count text's numeric value, as a Count
+  Count grandTotal = 0;
+  Progress progress;
+};
+
+/// One door: its name, its counter file's path and its count.
+struct DoorEntry {
+  Text name;
+  Text path;
+  Count count = 0;
+};
+
+/// Entries 0 to M, one per door; entry 0 is never used.
+struct DoorTable {
+  std::vector<DoorEntry> entries;
+
+  const DoorEntry& entry(int door) const { return entries[static_cast<std::size_t>(door)]; }
+  DoorEntry& entry(int door) { return entries[static_cast<std::size_t>(door)]; }
+};
+
+/// How many doors every phase handles: doors 1 to the whole part of N, none when N is below 1.
+/// The table is sized by rounding N, so this never runs past it.
+inline int doorsToHandle(const Configuration& configuration) {
+  const double whole = wholePart(configuration.doorCount);
+  return whole < 1 ? 0 : static_cast<int>(whole);
+}
+
+}  // namespace molven

@@ -1,0 +1,80 @@
+#pragma once
+// Rewriting a counter file in place while doors may append to it. The file keeps its inode, so
+// its owner, group, mode, ACLs, extended attributes and hard links stay as they are, and a door
+// that holds it open keeps writing to the file its name reaches.
+//
+// The first `consumed` bytes (the ones the count took) become the new bytes; every byte after
+// them is kept. At every moment -- a kill, a failed call -- the file reads as the same count plus
+// whatever doors appended:
+//   - a file of one page or less gets the new bytes followed by zeros over its consumed bytes in
+//     one write within one page, which a kill cannot split; 0x00 bytes read as nothing (a field of
+//     them as 0), so the file reads as the new count plus the appended lines, and is then cut to
+//     the new bytes;
+//   - a longer file first gets a journal beside it (its identity, the consumed length, the new
+//     bytes), then zeros over the consumed bytes after the new bytes' length, then the new bytes,
+//     then the cut; the next run's `recoverRewrite` completes a rewrite the journal shows
+//     unfinished, so the appended lines are read once and the consumed ones never again.
+// Where nothing holds other writers back (no lease, or a lease the kernel has broken by the time
+// of the rewrite), the file is cut only when it has not grown since the count, so appended lines
+// stay after the zeros, where they read as they are.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/refusal_failure.h"
+#include "host/host.h"
+
+namespace molven {
+
+/// The longest counter file rewritten in one write, without a journal.
+inline constexpr std::uint64_t kOnePage = 4096;
+
+/// A counter file held from its count to its rewrite.
+struct HeldFile {
+  host::Handle handle = -1;
+  bool exclusive = false;      ///< a lease: no other process has it open, new openers wait
+  std::uint64_t size = 0;      ///< its size once held: the count reads no byte past it
+  std::uint64_t consumed = 0;  ///< the bytes the count took, which the rewrite replaces
+};
+
+/// A refusal a rewrite in place met, and the step of the run it counts as: the journal is a file
+/// the rewrite creates (its bytes finding no room are a transfer's full disk); everything else is
+/// a transfer on the counter file.
+struct RewriteRefusal {
+  host::Refusal refusal = host::Refusal::None;
+  HostStep step = HostStep::Transfer;
+  explicit operator bool() const { return refusal != host::Refusal::None; }
+  Failure failure() const { return failureFor(refusal, step); }
+};
+
+/// What a journal records of one rewrite in place.
+struct Journal {
+  host::FileIdentity identity;
+  std::uint64_t consumed = 0;
+  std::string bytes;  ///< the new bytes
+  friend bool operator==(const Journal&, const Journal&) = default;
+};
+
+/// The journal's bytes: a header line, the identity, the consumed length and the new bytes' length
+/// on one line, then the new bytes.
+std::string journalText(const Journal& journal);
+/// The journal `text` holds, or nothing when it is not a whole journal (a kill while it was
+/// written: its rewrite never began).
+std::optional<Journal> parseJournal(std::string_view text);
+
+/// Completes a rewrite of the held file at `path` that a journal beside it shows unfinished --
+/// the file still at least as long as its consumed bytes and not yet starting with the new ones --
+/// and removes the journal. A journal of another file (the name now reaches a different one), a
+/// torn one or one with bytes past its recorded length is removed unused. Only a journal this
+/// process's user made is ever read (see Host::journalsSetAside).
+RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle);
+
+/// Replaces the first `held.consumed` bytes of the held file at `path` by `bytes` (a count in
+/// record form), keeping every byte after them, and makes it durable. A file over a page whose
+/// journal cannot be made is refused untouched.
+RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const HeldFile& held,
+                              std::string_view bytes);
+
+}  // namespace molven

@@ -1,0 +1,72 @@
+#pragma once
+// Summing a counter file's usual lines straight from an input channel's buffered bytes: the fast
+// path of the sum of a counter file. A line is taken only when the general rules would give it
+// the same Count and consume the same bytes, and the lines taken are added as the general path
+// adds fields: in file order, one single-precision addition each (as integers while that is
+// exact). Every other field is left, untouched, to the general rules.
+//
+// The rest of the folder is private to it: counter_text.h reads one line's text, digit_lines.h
+// adds whole blocks of short whole numbers.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/values.h"
+
+namespace molven {
+
+/// How the summing sorts a block of buffered bytes: with 16-byte vectors (SSE2 on x86-64, NEON on
+/// 64-bit ARM; a build that knows neither sorts a byte at a time here too), or a byte at a time.
+enum class SumWay { Vectors, ByteByByte };
+
+/// The way the build's processors read fastest, which the program always uses; tests run each.
+inline constexpr SumWay kFastestSumWay =
+#if defined(__SSE2__) || (defined(__AARCH64EL__) && defined(__ARM_NEON))
+    SumWay::Vectors;
+#else
+    SumWay::ByteByByte;
+#endif
+
+/// How many bytes after a field that `BufferedCounterSum::add` does not take are best read by the
+/// general rules: a stretch that holds one such field often holds more, and the sum would look at
+/// them twice.
+inline constexpr std::size_t kBytesLeftToRules = 64;
+
+/// What `BufferedCounterSum::add` took.
+struct TakenBytes {
+  std::size_t length = 0;  ///< the bytes of the lines it added, from the start
+  /// It stopped at the end of the bytes, or at a last line they cut short (fewer than
+  /// kLongestUnreadKept bytes, no LF among them), which a refill that keeps it lets it read whole.
+  bool wantsRefill = false;
+};
+
+/// The sum of one counter file's usual lines, buffer after buffer. It keeps the Counts of the texts
+/// it has read, so that a text seen before is not read again (a counter file holds few).
+class BufferedCounterSum {
+ public:
+  explicit BufferedCounterSum(SumWay way = kFastestSumWay) : way_(way) {}
+
+  /// Adds the counter lines in a row at the start of `bytes` to `sum`, keeping the last in `last`,
+  /// up to the first field that is not one or the end of `bytes`: an optional '-', digits with at
+  /// most one '.' among them (at most nine digits; with a point at most seven, three after it),
+  /// blanks before and after them, and CR LF, a lone LF or a comma. No 0x1A is ever taken.
+  /// kScanMargin bytes before and after `bytes` must be readable.
+  TakenBytes add(std::span<const std::uint8_t> bytes, Count& sum, Count& last);
+
+ private:
+  /// A text read before: its key (the text, zeros above it; 0 for none), its Count and, for a
+  /// whole number within 2^24, that number (else a value no such number has).
+  struct Entry {
+    std::uint64_t key = 0;
+    Count count = 0;
+    std::int32_t whole = 0;
+  };
+  friend struct TextCache;
+
+  SumWay way_;
+  std::array<Entry, 4096> texts_{};
+};
+
+}  // namespace molven

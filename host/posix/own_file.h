@@ -1,0 +1,42 @@
+#pragma once
+// A file of molven's own beside a board file (a journal, the run lock), found or made under one of
+// its names (see own_file_names.h) and trusted only when this process's user made it: a regular
+// file of one name whose owner is the process's effective user, opened without following a link.
+// Whatever else lies at a name -- another user's file, a link, a directory, a FIFO, a hard link --
+// is passed over and left as it is: it never stands for molven's file, and it never keeps molven
+// from making its own under the next name.
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/posix/descriptor.h"
+
+namespace molven::host {
+
+/// Whether `status` is a file this process may take as one of its own: a regular file of one
+/// name that belongs to the process's effective user.
+bool isOwnFile(const struct stat& status);
+
+/// Where a file of molven's own is looked for: a directory and the file's names in it, the first
+/// first (`name(0)` to `name(kAlternativeNames - 1)`).
+struct OwnFilePlace {
+  int directory = -1;
+  std::function<std::string(int alternative)> name;
+};
+
+/// Opens the first file of molven's own among the names of `place` (an own file under any name is
+/// taken before a new one is made), with `flags` and O_NOFOLLOW, O_NONBLOCK, O_NOCTTY and
+/// O_CLOEXEC; with `make` and none found, makes one (mode 0600) under the first name that is free.
+/// `chosen` gets the name used. `NotFound` when none is found and none is to be made; `Unsafe`
+/// when every name holds something else; else the refusal of the open or the make.
+Refusal openOwnFile(const OwnFilePlace& place, int flags, bool make, Descriptor& opened,
+                    std::string& chosen);
+
+/// The names of `place` that hold something other than a file of molven's own, in order.
+std::vector<std::string> namesPassedOver(const OwnFilePlace& place);
+
+}  // namespace molven::host

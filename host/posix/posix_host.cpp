@@ -1,0 +1,346 @@
+// The host on POSIX: files through file descriptors, the console on standard output, the
+// terminal through termios, the date from the local time zone.
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "host/host.h"
+#include "host/posix/board_owner.h"
+#include "host/posix/path_facts.h"
+#include "host/posix/posix_detail.h"
+#include "host/posix/replacement_file.h"
+#include "host/posix/safe_path.h"
+#include "host/posix/unfinished_files.h"
+
+namespace molven::host {
+namespace {
+
+using posix::refusalOf;
+
+// How often a name that changes while it is opened is resolved again before the open fails.
+constexpr int kMostAttempts = 8;
+
+// Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
+// no other end, then makes the descriptor blocking. A name that changes between its resolution
+// and its open (a link or a new file put in its place) is resolved again.
+Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
+  for (int attempt = 1;; ++attempt) {
+    RealTarget target;
+    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+      return refusal;
+    }
+    if (!target.exists) return Refusal::NotFound;
+    Descriptor opened;
+    const Refusal refusal = openRealTarget(target, flags | O_NONBLOCK, opened);
+    if (refusal != Refusal::None) {
+      const bool changed =
+          refusal == Refusal::NotFound || (refusal == Refusal::Other && errno == ELOOP);
+      if (changed && attempt < kMostAttempts) continue;
+      return refusal;
+    }
+    struct stat status {};
+    if (::fstat(opened.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      errno = EISDIR;
+      return Refusal::AccessDenied;
+    }
+    ::fcntl(opened.get(), F_SETFL, ::fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+    handle = opened.release();
+    return Refusal::None;
+  }
+}
+
+class PosixHost final : public Host {
+ public:
+  PosixHost() {
+    // A standard descriptor closed at start would be taken by the first file opened, which would
+    // then receive the console's bytes: each closed one is opened on /dev/null.
+    for (int standard = 0; standard <= 2; ++standard) {
+      if (::fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+      const int opened = ::open("/dev/null", standard == 0 ? O_RDONLY : O_WRONLY);
+      if (opened > standard) {
+        ::dup2(opened, standard);
+        ::close(opened);
+      }
+    }
+    // A write past the file-size limit or to a closed pipe is a refusal to report, not a reason
+    // to die without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+    // The kernel tells the holder of a lease with SIGIO that another process waits to open the
+    // file; molven lets go of it when its rewrite is done, never sooner.
+    ::signal(SIGIO, SIG_IGN);
+    removeUnfinishedOnEndingSignals();
+  }
+
+  Refusal openRead(const std::string& path, Handle& handle) override {
+    return openForReading(path, O_RDONLY, handle);
+  }
+
+  Refusal openWrite(const std::string& path, Handle& handle) override {
+    return openDescriptor(path, O_WRONLY, handle);
+  }
+
+  Refusal openStream(Stream stream, Handle& handle) override {
+    handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
+    return handle < 0 ? refusalOf(errno, "/") : Refusal::None;
+  }
+
+  Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(handle, bytes, size);
+      if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
+      if (errno != EINTR) return {0, refusalOf(errno)};
+    }
+  }
+
+  Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override {
+    return posix::writeAll(
+        size, [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
+  }
+
+  bool isCharacterDevice(Handle handle) override {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return false;
+    return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  }
+
+  bool isRegularFile(Handle handle) override {
+    struct stat status {};
+    return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+  }
+
+  Refusal close(Handle handle) override {
+    return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno);
+  }
+
+  Refusal createReplacement(Handle target, const std::string& path,
+                            Replacement& replacement) override {
+    return makeReplacement(target, path, replacement);
+  }
+
+  Refusal commitReplacement(const Replacement& replacement) override {
+    return commitReplacementFile(replacement);
+  }
+
+  void discardReplacement(const Replacement& replacement) override {
+    discardReplacementFile(replacement);
+  }
+
+  Refusal openReadWrite(const std::string& path, Handle& handle) override {
+    return openForReading(path, O_RDWR, handle);
+  }
+
+  Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override {
+    return posix::lockExclusive(handle, bound);
+  }
+
+  Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override {
+    return posix::holdExclusive(handle, bound);
+  }
+
+  bool stillHeldExclusive(Handle handle) override { return posix::holdsLease(handle); }
+
+  Refusal skipHole(Handle handle, std::uint64_t& skipped) override {
+    skipped = 0;
+    const off_t at = ::lseek(handle, 0, SEEK_CUR);
+    if (at < 0) return refusalOf(errno);
+    off_t data = ::lseek(handle, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) data = ::lseek(handle, 0, SEEK_END);  // a hole to the end
+    if (data > at) skipped = static_cast<std::uint64_t>(data - at);
+    return Refusal::None;  // a file system that cannot tell holes reads them as zeros
+  }
+
+  Refusal sizeOf(Handle handle, std::uint64_t& size) override {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return refusalOf(errno);
+    size = static_cast<std::uint64_t>(status.st_size);
+    return Refusal::None;
+  }
+
+  Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                  std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::pread(handle, bytes, size, static_cast<off_t>(offset));
+      if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
+      if (errno != EINTR) return {0, refusalOf(errno)};
+    }
+  }
+
+  Transfer writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
+                   std::size_t size) override {
+    return posix::writeAt(handle, offset, bytes, size);
+  }
+
+  Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) override {
+    return posix::zeroRange(handle, offset, length);
+  }
+
+  Refusal truncateAt(Handle handle, std::uint64_t length) override {
+    return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None : refusalOf(errno);
+  }
+
+  Refusal reserve(Handle handle, std::uint64_t length) override {
+    if (length == 0 ||
+        ::fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) {
+      return Refusal::None;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return Refusal::None;
+    return errno == ENOSPC || errno == EFBIG ? Refusal::DiskFull : refusalOf(errno);
+  }
+
+  Refusal sync(Handle handle) override {
+    return ::fsync(handle) == 0 ? Refusal::None : refusalOf(errno);
+  }
+
+  Refusal writeJournal(const std::string& path, std::string_view bytes) override {
+    return posix::writeJournal(path, bytes);
+  }
+
+  Refusal readJournal(const std::string& path, std::string& bytes) override {
+    return posix::readJournal(path, bytes);
+  }
+
+  void removeJournal(const std::string& path) override { posix::removeJournal(path); }
+
+  std::vector<std::string> journalsSetAside(const std::string& path) override {
+    return posix::journalsSetAside(path);
+  }
+
+  std::optional<FileIdentity> identity(const std::string& path) override {
+    RealTarget target;
+    if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(target.status.st_dev),
+                        static_cast<std::uint64_t>(target.status.st_ino)};
+  }
+
+  std::optional<FileIdentity> identityOf(Handle handle) override {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+  }
+
+  Refusal currentDirectory(std::string& directory) override {
+    char name[PATH_MAX];
+    if (::getcwd(name, sizeof name)) {
+      directory = name;
+      return Refusal::None;
+    }
+    return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno);
+  }
+
+  Refusal changeDirectory(const std::string& path) override {
+    return ::chdir(path.c_str()) == 0 ? Refusal::None : refusalOf(errno, path);
+  }
+
+  Refusal probeCreate(const std::string& path) override {
+    RealTarget target;
+    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+      return refusal;
+    }
+    // The directory the walk reached, not its name again, which could be swapped meanwhile.
+    if (::faccessat(target.directory.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      return refusalOf(errno);
+    }
+    return Refusal::None;
+  }
+
+  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
+                  Handle& handle) override {
+    return posix::lockRun(path, make, bound, handle);
+  }
+
+  void unlockRun(Handle handle) override { posix::unlockRun(handle); }
+
+  void keepAccessTimes() override { keepAccessTimes_ = true; }
+
+  Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override {
+    return host::takeOwnersIdentity(path, distrust);
+  }
+
+  Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override {
+    return host::checkOwnerAlone(path, distrust);
+  }
+
+  PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }
+
+  std::string userName() override { return effectiveUserName(); }
+
+  bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }
+
+  int terminalWidth() override {
+    struct winsize size {};
+    if (::isatty(1) && ::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+  }
+
+  void writeConsole(std::string_view bytes) override {
+    write(1, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
+
+  void pause(std::chrono::milliseconds length) override { std::this_thread::sleep_for(length); }
+
+  void awaitKey() override {
+    struct termios saved {};
+    const bool terminal = ::tcgetattr(0, &saved) == 0;
+    if (terminal) {
+      struct termios raw = saved;
+      // Ctrl-C, Ctrl-\ and Ctrl-Z are keys too: they end the wait, not the run.
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      const EndingSignalsHeld held;
+      noteTerminalSettings(saved);
+      ::tcsetattr(0, TCSANOW, &raw);
+      ::tcflush(0, TCIFLUSH);
+    }
+    std::uint8_t key = 0;
+    while (::read(0, &key, 1) < 0 && errno == EINTR) {
+    }
+    if (terminal) {
+      const EndingSignalsHeld held;
+      ::tcsetattr(0, TCSANOW, &saved);
+      forgetTerminalSettings();
+    }
+  }
+
+  Date today() override {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+
+ private:
+  // Opens `path` with `flags`, keeping its access time when asked to.
+  Refusal openForReading(const std::string& path, int flags, Handle& handle) {
+    if (keepAccessTimes_) {
+      // Only the file's owner (or root) may ask for it: anyone else reads as usual.
+      const Refusal refusal = openDescriptor(path, flags | O_NOATIME, handle);
+      if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
+    }
+    return openDescriptor(path, flags, handle);
+  }
+
+  bool keepAccessTimes_ = false;
+};
+
+}  // namespace
+
+Host& posixHost() {
+  static PosixHost host;
+  return host;
+}
+
+}  // namespace molven::host

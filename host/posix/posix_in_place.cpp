@@ -1,0 +1,161 @@
+// Counting a file in place on POSIX: positioned writes, zeroed ranges and the journal that lets a
+// rewrite in place survive a kill.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "host/own_file_names.h"
+#include "host/posix/descriptor.h"
+#include "host/posix/own_file.h"
+#include "host/posix/posix_detail.h"
+#include "host/posix/safe_path.h"
+
+namespace molven::host::posix {
+
+Transfer writeAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
+  // A write the file-size limit cuts short would leave the file half old, half new.
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      offset + size > limit.rlim_cur) {
+    return {0, Refusal::DiskFull};
+  }
+  return writeAll(size, [&](std::size_t done) {
+    return ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+  });
+}
+
+Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
+  if (length == 0) return Refusal::None;
+  if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                  static_cast<off_t>(length)) == 0) {
+    return Refusal::None;
+  }
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return refusalOf(errno);
+  const std::vector<std::uint8_t> zeros(
+      static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 16)), 0);
+  for (std::uint64_t done = 0; done < length;) {
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length - done, zeros.size()));
+    const Transfer put = writeAt(fd, offset + done, zeros.data(), piece);
+    if (put.refusal != Refusal::None) return put.refusal;
+    if (put.bytes < piece) return Refusal::DiskFull;
+    done += piece;
+  }
+  return Refusal::None;
+}
+
+namespace {
+
+/// The journal beside the real target of `path`, reached safely: its directory and the name the
+/// journal has there.
+struct JournalPlace {
+  RealTarget target;
+  std::string name;
+};
+
+/// The place of the journal last written or read, and the path it is beside, kept until the
+/// journal is removed: the removal reaches the same directory through the same descriptor, with
+/// nothing left to resolve that could fail.
+JournalPlace lastPlace;
+std::string lastPath;
+
+/// Lets go of the last place.
+void forgetPlace() {
+  lastPath.clear();
+  lastPlace = JournalPlace{};
+}
+
+Refusal placeJournal(const std::string& path, JournalPlace*& place) {
+  place = &lastPlace;
+  if (path == lastPath && lastPlace.target.directory.isOpen()) return Refusal::None;
+  forgetPlace();
+  if (const Refusal refusal = resolveRealTarget(path, lastPlace.target); refusal != Refusal::None) {
+    return refusal;
+  }
+  lastPath = path;
+  return Refusal::None;
+}
+
+/// The journal's names in its directory (see own_file_names.h).
+OwnFilePlace journalNames(const JournalPlace& place) {
+  return {place.target.directory.get(),
+          [&name = place.target.name](int alternative) { return journalName(name, alternative); }};
+}
+
+}  // namespace
+
+Refusal writeJournal(const std::string& path, std::string_view bytes) {
+  JournalPlace* place = nullptr;
+  Descriptor journal;
+  if (const Refusal refusal = placeJournal(path, place); refusal != Refusal::None) return refusal;
+  if (const Refusal refusal =
+          openOwnFile(journalNames(*place), O_WRONLY, true, journal, place->name);
+      refusal != Refusal::None) {
+    forgetPlace();
+    return refusal;
+  }
+  const int fd = journal.get();
+  const Transfer put =
+      writeAt(fd, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  Refusal refusal = put.refusal != Refusal::None                             ? put.refusal
+                    : put.bytes < bytes.size()                               ? Refusal::DiskFull
+                    : ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ? refusalOf(errno)
+                    : ::fsync(fd) != 0                                       ? refusalOf(errno)
+                                                                             : Refusal::None;
+  if (::close(journal.release()) != 0 && refusal == Refusal::None && errno != EINTR) {
+    refusal = refusalOf(errno);
+  }
+  if (refusal != Refusal::None) {
+    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+    forgetPlace();
+  }
+  return refusal;
+}
+
+Refusal readJournal(const std::string& path, std::string& bytes) {
+  JournalPlace* place = nullptr;
+  Descriptor journal;
+  if (const Refusal refusal = placeJournal(path, place); refusal != Refusal::None) return refusal;
+  if (const Refusal refusal =
+          openOwnFile(journalNames(*place), O_RDONLY | O_NOATIME, false, journal, place->name);
+      refusal != Refusal::None) {
+    forgetPlace();  // no journal to remove: nothing to keep the place for
+    return refusal;
+  }
+  char buffer[512];
+  bytes.clear();
+  for (ssize_t got; (got = ::read(journal.get(), buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return refusalOf(errno);
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > 4096) break;  // no journal is this long: not one of ours
+  }
+  return Refusal::None;
+}
+
+void removeJournal(const std::string& path) {
+  JournalPlace* place = nullptr;
+  if (placeJournal(path, place) == Refusal::None && !place->name.empty()) {
+    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+  }
+  forgetPlace();
+}
+
+std::vector<std::string> journalsSetAside(const std::string& path) {
+  RealTarget target;
+  if (resolveRealTarget(path, target) != Refusal::None) return {};
+  JournalPlace place{std::move(target), {}};
+  std::vector<std::string> paths = namesPassedOver(journalNames(place));
+  for (std::string& name : paths) name = directoryOf(place.target.path) + "/" + name;
+  return paths;
+}
+
+}  // namespace molven::host::posix

@@ -1,0 +1,50 @@
+// The kinds of refusal the POSIX host's errors stand for.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "host/posix/posix_detail.h"
+
+namespace molven::host::posix {
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The directory part of an absolute path ("/" for a file in the root).
+std::string directoryOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+Refusal refusalOf(int error, const std::string& path) {
+  if (error == ENOENT && !isDirectory(directoryOf(path))) return Refusal::PathNotFound;
+  return refusalOf(error);
+}
+
+Refusal refusalOf(int error) {
+  switch (error) {
+    case 0: return Refusal::None;
+    case ENOENT: return Refusal::NotFound;
+    case ENOTDIR: return Refusal::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return Refusal::AccessDenied;
+    case EROFS: return Refusal::WriteProtected;
+    case EAGAIN:
+    case ETXTBSY: return Refusal::SharingViolation;
+    case EMFILE:
+    case ENFILE: return Refusal::NoFreeHandle;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return Refusal::DiskFull;
+    case EIO: return Refusal::DeviceError;
+    case ENXIO:
+    case ENODEV: return Refusal::DeviceUnavailable;
+    default: return Refusal::Other;
+  }
+}
+
+}  // namespace molven::host::posix

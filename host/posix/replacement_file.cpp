@@ -1,0 +1,157 @@
+#include "host/posix/replacement_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "host/own_file_names.h"
+#include "host/posix/descriptor.h"
+#include "host/posix/posix_detail.h"
+#include "host/posix/safe_path.h"
+#include "host/posix/unfinished_files.h"
+
+namespace molven::host {
+namespace {
+
+/// The mode a file that did not exist is made with: anyone may read it, only its owner write it.
+/// No umask, default ACL or setgid directory lets its group or others change it (its permission
+/// bits allow at most these).
+constexpr mode_t kNewFileMode = 0644;
+
+/// How many random names are tried before a replacement cannot be made.
+constexpr int kMostNames = 100;
+
+/// The last component of a "/"-joined path, as a C string: committing and discarding allocate
+/// nothing, so that no lack of memory leaves a replacement behind.
+const char* lastComponent(const std::string& path) {
+  return path.c_str() + path.find_last_of('/') + 1;
+}
+
+/// Six random letters and digits.
+std::string randomSuffix() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    static unsigned counter = 0;
+    const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string suffix;
+  for (const unsigned char byte : bytes) suffix += kLetters[byte % kLetters.size()];
+  return suffix;
+}
+
+}  // namespace
+
+Refusal makeReplacement(Handle target, const std::string& path, Replacement& replacement) {
+  RealTarget real;
+  if (const Refusal refusal = resolveRealTarget(path, real); refusal != Refusal::None) {
+    return refusal;
+  }
+  if (target < 0) {
+    if (real.exists) return Refusal::Unsafe;  // a file appeared where there was none
+  } else {
+    struct stat opened {};
+    if (::fstat(target, &opened) != 0) return posix::refusalOf(errno);
+    if (!real.exists || real.status.st_dev != opened.st_dev ||
+        real.status.st_ino != opened.st_ino) {
+      return Refusal::Unsafe;
+    }
+  }
+  removeLeftovers(real.directory.get(), real.name);
+  const std::string prefix = replacementPrefix(real.name);
+  const std::string directoryPath = real.path.substr(0, real.path.size() - real.name.size());
+  for (int attempt = 0; attempt < kMostNames; ++attempt) {
+    const std::string name = prefix + randomSuffix();
+    // Everything that may run out of memory comes before the file is made, or undoes it.
+    std::string temporaryPath = directoryPath + name;
+    std::string targetPath = real.path;
+    int made = -1;
+    {
+      const EndingSignalsHeld held;
+      made = ::openat(real.directory.get(), name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      target < 0 ? kNewFileMode : 0600);
+      if (made < 0 && errno == EEXIST) continue;
+      if (made < 0) return posix::refusalOf(errno);
+      if (!lockAsUnfinished(made, real.directory.get(), name.c_str())) {
+        ::close(made);  // another run took it for a leftover: a new name
+        continue;
+      }
+      noteUnfinished(made, real.directory.get(), name);
+    }
+    const auto undo = [&] {
+      const EndingSignalsHeld held;
+      ::close(made);
+      ::unlinkat(real.directory.get(), name.c_str(), 0);
+      forgetUnfinished(made);
+    };
+    bool kept = target < 0;  // a new file keeps the mode it was made with
+    if (kept) {
+      // A new file in another user's directory is that user's, as every file there must be.
+      struct stat status {};
+      if (::fstat(made, &status) == 0 && !isSafeStep(real.from, status)) {
+        [[maybe_unused]] const int given = ::fchown(made, real.from.st_uid, static_cast<gid_t>(-1));
+      }
+    }
+    try {
+      if (!kept) kept = posix::keepWhoMayWrite(target, made);
+    } catch (...) {
+      undo();
+      throw;
+    }
+    if (!kept) {
+      undo();
+      return Refusal::AccessDenied;  // the target is written in place, keeping all of it
+    }
+    replacement.handle = made;
+    replacement.targetPath = std::move(targetPath);
+    replacement.temporaryPath = std::move(temporaryPath);
+    replacement.directory = real.directory.release();
+    return Refusal::None;
+  }
+  return posix::refusalOf(EEXIST);
+}
+
+Refusal commitReplacementFile(const Replacement& replacement) {
+  const Descriptor directory(replacement.directory);
+  // Holds the replacement's lock over its close, up to its rename.
+  const Descriptor lock(::fcntl(replacement.handle, F_DUPFD_CLOEXEC, 0));
+  const char* temporary = lastComponent(replacement.temporaryPath);
+  Refusal refusal = Refusal::None;
+  if (::fsync(replacement.handle) != 0) refusal = posix::refusalOf(errno);
+  if (::close(replacement.handle) != 0 && refusal == Refusal::None && errno != EINTR) {
+    refusal = posix::refusalOf(errno);
+  }
+  {
+    const EndingSignalsHeld held;
+    if (refusal == Refusal::None && ::renameat(directory.get(), temporary, directory.get(),
+                                               lastComponent(replacement.targetPath)) != 0) {
+      refusal = posix::refusalOf(errno);
+    }
+    if (refusal != Refusal::None) ::unlinkat(directory.get(), temporary, 0);
+    forgetUnfinished(replacement.handle);
+  }
+  if (refusal != Refusal::None) return refusal;
+  const Descriptor synced(::openat(directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // EINVAL: a file system that has nothing to sync for a directory.
+  if (synced.isOpen() && ::fsync(synced.get()) != 0 && errno != EINVAL)
+    return posix::refusalOf(errno);
+  return Refusal::None;
+}
+
+void discardReplacementFile(const Replacement& replacement) {
+  const Descriptor directory(replacement.directory);
+  const EndingSignalsHeld held;
+  ::close(replacement.handle);
+  ::unlinkat(directory.get(), lastComponent(replacement.temporaryPath), 0);
+  forgetUnfinished(replacement.handle);
+}
+
+}  // namespace molven::host

@@ -1,0 +1,28 @@
+#include "run/distinct_files.h"
+
+#include <vector>
+
+namespace molven {
+
+void refuseSharedFiles(Run& run, const Text& configurationPath, Configuration& configuration,
+                       const DoorTable& doors, const Where& where) {
+  std::vector<FileKey> files;  // every file seen so far: molven.cfg, then the counter files
+  const auto add = [&](const Text& path, bool bulletin) {
+    const std::optional<FileKey> key = run.channels.fileKeyOf(path);
+    if (!key) return;
+    for (const FileKey& seen : files) {
+      if (key->isSameFileAs(seen)) raiseRunFailure(Failure::FileAlreadyOpen, where);
+    }
+    if (!bulletin) files.push_back(*key);
+  };
+  add(configurationPath, false);
+  for (int door = 1; door <= doorsToHandle(configuration); ++door) {
+    configuration.progress = {Stage::SharedFiles, door};
+    add(doors.entry(door).path, false);
+  }
+  configuration.progress = {Stage::SharedFiles, 0};
+  add(configuration.plainBulletinPath, true);
+  add(configuration.avatarBulletinPath, true);
+}
+
+}  // namespace molven

@@ -1,0 +1,35 @@
+#include "run/run.h"
+
+#include "core/refusal_failure.h"
+#include "paths/canonical_path.h"
+
+namespace molven {
+
+Run::Run(host::Host& runHost)
+    : host(runHost),
+      channels(runHost),
+      writer(channels, runHost),
+      inputIsTerminal(runHost.isTerminal(host::Stream::Input)),
+      outputIsTerminal(runHost.isTerminal(host::Stream::Output)) {}
+
+Run::~Run() { unlockBoard(*this); }
+
+void lockBoard(Run& run, const Text& path, const Where& where) {
+  std::string directory;
+  if (run.host.currentDirectory(directory) != host::Refusal::None) return;
+  host::Handle handle = -1;
+  const host::Refusal refusal =
+      run.host.lockRun(canonicalPath(path, directory, where), true, kRunLockBound, handle);
+  if (refusal != host::Refusal::None) {
+    raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);  // a lock of the open
+  }
+  run.boardLock = handle;
+}
+
+void unlockBoard(Run& run) {
+  if (run.boardLock < 0) return;
+  run.host.unlockRun(run.boardLock);
+  run.boardLock = -1;
+}
+
+}  // namespace molven

@@ -1,0 +1,42 @@
+#pragma once
+// What a run owns below the program's own data.
+
+#include <chrono>
+
+#include "host/host.h"
+#include "textfiles/channels.h"
+#include "textfiles/line_writer.h"
+
+namespace molven {
+
+/// Everything a run owns below the program's data: the host it runs on, its channels and its one
+/// LineWriter. Making one is the start of the run: no channel is open yet, and it notes whether
+/// standard input and output are terminals.
+struct Run {
+  explicit Run(host::Host& runHost);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  host::Host& host;
+  ChannelTable channels;
+  LineWriter writer;
+  bool inputIsTerminal;
+  bool outputIsTerminal;
+  host::Handle boardLock = -1;  ///< the run lock's file, while it is held
+  host::Distrust distrust;      ///< why the configuration is not trusted, once that ends the run
+};
+
+/// How long a run waits for an earlier run on the same board to end before it gives up (70).
+inline constexpr std::chrono::milliseconds kRunLockBound{10000};
+
+/// Takes the run lock (see Host::lockRun), held until the run ends, so that a second run on the
+/// board waits for the first (up to kRunLockBound, then 70, having touched nothing). Only the
+/// board's own user can hold it; a configuration that cannot be reached takes none (reading it
+/// then reports why).
+void lockBoard(Run& run, const Text& path, const Where& where = Where::current());
+
+/// Lets go of the run lock, when the run holds it.
+void unlockBoard(Run& run);
+
+}  // namespace molven

@@ -1,0 +1,437 @@
+#include "textfiles/channels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "core/refusal_failure.h"
+#include "paths/canonical_path.h"
+#include "textfiles/code_page_437.h"
+
+namespace molven {
+namespace {
+
+using host::Refusal;
+
+// Whether the `size` bytes at `bytes` are all 0x00 (the first tells at once for most buffers).
+bool isAllZeros(const std::uint8_t* bytes, std::size_t size) {
+  return size > 0 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0;
+}
+
+// A refused transfer: on a device always a device I/O error, on a disk file the refusal's.
+Failure transferFailure(Refusal refusal, bool isDevice) {
+  return isDevice ? Failure::DeviceIOError : failureFor(refusal, HostStep::Transfer);
+}
+
+// The stream a device name ("SCRN:", ...) stands for, or nothing when `path` is a file path.
+// The console devices are standard input and output; the serial ports, printers and the pipe do
+// not exist here.
+std::optional<host::Stream> consoleStream(const Text& path, const Where& where) {
+  if (path.size() < 5 || path[4] != ':') return std::nullopt;
+  Text name = path.substr(0, 4);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (name == "SCRN" || name == "CONS") return host::Stream::Output;
+  if (name == "KYBD") return host::Stream::Input;
+  for (const char* absent : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"}) {
+    if (name == absent) raiseRunFailure(Failure::DeviceUnavailable, where);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ChannelTable::~ChannelTable() {
+  for (auto& channel : channels_) {
+    if (channel) release(channel->number);
+  }
+  dropKept();
+}
+
+void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                               OpenMode mode, Hold hold, const Where& where) {
+  try {
+    openAndMake(path, channel, bufferLength, mode, hold, where);
+  } catch (const std::bad_alloc&) {
+    raiseRunFailure(Failure::OutOfMemory, where);
+  }
+}
+
+void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                               OpenMode mode, Hold hold, const Where& where) {
+  if (path.empty()) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+  const std::optional<host::Stream> device = consoleStream(path, where);
+  Text name = device ? path.substr(0, 5) : canonicalName(path, mode, where);
+  if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+  if (channels_[static_cast<std::size_t>(channel)])
+    raiseRunFailure(Failure::FileAlreadyOpen, where);
+  if (bufferLength == -1) bufferLength = kDefaultBufferLength;
+  if (bufferLength < 1) raiseRunFailure(Failure::IllegalFunctionCall, where);
+
+  auto opened = std::make_unique<Channel>();
+  opened->number = static_cast<std::uint8_t>(channel);
+  opened->mode = mode;
+  opened->bufferLength = bufferLength;
+  opened->canonicalName = std::move(name);
+  opened->stream = device;
+  if (!device) opened->identity = host_.identity(opened->canonicalName);
+  if (mode == OpenMode::Output && !device) {
+    for (const auto& other : channels_) {
+      if (!other || other->isDevice) continue;
+      const FileKey key{opened->canonicalName, opened->identity};
+      if (key.isSameFileAs({other->canonicalName, other->identity})) {
+        raiseRunFailure(Failure::FileAlreadyOpen, where);
+      }
+    }
+  }
+  if (mode == OpenMode::Output && kept_ && kept_->canonicalName == opened->canonicalName) {
+    opened->held = kept_->held;  // the counter file this run holds: rewritten in place at close
+    opened->handle = opened->held->handle;
+    kept_.reset();
+  } else {
+    dropKept();
+    openHost(*opened, mode, device ? Hold::None : hold, where);
+  }
+  opened->isDevice = device || host_.isCharacterDevice(opened->handle);
+  if (opened->isDevice) opened->held.reset();
+  try {
+    if (opened->isDevice) opened->bufferLength = 1;
+    const std::size_t length = static_cast<std::size_t>(opened->bufferLength) +
+                               (mode == OpenMode::Input ? kLongestUnreadKept : 0);
+    opened->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
+    opened->buffer = opened->storage.get() + kScanMargin;
+  } catch (const std::bad_alloc&) {
+    if (opened->replacement) {
+      host_.discardReplacement(*opened->replacement);
+    } else {
+      host_.close(opened->handle);
+    }
+    raiseRunFailure(Failure::OutOfMemory, where);
+  }
+  channels_[static_cast<std::size_t>(channel)] = std::move(opened);
+  Channel& made = *channels_[static_cast<std::size_t>(channel)];
+  if (made.held) {
+    if (mode == OpenMode::Input) takeHold(made, where);
+    return;
+  }
+  if (mode == OpenMode::Output && !made.isDevice && !made.replacement) {
+    made.identity = host_.identity(made.canonicalName);
+    host::Replacement replacement;
+    const Refusal refusal = host_.createReplacement(made.handle, made.canonicalName, replacement);
+    if (refusal == Refusal::None) {
+      host_.close(made.handle);
+      made.handle = replacement.handle;
+      made.replacement = std::move(replacement);
+    } else if (refusal == Refusal::AccessDenied) {
+      made.inPlace = true;  // the directory takes no new file: write the target in place
+    } else {
+      release(made.number);  // a refused create: no handle left, no room in the directory, ...
+      raiseRunFailure(failureFor(refusal, HostStep::Create), where);
+    }
+  }
+}
+
+std::optional<FileKey> ChannelTable::fileKeyOf(const Text& path) {
+  try {
+    if (path.empty() || consoleStream(path, Where::current())) return std::nullopt;
+    Text name = canonicalName(path, OpenMode::Input, Where::current());
+    std::optional<host::FileIdentity> identity = host_.identity(name);
+    return FileKey{std::move(name), identity};
+  } catch (const RunFailure&) {
+    return std::nullopt;  // its open reports it, in its turn
+  }
+}
+
+Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& where) {
+  std::string directory;
+  const Refusal refusal = host_.currentDirectory(directory);
+  if (refusal != Refusal::None) {
+    raiseRunFailure(
+        failureFor(refusal, mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput),
+        where);
+  }
+  return canonicalPath(path, directory, where);
+}
+
+void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where) {
+  const std::string& name = channel.canonicalName;
+  if (channel.stream) {
+    const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
+    channel.toTerminal = mode == OpenMode::Output && host_.isTerminal(host::Stream::Output);
+    const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
+    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
+    return;
+  }
+  if (mode == OpenMode::Input) {
+    Refusal refusal = Refusal::AccessDenied;
+    if (hold == Hold::ForRewrite) {
+      refusal = host_.openReadWrite(name, channel.handle);
+      if (refusal == Refusal::None) channel.held = HeldFile{channel.handle};
+      // A file that may not be written is read all the same; its rewrite then fails.
+      if (refusal != Refusal::None && refusal != Refusal::AccessDenied &&
+          refusal != Refusal::WriteProtected) {
+        raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+      }
+    }
+    if (refusal != Refusal::None) refusal = host_.openRead(name, channel.handle);
+    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+    if (hold == Hold::ForRewrite && !host_.isRegularFile(channel.handle)) {
+      host_.close(channel.handle);  // a FIFO, a socket or a device: nothing is read from it
+      raiseRunFailure(failureFor(Refusal::AccessDenied, HostStep::OpenInput), where);
+    }
+    std::uint64_t size = 0;  // a counter that may not be written is read to its size as well
+    if (hold == Hold::ForRewrite && !channel.held &&
+        host_.sizeOf(channel.handle, size) == Refusal::None) {
+      channel.readLimit = size;
+    }
+    return;
+  }
+  const Refusal refusal = host_.openWrite(name, channel.handle);
+  if (refusal == Refusal::NotFound) {
+    // A new file is made beside its name and renamed into place at the close: a run that ends
+    // before leaves no file there at all.
+    host::Replacement replacement;
+    const Refusal made = host_.createReplacement(-1, name, replacement);
+    if (made != Refusal::None) raiseRunFailure(failureFor(made, HostStep::Create), where);
+    channel.handle = replacement.handle;
+    channel.replacement = std::move(replacement);
+    return;
+  }
+  if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
+}
+
+void ChannelTable::takeHold(Channel& channel, const Where& where) {
+  HeldFile& held = *channel.held;
+  Refusal refusal = host_.holdExclusive(held.handle, kHoldBound);
+  held.exclusive = refusal == Refusal::None;
+  if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
+    refusal = host_.lockExclusive(held.handle, kHoldBound);
+    // Others keep it locked past the bound, or the file system takes no lock: it is counted and
+    // rewritten as for doors that take no lock.
+    if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
+      refusal = Refusal::None;
+    }
+  }
+  RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
+  if (!failed) failed = recoverRewrite(host_, channel.canonicalName, held.handle);
+  if (!failed) failed = {host_.sizeOf(held.handle, held.size)};
+  channel.readLimit = held.size;
+  if (failed) {
+    release(channel.number);
+    raiseRunFailure(failed.failure(), where);
+  }
+  // The file the descriptor reached, not the one the name reached before: a name swapped for
+  // another name of a file counted already fails as two names of one file do.
+  channel.identity = host_.identityOf(held.handle);
+  if (channel.identity) {
+    if (std::find(held_.begin(), held_.end(), *channel.identity) != held_.end()) {
+      release(channel.number);
+      raiseRunFailure(Failure::FileAlreadyOpen, where);
+    }
+    held_.push_back(*channel.identity);
+  }
+}
+
+void ChannelTable::keepHeld(Channel& channel) {
+  HeldFile held = *channel.held;
+  // The bytes the read took; where it stopped before the size the file had once held (a 0x1A
+  // ends the data), all of those.
+  held.consumed = channel.readToEnd ? channel.filled : held.size;
+  Text name = std::move(channel.canonicalName);
+  channels_[channel.number].reset();
+  kept_ = Kept{std::move(name), held};
+}
+
+void ChannelTable::closeHeld(Channel& channel, const Where& where) {
+  RewriteRefusal failed =
+      rewriteInPlace(host_, channel.canonicalName, *channel.held, channel.rewrite);
+  const Refusal closed = host_.close(channel.handle);
+  if (!failed) failed = {closed};
+  channels_[channel.number].reset();
+  if (failed) raiseRunFailure(failed.failure(), where);
+}
+
+void ChannelTable::dropKept() {
+  if (!kept_) return;
+  host_.close(kept_->held.handle);
+  kept_.reset();
+}
+
+void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
+  Channel* open = find(channel);
+  if (!open) return;
+  if (open->mode == OpenMode::Output) flushChannel(*open, where);
+  if (open->inPlace) writeInPlace(*open, where);
+  if (open->held) {
+    if (open->mode == OpenMode::Input) {
+      keepHeld(*open);
+    } else {
+      closeHeld(*open, where);
+    }
+    return;
+  }
+  Refusal refusal = Refusal::None;
+  if (open->replacement) {
+    refusal = host_.commitReplacement(*open->replacement);
+  } else {
+    refusal = host_.close(open->handle);
+  }
+  const bool isDevice = open->isDevice;
+  channels_[open->number].reset();
+  if (refusal != Refusal::None) raiseRunFailure(transferFailure(refusal, isDevice), where);
+}
+
+void ChannelTable::closeAllChannels(const Where& where) {
+  dropKept();
+  for (const int number : openNumbers()) closeChannel(static_cast<std::int16_t>(number), where);
+}
+
+void ChannelTable::closeWholeChannels(const Where& where) {
+  dropKept();
+  for (const int number : openNumbers()) {
+    Channel& open = *channels_[static_cast<std::size_t>(number)];
+    if (open.mode == OpenMode::Output && !open.isDevice && !open.held && !open.whole) {
+      release(open.number);  // its bytes are not all there: the file keeps what it held
+    } else {
+      closeChannel(static_cast<std::int16_t>(number), where);
+    }
+  }
+}
+
+void ChannelTable::markWhole(std::int16_t channel) {
+  if (Channel* open = find(channel)) open->whole = true;
+}
+
+std::vector<int> ChannelTable::openNumbers() const {
+  std::vector<int> numbers;
+  for (std::size_t n = 1; n < channels_.size(); ++n) {
+    if (channels_[n]) numbers.push_back(static_cast<int>(n));
+  }
+  return numbers;
+}
+
+Channel& ChannelTable::channelForWriting(std::int16_t channel, const Where& where) {
+  Channel* open = find(channel);
+  if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+  if (open->mode == OpenMode::Input) raiseRunFailure(Failure::BadFileMode, where);
+  return *open;
+}
+
+bool ChannelTable::refill(Channel& channel, const Where& where) {
+  if (channel.readToEnd || !readAfter(channel, 0, where)) {
+    channel.dataMayRemain = false;
+    return false;
+  }
+  return true;
+}
+
+bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
+  const auto unread = static_cast<std::size_t>(channel.validBytes - channel.position);
+  if (!channel.dataMayRemain || channel.readToEnd || unread >= kLongestUnreadKept) return false;
+  // a 0x1A among them ends a disk file's data: nothing after it is read
+  if (!channel.isDevice &&
+      std::memchr(channel.buffer + channel.position, 0x1A, unread) != nullptr) {
+    return false;
+  }
+  std::memmove(channel.buffer, channel.buffer + channel.position, unread);
+  channel.validBytes = static_cast<std::uint16_t>(unread);
+  channel.position = 0;
+  if (readAfter(channel, unread, where)) return true;
+  if (unread == 0) channel.dataMayRemain = false;
+  return false;
+}
+
+bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
+  auto wanted = static_cast<std::size_t>(channel.bufferLength);
+  if (channel.readLimit) {
+    // a counter is read up to the size it had once held: later bytes stay for the next run
+    wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(wanted, *channel.readLimit - channel.filled));
+  }
+  const host::Transfer got =
+      wanted == 0 ? host::Transfer{} : host_.read(channel.handle, channel.buffer + kept, wanted);
+  if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
+  if (got.bytes == 0) {
+    channel.readToEnd = true;
+    return false;
+  }
+  channel.filled += got.bytes;
+  channel.validBytes = static_cast<std::uint16_t>(kept + got.bytes);
+  channel.position = 0;
+  if (channel.readLimit && got.bytes == wanted && isAllZeros(channel.buffer + kept, got.bytes)) {
+    skipHole(channel, where);
+  }
+  return true;
+}
+
+void ChannelTable::skipHole(Channel& channel, const Where& where) {
+  std::uint64_t skipped = 0;
+  const Refusal refusal = host_.skipHole(channel.handle, skipped);
+  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  // 0x00 bytes read as nothing: the zeros already in the buffer stand for the whole hole
+  channel.filled = std::min(channel.filled + skipped, *channel.readLimit);
+}
+
+void ChannelTable::flushChannel(Channel& channel, const Where& where) {
+  if (channel.held || channel.inPlace) {
+    channel.rewrite.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
+    channel.position = 0;
+    return;
+  }
+  if (channel.position == 0) return;
+  if (channel.toTerminal) {
+    writeToTerminal(channel, where);
+    return;
+  }
+  const host::Transfer put = host_.write(channel.handle, channel.buffer, channel.position);
+  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
+  if (put.bytes < channel.position) failTransfer(channel, Refusal::None, true, where);
+  channel.position = 0;
+}
+
+void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
+  // The room is set aside and the file-size limit checked before a byte changes, so a full disk
+  // leaves the old bulletin whole; only then is it overwritten and cut to the new length.
+  const std::string& bytes = channel.rewrite;
+  Refusal refusal = host_.reserve(channel.handle, bytes.size());
+  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  const host::Transfer put = host_.writeAt(
+      channel.handle, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
+  if (put.bytes < bytes.size()) failTransfer(channel, Refusal::None, true, where);
+  refusal = host_.truncateAt(channel.handle, bytes.size());
+  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+}
+
+void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {
+  for (std::uint16_t n = 0; n < channel.position; ++n) {
+    const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
+    const host::Transfer put = host_.write(
+        channel.handle, reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());
+    if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
+    if (put.bytes < glyph.size()) failTransfer(channel, Refusal::None, true, where);
+  }
+  channel.position = 0;
+}
+
+void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWrite,
+                                const Where& where) {
+  const Failure failure = shortWrite && !channel.isDevice
+                              ? Failure::DiskFull
+                              : transferFailure(refusal, channel.isDevice);
+  release(channel.number);
+  raiseRunFailure(failure, where);
+}
+
+void ChannelTable::release(std::uint8_t number) {
+  const std::unique_ptr<Channel> channel = std::move(channels_[number]);
+  if (const std::optional<host::Replacement>& replacement = channel->replacement) {
+    host_.discardReplacement(*replacement);
+  } else {
+    host_.close(channel->handle);
+  }
+}
+
+}  // namespace molven

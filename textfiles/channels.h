@@ -1,0 +1,263 @@
+#pragma once
+// The run's files, reached by channel number (1 to 255). A channel buffers its bytes in both
+// directions: an input channel is refilled by one host read of up to `bufferLength` bytes, an
+// output channel hands its bytes to the host in one write when the buffer is full or closed.
+//
+// Output to a disk file goes to a replacement beside it, which the close makes durable and
+// renames over the target: the target keeps its old contents until the close (a target that did
+// not exist is not there before it), and a failed flush leaves it untouched. The replacement
+// takes the target's owner, group, mode and extended attributes; where it cannot (or the
+// directory refuses a new file, or the target has more than one name), the channel gathers its
+// bytes and its close cuts the target and writes them in place. An output channel whose writer
+// has not marked it whole is discarded by the failure exit (`closeWholeChannels`), so a file is
+// only ever given all of its new bytes.
+//
+// Output to the console device at a terminal shows each byte as its code page 437 glyph (CR and
+// LF stay line ends), so a bulletin written to the screen sends the terminal no control code.
+//
+// A counter file is read and rewritten on one handle that holds it for the whole time (see
+// `Hold`): it is counted and rewritten in place (counters/rewrite_in_place.h), never replaced.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/values.h"
+#include "counters/rewrite_in_place.h"
+#include "host/host.h"
+
+namespace molven {
+
+/// How a channel was opened.
+enum class OpenMode { Input = 1, Output = 2 };
+
+/// Whether an input channel's file is held for its rewrite in place.
+///
+/// `ForRewrite` opens the file for reading and writing and holds other writers back until the
+/// rewrite's close: with a lease (no other process has it open; a new opener waits), taken within
+/// kHoldBound while others still have it open; where no lease can be had, or others keep it open
+/// past the bound, with an exclusive flock, which holds back the doors that lock, taken within
+/// kHoldBound too; where others keep that locked past the bound, or the file system takes no lock,
+/// with neither (a file others may only read can never stop the run). Something other than a
+/// regular file (a FIFO, a socket, a device) fails with 75 before anything is read from it; a file
+/// held once in the run (by another name, or a name swapped meanwhile) fails with 55. A file that
+/// cannot be opened for writing is read as `None` does, and its rewrite then fails as an output
+/// open does. A rewrite a killed run left unfinished is completed first. The file is then read up
+/// to the size it has, no further (bytes appended later stay for the next run), and a hole in it
+/// is passed over, not read. Closing the channel keeps the file held for the output channel that
+/// next opens the same name; that channel gathers its bytes and, at its close, writes them in
+/// place of the bytes the input channel read.
+enum class Hold { None, ForRewrite };
+
+/// How long a counter file's other writers may keep it open before its rewrite gives up (70).
+inline constexpr std::chrono::milliseconds kHoldBound{2000};
+
+/// The default buffer length of a channel.
+inline constexpr std::int16_t kDefaultBufferLength = 512;
+
+/// The bytes readable before and after an input channel's buffered bytes, for a scanner that
+/// reads them a word or a block at a time; what they hold is unspecified.
+inline constexpr std::size_t kScanMargin = 64;
+
+/// The most unread bytes that `refillKeepingUnread` moves ahead of a refill: more than a counter
+/// line's text and its CR LF.
+inline constexpr std::size_t kLongestUnreadKept = 16;
+
+/// What `readByte` gives at the end of the data.
+inline constexpr int kEndOfData = -1;
+
+/// What tells one file of the run from another: its canonical name and, when it exists, the
+/// host's identity of it, which every name of one file shares (a link, a hard link).
+struct FileKey {
+  Text canonicalName;
+  std::optional<host::FileIdentity> identity;
+
+  /// Whether both name one file: by identity where both exist, else by canonical name.
+  bool isSameFileAs(const FileKey& other) const {
+    return identity && other.identity ? *identity == *other.identity
+                                      : canonicalName == other.canonicalName;
+  }
+};
+
+/// One open file of the run.
+struct Channel {
+  std::uint8_t number = 0;
+  OpenMode mode = OpenMode::Input;
+  host::Handle handle = -1;
+  bool isDevice = false;
+  std::int16_t bufferLength = kDefaultBufferLength;
+  std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
+  std::uint8_t* buffer = nullptr;  ///< bufferLength bytes, and kLongestUnreadKept more for input
+  std::uint16_t position = 0;      ///< input: next byte to give; output: bytes held
+  std::uint16_t validBytes = 0;    ///< input: bytes since the last refill, those it kept first
+  bool dataMayRemain = true;       ///< input: cleared for good at the end of the data
+  bool inPlace = false;  ///< output over the target itself: its bytes are gathered for its close
+  bool whole = false;    ///< output its writer has written completely (`markWhole`)
+  Text canonicalName;    ///< of a disk file; a console device keeps the name it was opened by
+  std::optional<host::Stream> stream;  ///< the console device's stream
+  bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
+  std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
+  std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
+  std::uint64_t filled = 0;                      ///< input: bytes the refills brought
+  bool readToEnd = false;                        ///< input: a refill met the end of the file
+  std::optional<std::uint64_t> readLimit;        ///< input: a counter's size, read no further
+  std::optional<HeldFile> held;                  ///< a counter file held for its rewrite in place
+  std::string rewrite;  ///< output to a held file or in place: the bytes gathered for its close
+};
+
+/// The open channels of the run, at most one per number.
+class ChannelTable {
+ public:
+  explicit ChannelTable(host::Host& host) : host_(host) {}
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+  ~ChannelTable();
+
+  /// Opens `path` on `channel`; `bufferLength` -1 is the default. The checks run in a fixed
+  /// order and the first that fails ends the run: empty path (52), path rules (64, 68), channel
+  /// outside 1..255 (52), channel open (55), buffer length (5), for output the same file open on
+  /// another channel (55), then the host's refusal. No memory for the channel's record, its name
+  /// or its buffer fails with 7.
+  void openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength, OpenMode mode,
+                   Hold hold = Hold::None, const Where& where = Where::current());
+  /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
+  /// flush or the host's close fails, the channel is released first, then the failure raised.
+  void closeChannel(std::int16_t channel, const Where& where = Where::current());
+  /// Closes every open channel in number order, each as `closeChannel`; the first failure is
+  /// raised with the channels after it still open.
+  void closeAllChannels(const Where& where = Where::current());
+
+  /// Closes every open channel in number order as `closeAllChannels` does, except an output
+  /// channel to a disk file (not a held counter file) that was not marked whole: that one is
+  /// discarded, and its file keeps what it held. The failure exit's close.
+  void closeWholeChannels(const Where& where = Where::current());
+  /// Marks an output channel whole: everything its file is to hold has been written to it.
+  void markWhole(std::int16_t channel);
+
+  /// The channel to read from: 52 when not open or out of range, 62 when open for output.
+  Channel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
+    Channel* open = find(channel);
+    if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+    if (open->mode == OpenMode::Output) raiseRunFailure(Failure::InputPastEndOfFile, where);
+    return *open;
+  }
+  /// The channel to write to: 52 when not open or out of range, 54 when open for input.
+  Channel& channelForWriting(std::int16_t channel, const Where& where = Where::current());
+  /// The channel of an end-of-file test: 52 when not open, 54 when open for output.
+  Channel& channelForEndTest(std::int16_t channel, const Where& where = Where::current()) {
+    Channel* open = find(channel);
+    if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+    if (open->mode == OpenMode::Output) raiseRunFailure(Failure::BadFileMode, where);
+    return *open;
+  }
+
+  /// The next byte of an input channel, or kEndOfData. A 0x1A on a disk file is the end of
+  /// the data: it is not consumed, and nothing after it is delivered.
+  int readByte(Channel& channel, const Where& where) {
+    const int byte = peekByte(channel, where);
+    if (byte != kEndOfData) ++channel.position;
+    return byte;
+  }
+  /// What `readByte` would give, without taking the byte; meeting the end sets it for good.
+  int peekByte(Channel& channel, const Where& where) {
+    if (!channel.dataMayRemain) return kEndOfData;
+    if (channel.position == channel.validBytes && !refill(channel, where)) return kEndOfData;
+    const std::uint8_t byte = channel.buffer[channel.position];
+    if (byte == 0x1A && !channel.isDevice) {
+      channel.dataMayRemain = false;
+      return kEndOfData;
+    }
+    return byte;
+  }
+  /// Steps back over the byte the last `readByte` gave.
+  static void unreadByte(Channel& channel) { --channel.position; }
+
+  /// The bytes of an input channel's buffer that no read has taken yet, for a reader that scans
+  /// them in place instead of taking them one at a time: empty once the data has ended, and when
+  /// the buffer is used up (the next `readByte` refills it). A 0x1A among them still ends the data
+  /// of a disk file, so a scanner takes only bytes it knows, and 0x1A is never one of them.
+  /// kScanMargin bytes before and after them are readable.
+  static std::span<const std::uint8_t> bufferedBytes(const Channel& channel) {
+    if (!channel.dataMayRemain) return {};
+    return {channel.buffer + channel.position,
+            static_cast<std::size_t>(channel.validBytes - channel.position)};
+  }
+  /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
+  /// calls of `readByte` would. No `unreadByte` may follow.
+  static void takeBufferedBytes(Channel& channel, std::size_t count) {
+    channel.position = static_cast<std::uint16_t>(channel.position + count);
+  }
+
+  /// Refills an input channel whose unread bytes are fewer than kLongestUnreadKept, keeping them
+  /// ahead of the new ones, so that a scanner sees a line a refill would cut whole: one host read
+  /// of up to `bufferLength` bytes, as the refill `readByte` makes. False, reading nothing, when
+  /// more bytes are unread, the data has ended or a 0x1A among them ends it; false too when the
+  /// read brings none (the unread bytes are then the last, and no read follows).
+  bool refillKeepingUnread(Channel& channel, const Where& where);
+
+  /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.
+  void writeByte(Channel& channel, std::uint8_t byte, const Where& where) {
+    if (channel.isDevice && byte == 0x1A) return;
+    if (channel.position == channel.bufferLength) flushChannel(channel, where);
+    channel.buffer[channel.position++] = byte;
+  }
+  /// Hands the buffered bytes to the file. On failure the channel is released and the run ends.
+  void flushChannel(Channel& channel, const Where& where);
+
+  /// The key of the disk file `path` names, for comparing files before they are opened; nothing
+  /// for a device, or for a path that its open would refuse for its name.
+  std::optional<FileKey> fileKeyOf(const Text& path);
+
+  /// The channel open on `number`, or null.
+  Channel* find(std::int16_t number) {
+    if (number < 1 || number > 255) return nullptr;
+    return channels_[static_cast<std::size_t>(number)].get();
+  }
+  /// The numbers of the open channels, ascending.
+  std::vector<int> openNumbers() const;
+
+ private:
+  /// `openChannel`, with no memory raised as std::bad_alloc.
+  void openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength, OpenMode mode,
+                   Hold hold, const Where& where);
+  /// The canonical name of file path `path` in the current directory; a current directory that
+  /// cannot be named fails as its refusal maps for an open in `mode`.
+  Text canonicalName(const Text& path, OpenMode mode, const Where& where);
+  bool refill(Channel& channel, const Where& where);
+  /// Reads up to `bufferLength` bytes after the first `kept` of the buffer; false at the end of
+  /// the file, which it marks.
+  bool readAfter(Channel& channel, std::size_t kept, const Where& where);
+  /// Cuts the target of an in-place channel and writes the bytes it gathered.
+  void writeInPlace(Channel& channel, const Where& where);
+  /// Flushes an output channel to a terminal, each byte as its glyph.
+  void writeToTerminal(Channel& channel, const Where& where);
+  [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
+                                 const Where& where);
+  void openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where);
+  void takeHold(Channel& channel, const Where& where);
+  /// Passes over the hole a held file's position lies in, if any.
+  void skipHole(Channel& channel, const Where& where);
+  void keepHeld(Channel& channel);
+  void closeHeld(Channel& channel, const Where& where);
+  void dropKept();
+  void release(std::uint8_t number);
+
+  /// A held file between its input channel's close and its output channel's open.
+  struct Kept {
+    Text canonicalName;
+    HeldFile held;
+  };
+
+  host::Host& host_;
+  std::array<std::unique_ptr<Channel>, 256> channels_{};
+  std::optional<Kept> kept_;
+  std::vector<host::FileIdentity> held_;  ///< every file held for its rewrite in this run
+};
+
+}  // namespace molven
