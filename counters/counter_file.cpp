@@ -99,7 +99,7 @@ std::uint64_t CounterFile::consumedBytes() {
   // All it read when its reading met the end of the file; where it stopped before (a 0x1A ends
   // the data), every byte up to the size the file had once held.
   const Channel& read = *run_.channels.find(channel_);
-  return read.readToEnd ? read.filled : size_;
+  return read.endOfFileMet ? read.fileOffset : size_;
 }
 
 void CounterFile::rewrite(Count sum, const Where& where) {

@@ -287,26 +287,26 @@ Channel& ChannelTable::channelForWriting(std::int16_t channel, const Where& wher
 }
 
 bool ChannelTable::refill(Channel& channel, const Where& where) {
-  if (channel.readToEnd || !readAfter(channel, 0, where)) {
-    channel.dataMayRemain = false;
+  if (channel.endOfFileMet || !readAfter(channel, 0, where)) {
+    channel.dataEnded = true;
     return false;
   }
   return true;
 }
 
 bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
-  const auto unread = static_cast<std::size_t>(channel.validBytes - channel.position);
-  if (!channel.dataMayRemain || channel.readToEnd || unread >= kLongestUnreadKept) return false;
+  const auto unread = static_cast<std::size_t>(channel.bufferedEnd - channel.position);
+  if (channel.dataEnded || channel.endOfFileMet || unread >= kLongestUnreadKept) return false;
   // a 0x1A among them ends a disk file's data: nothing after it is read
   if (!channel.isDevice &&
       std::memchr(channel.buffer + channel.position, 0x1A, unread) != nullptr) {
     return false;
   }
   std::memmove(channel.buffer, channel.buffer + channel.position, unread);
-  channel.validBytes = static_cast<std::uint16_t>(unread);
+  channel.bufferedEnd = static_cast<std::uint16_t>(unread);
   channel.position = 0;
   if (readAfter(channel, unread, where)) return true;
-  if (unread == 0) channel.dataMayRemain = false;
+  if (unread == 0) channel.dataEnded = true;
   return false;
 }
 
@@ -315,17 +315,17 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
   if (channel.readLimit) {
     // a file read to a set size is read no further: the bytes it gains meanwhile are not read
     wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(wanted, *channel.readLimit - channel.filled));
+        std::min<std::uint64_t>(wanted, *channel.readLimit - channel.fileOffset));
   }
   const host::Transfer got =
       wanted == 0 ? host::Transfer{} : host_.read(channel.handle, channel.buffer + kept, wanted);
   if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
   if (got.bytes == 0) {
-    channel.readToEnd = true;
+    channel.endOfFileMet = true;
     return false;
   }
-  channel.filled += got.bytes;
-  channel.validBytes = static_cast<std::uint16_t>(kept + got.bytes);
+  channel.fileOffset += got.bytes;
+  channel.bufferedEnd = static_cast<std::uint16_t>(kept + got.bytes);
   channel.position = 0;
   if (channel.readLimit && got.bytes == wanted && isAllZeros(channel.buffer + kept, got.bytes)) {
     skipHole(channel, where);
@@ -338,7 +338,7 @@ void ChannelTable::skipHole(Channel& channel, const Where& where) {
   const Refusal refusal = host_.skipHole(channel.handle, skipped);
   if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
   // 0x00 bytes read as nothing: the zeros already in the buffer stand for the whole hole
-  channel.filled = std::min(channel.filled + skipped, *channel.readLimit);
+  channel.fileOffset = std::min(channel.fileOffset + skipped, *channel.readLimit);
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {

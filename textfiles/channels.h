@@ -88,8 +88,8 @@ struct Channel {
   std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
   std::uint8_t* buffer = nullptr;  ///< bufferLength bytes, and kLongestUnreadKept more for input
   std::uint16_t position = 0;      ///< input: next byte to give; output: bytes held
-  std::uint16_t validBytes = 0;    ///< input: bytes since the last refill, those it kept first
-  bool dataMayRemain = true;       ///< input: cleared for good at the end of the data
+  std::uint16_t bufferedEnd = 0;   ///< input: where the buffered bytes end (refilled, kept first)
+  bool dataEnded = false;          ///< input: set for good at the end of the data
   bool gathers = false;  ///< output whose bytes are kept in `gathered`, not written as they come
   bool inPlace = false;  ///< output over the target itself: gathered, and written at its close
   bool whole = false;    ///< output its writer has written completely (`markWhole`)
@@ -98,8 +98,8 @@ struct Channel {
   bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
   std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
-  std::uint64_t filled = 0;                      ///< input: bytes the refills brought
-  bool readToEnd = false;                        ///< input: a refill met the end of the file
+  std::uint64_t fileOffset = 0;                  ///< input: how far into the file reads have come
+  bool endOfFileMet = false;                     ///< input: a read met the end of the file
   std::optional<std::uint64_t> readLimit;  ///< input: the size to read the file to, no further
   std::string gathered;                    ///< output that gathers: the bytes written so far
 };
@@ -175,11 +175,11 @@ class ChannelTable {
   }
   /// What `readByte` would give, without taking the byte; meeting the end sets it for good.
   int peekByte(Channel& channel, const Where& where) {
-    if (!channel.dataMayRemain) return kEndOfData;
-    if (channel.position == channel.validBytes && !refill(channel, where)) return kEndOfData;
+    if (channel.dataEnded) return kEndOfData;
+    if (channel.position == channel.bufferedEnd && !refill(channel, where)) return kEndOfData;
     const std::uint8_t byte = channel.buffer[channel.position];
     if (byte == 0x1A && !channel.isDevice) {
-      channel.dataMayRemain = false;
+      channel.dataEnded = true;
       return kEndOfData;
     }
     return byte;
@@ -193,9 +193,9 @@ class ChannelTable {
   /// of a disk file, so a scanner takes only bytes it knows, and 0x1A is never one of them.
   /// kScanMargin bytes before and after them are readable.
   static std::span<const std::uint8_t> bufferedBytes(const Channel& channel) {
-    if (!channel.dataMayRemain) return {};
+    if (channel.dataEnded) return {};
     return {channel.buffer + channel.position,
-            static_cast<std::size_t>(channel.validBytes - channel.position)};
+            static_cast<std::size_t>(channel.bufferedEnd - channel.position)};
   }
   /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
   /// calls of `readByte` would. No `unreadByte` may follow.
