@@ -57,8 +57,9 @@ class CounterFile {
   void rewrite(Count sum, const Where& where = Where::current());
 
  private:
-  /// Opens the checked file, for reading and writing where it may be written; 75 for what is not
-  /// a regular file.
+  /// Opens the checked file for reading and writing, keeping it to hold; one that may not be
+  /// written is opened for reading and handed to its input channel. 75 for what is not a regular
+  /// file.
   void open(const CheckedOpen& checked, const Where& where);
   /// Holds the open file back from other writers, completes an unfinished rewrite, takes its
   /// size and joins it to `heldBefore`.
