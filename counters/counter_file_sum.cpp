@@ -28,13 +28,13 @@ void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, C
     // block reading takes less than the general rules read before it, the stretch doubles, so that
     // a file of other shapes throughout is read by the general rules alone
     stretch = taken.length < stretch ? std::min(2 * stretch, kLongestStretch) : kBytesLeftToRules;
-    const std::uint64_t refills = open.filled;
+    const std::uint64_t offset = open.fileOffset;  // moves with each refill
     const std::size_t stopped = open.position;
     do {
       if (channels.peekByte(open, where) == kEndOfData) return;
       last = readNumberField(channels, open, where);
       sum = storeCount(sum + last, where);
-    } while (open.filled == refills && open.position < stopped + stretch);
+    } while (open.fileOffset == offset && open.position < stopped + stretch);
   }
 }
 

@@ -98,9 +98,9 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::H
   return {};
 }
 
-RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const HeldFile& held,
+RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const CountedFile& counted,
                               std::string_view bytes) {
-  const std::uint64_t consumed = held.consumed;
+  const std::uint64_t consumed = counted.consumed;
   const bool journaled = consumed > kOnePage;
   if (!journaled) {
     std::string padded(bytes);
@@ -108,7 +108,8 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const H
     if (consumed > padded.size()) {
       padded.append(static_cast<std::size_t>(consumed - padded.size()), '\0');
     }
-    if (const Refusal r = writeWhole(host, held.handle, 0, padded); r != Refusal::None) return {r};
+    if (const Refusal r = writeWhole(host, counted.handle, 0, padded); r != Refusal::None)
+      return {r};
   } else {
     const std::optional<host::FileIdentity> identity = host.identity(path);
     const Journal journal{identity.value_or(host::FileIdentity{}), consumed, std::string(bytes)};
@@ -117,21 +118,21 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const H
     if (const Refusal r = host.writeJournal(path, journalText(journal)); r != Refusal::None) {
       return {r, r == Refusal::DiskFull ? HostStep::Transfer : HostStep::Create};
     }
-    if (const Refusal r = overwriteConsumed(host, held.handle, consumed, bytes);
+    if (const Refusal r = overwriteConsumed(host, counted.handle, consumed, bytes);
         r != Refusal::None) {
       return {r};
     }
   }
   const std::uint64_t written = std::max<std::uint64_t>(consumed, bytes.size());
   std::uint64_t size = written;
-  if (!held.exclusive || !host.stillHeldExclusive(held.handle)) {
-    if (const Refusal r = host.sizeOf(held.handle, size); r != Refusal::None) return {r};
+  if (!counted.exclusive || !host.stillHeldExclusive(counted.handle)) {
+    if (const Refusal r = host.sizeOf(counted.handle, size); r != Refusal::None) return {r};
   }
   if (size == written) {
-    if (const Refusal r = host.truncateAt(held.handle, bytes.size()); r != Refusal::None)
+    if (const Refusal r = host.truncateAt(counted.handle, bytes.size()); r != Refusal::None)
       return {r};
   }
-  if (const Refusal r = host.sync(held.handle); r != Refusal::None) return {r};
+  if (const Refusal r = host.sync(counted.handle); r != Refusal::None) return {r};
   if (journaled) host.removeJournal(path);
   return {};
 }

@@ -31,11 +31,10 @@ namespace molven {
 /// The longest counter file rewritten in one write, without a journal.
 inline constexpr std::uint64_t kOnePage = 4096;
 
-/// A counter file held from its count to its rewrite.
-struct HeldFile {
-  host::Handle handle = -1;
-  bool exclusive = false;      ///< a lease: no other process has it open, new openers wait
-  std::uint64_t size = 0;      ///< its size once held: the count reads no byte past it
+/// The counter file a rewrite in place replaces the counted bytes of.
+struct CountedFile {
+  host::Handle handle = -1;    ///< open for reading and writing
+  bool exclusive = false;      ///< under a lease: no other process has it open, new openers wait
   std::uint64_t consumed = 0;  ///< the bytes the count took, which the rewrite replaces
 };
 
@@ -64,17 +63,17 @@ std::string journalText(const Journal& journal);
 /// written: its rewrite never began).
 std::optional<Journal> parseJournal(std::string_view text);
 
-/// Completes a rewrite of the held file at `path` that a journal beside it shows unfinished --
-/// the file still at least as long as its consumed bytes and not yet starting with the new ones --
-/// and removes the journal. A journal of another file (the name now reaches a different one), a
-/// torn one or one with bytes past its recorded length is removed unused. Only a journal this
-/// process's user made is ever read (see Host::journalsSetAside).
+/// Completes a rewrite of the counter file at `path`, open on `handle`, that a journal beside it
+/// shows unfinished -- the file still at least as long as its consumed bytes and not yet starting
+/// with the new ones -- and removes the journal. A journal of another file (the name now reaches a
+/// different one), a torn one or one with bytes past its recorded length is removed unused. Only a
+/// journal this process's user made is ever read (see Host::journalsSetAside).
 RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle);
 
-/// Replaces the first `held.consumed` bytes of the held file at `path` by `bytes` (a count in
-/// record form), keeping every byte after them, and makes it durable. A file over a page whose
+/// Replaces the first `counted.consumed` bytes of the counter file at `path` by `bytes` (a count
+/// in record form), keeping every byte after them, and makes it durable. A file over a page whose
 /// journal cannot be made is refused untouched.
-RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const HeldFile& held,
+RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const CountedFile& counted,
                               std::string_view bytes);
 
 }  // namespace molven

@@ -47,35 +47,73 @@ ChannelTable::~ChannelTable() {
   for (auto& channel : channels_) {
     if (channel) release(channel->number);
   }
-  dropKept();
 }
 
 void ChannelTable::openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength,
-                               OpenMode mode, Hold hold, const Where& where) {
+                               OpenMode mode, const Where& where) {
   try {
-    openAndMake(path, channel, bufferLength, mode, hold, where);
+    openAndMake(path, channel, bufferLength, mode, where);
   } catch (const std::bad_alloc&) {
     raiseRunFailure(Failure::OutOfMemory, where);
   }
 }
 
-void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength,
-                               OpenMode mode, Hold hold, const Where& where) {
+CheckedOpen ChannelTable::checkOpen(const Text& path, std::int16_t channel,
+                                    std::int16_t bufferLength, OpenMode mode, const Where& where) {
+  try {
+    return checkAndName(path, channel, bufferLength, mode, where);
+  } catch (const std::bad_alloc&) {
+    raiseRunFailure(Failure::OutOfMemory, where);
+  }
+}
+
+CheckedOpen ChannelTable::checkAndName(const Text& path, std::int16_t channel,
+                                       std::int16_t bufferLength, OpenMode mode,
+                                       const Where& where) {
   if (path.empty()) raiseRunFailure(Failure::BadFileNameOrNumber, where);
-  const std::optional<host::Stream> device = consoleStream(path, where);
-  Text name = device ? path.substr(0, 5) : canonicalName(path, mode, where);
+  CheckedOpen checked;
+  checked.device = consoleStream(path, where);
+  checked.name = checked.device ? path.substr(0, 5) : canonicalName(path, mode, where);
   if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   if (channels_[static_cast<std::size_t>(channel)])
     raiseRunFailure(Failure::FileAlreadyOpen, where);
   if (bufferLength == -1) bufferLength = kDefaultBufferLength;
   if (bufferLength < 1) raiseRunFailure(Failure::IllegalFunctionCall, where);
+  checked.bufferLength = bufferLength;
+  return checked;
+}
 
-  auto opened = std::make_unique<Channel>();
-  opened->number = static_cast<std::uint8_t>(channel);
-  opened->mode = mode;
-  opened->bufferLength = bufferLength;
-  opened->canonicalName = std::move(name);
-  opened->stream = device;
+std::unique_ptr<Channel> ChannelTable::newChannel(std::int16_t number, OpenMode mode,
+                                                  std::int16_t bufferLength) {
+  auto made = std::make_unique<Channel>();
+  made->number = static_cast<std::uint8_t>(number);
+  made->mode = mode;
+  made->bufferLength = bufferLength;
+  return made;
+}
+
+void ChannelTable::install(std::unique_ptr<Channel> channel, const Where& where) {
+  try {
+    if (channel->isDevice) channel->bufferLength = 1;
+    const std::size_t length = static_cast<std::size_t>(channel->bufferLength) +
+                               (channel->mode == OpenMode::Input ? kLongestUnreadKept : 0);
+    channel->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
+    channel->buffer = channel->storage.get() + kScanMargin;
+  } catch (const std::bad_alloc&) {
+    letGo(*channel);
+    raiseRunFailure(Failure::OutOfMemory, where);
+  }
+  const std::size_t number = channel->number;
+  channels_[number] = std::move(channel);
+}
+
+void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                               OpenMode mode, const Where& where) {
+  CheckedOpen checked = checkAndName(path, channel, bufferLength, mode, where);
+  std::unique_ptr<Channel> opened = newChannel(channel, mode, checked.bufferLength);
+  opened->canonicalName = std::move(checked.name);
+  opened->stream = checked.device;
+  const bool device = checked.device.has_value();
   if (!device) opened->identity = host_.identity(opened->canonicalName);
   if (mode == OpenMode::Output && !device) {
     for (const auto& other : channels_) {
@@ -86,36 +124,10 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
       }
     }
   }
-  if (mode == OpenMode::Output && kept_ && kept_->canonicalName == opened->canonicalName) {
-    opened->held = kept_->held;  // the counter file this run holds: rewritten in place at close
-    opened->handle = opened->held->handle;
-    kept_.reset();
-  } else {
-    dropKept();
-    openHost(*opened, mode, device ? Hold::None : hold, where);
-  }
+  openHost(*opened, mode, where);
   opened->isDevice = device || host_.isCharacterDevice(opened->handle);
-  if (opened->isDevice) opened->held.reset();
-  try {
-    if (opened->isDevice) opened->bufferLength = 1;
-    const std::size_t length = static_cast<std::size_t>(opened->bufferLength) +
-                               (mode == OpenMode::Input ? kLongestUnreadKept : 0);
-    opened->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
-    opened->buffer = opened->storage.get() + kScanMargin;
-  } catch (const std::bad_alloc&) {
-    if (opened->replacement) {
-      host_.discardReplacement(*opened->replacement);
-    } else {
-      host_.close(opened->handle);
-    }
-    raiseRunFailure(Failure::OutOfMemory, where);
-  }
-  channels_[static_cast<std::size_t>(channel)] = std::move(opened);
+  install(std::move(opened), where);
   Channel& made = *channels_[static_cast<std::size_t>(channel)];
-  if (made.held) {
-    if (mode == OpenMode::Input) takeHold(made, where);
-    return;
-  }
   if (mode == OpenMode::Output && !made.isDevice && !made.replacement) {
     made.identity = host_.identity(made.canonicalName);
     host::Replacement replacement;
@@ -126,11 +138,52 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
       made.replacement = std::move(replacement);
     } else if (refusal == Refusal::AccessDenied) {
       made.inPlace = true;  // the directory takes no new file: write the target in place
+      made.gathers = true;
     } else {
       release(made.number);  // a refused create: no handle left, no room in the directory, ...
       raiseRunFailure(failureFor(refusal, HostStep::Create), where);
     }
   }
+}
+
+void ChannelTable::openInputOn(const CheckedOpen& checked, std::int16_t channel,
+                               host::Handle handle, std::optional<std::uint64_t> readLimit,
+                               HandleOwner owner, const Where& where) {
+  std::unique_ptr<Channel> opened;
+  try {
+    opened = newChannel(channel, OpenMode::Input, checked.bufferLength);
+    opened->canonicalName = checked.name;
+  } catch (const std::bad_alloc&) {
+    if (owner == HandleOwner::Channel) host_.close(handle);
+    raiseRunFailure(Failure::OutOfMemory, where);
+  }
+  opened->handle = handle;
+  opened->ownsHandle = owner == HandleOwner::Channel;
+  opened->readLimit = readLimit;
+  install(std::move(opened), where);
+}
+
+void ChannelTable::openGathering(std::int16_t channel, const Where& where) {
+  if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
+  if (channels_[static_cast<std::size_t>(channel)])
+    raiseRunFailure(Failure::FileAlreadyOpen, where);
+  std::unique_ptr<Channel> opened;
+  try {
+    opened = newChannel(channel, OpenMode::Output, kDefaultBufferLength);
+  } catch (const std::bad_alloc&) {
+    raiseRunFailure(Failure::OutOfMemory, where);
+  }
+  opened->ownsHandle = false;
+  opened->gathers = true;
+  install(std::move(opened), where);
+}
+
+std::string ChannelTable::takeGathered(std::int16_t channel, const Where& where) {
+  Channel& open = channelForWriting(channel, where);
+  flushChannel(open, where);
+  std::string bytes = std::move(open.gathered);
+  release(open.number);
+  return bytes;
 }
 
 std::optional<FileKey> ChannelTable::fileKeyOf(const Text& path) {
@@ -155,7 +208,7 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
   return canonicalPath(path, directory, where);
 }
 
-void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where) {
+void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {
   const std::string& name = channel.canonicalName;
   if (channel.stream) {
     const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
@@ -165,27 +218,8 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Wh
     return;
   }
   if (mode == OpenMode::Input) {
-    Refusal refusal = Refusal::AccessDenied;
-    if (hold == Hold::ForRewrite) {
-      refusal = host_.openReadWrite(name, channel.handle);
-      if (refusal == Refusal::None) channel.held = HeldFile{channel.handle};
-      // A file that may not be written is read all the same; its rewrite then fails.
-      if (refusal != Refusal::None && refusal != Refusal::AccessDenied &&
-          refusal != Refusal::WriteProtected) {
-        raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
-      }
-    }
-    if (refusal != Refusal::None) refusal = host_.openRead(name, channel.handle);
+    const Refusal refusal = host_.openRead(name, channel.handle);
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
-    if (hold == Hold::ForRewrite && !host_.isRegularFile(channel.handle)) {
-      host_.close(channel.handle);  // a FIFO, a socket or a device: nothing is read from it
-      raiseRunFailure(failureFor(Refusal::AccessDenied, HostStep::OpenInput), where);
-    }
-    std::uint64_t size = 0;  // a counter that may not be written is read to its size as well
-    if (hold == Hold::ForRewrite && !channel.held &&
-        host_.sizeOf(channel.handle, size) == Refusal::None) {
-      channel.readLimit = size;
-    }
     return;
   }
   const Refusal refusal = host_.openWrite(name, channel.handle);
@@ -202,80 +236,15 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, Hold hold, const Wh
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
 }
 
-void ChannelTable::takeHold(Channel& channel, const Where& where) {
-  HeldFile& held = *channel.held;
-  Refusal refusal = host_.holdExclusive(held.handle, kHoldBound);
-  held.exclusive = refusal == Refusal::None;
-  if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
-    refusal = host_.lockExclusive(held.handle, kHoldBound);
-    // Others keep it locked past the bound, or the file system takes no lock: it is counted and
-    // rewritten as for doors that take no lock.
-    if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
-      refusal = Refusal::None;
-    }
-  }
-  RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
-  if (!failed) failed = recoverRewrite(host_, channel.canonicalName, held.handle);
-  if (!failed) failed = {host_.sizeOf(held.handle, held.size)};
-  channel.readLimit = held.size;
-  if (failed) {
-    release(channel.number);
-    raiseRunFailure(failed.failure(), where);
-  }
-  // The file the descriptor reached, not the one the name reached before: a name swapped for
-  // another name of a file counted already fails as two names of one file do.
-  channel.identity = host_.identityOf(held.handle);
-  if (channel.identity) {
-    if (std::find(held_.begin(), held_.end(), *channel.identity) != held_.end()) {
-      release(channel.number);
-      raiseRunFailure(Failure::FileAlreadyOpen, where);
-    }
-    held_.push_back(*channel.identity);
-  }
-}
-
-void ChannelTable::keepHeld(Channel& channel) {
-  HeldFile held = *channel.held;
-  // The bytes the read took; where it stopped before the size the file had once held (a 0x1A
-  // ends the data), all of those.
-  held.consumed = channel.readToEnd ? channel.filled : held.size;
-  Text name = std::move(channel.canonicalName);
-  channels_[channel.number].reset();
-  kept_ = Kept{std::move(name), held};
-}
-
-void ChannelTable::closeHeld(Channel& channel, const Where& where) {
-  RewriteRefusal failed =
-      rewriteInPlace(host_, channel.canonicalName, *channel.held, channel.rewrite);
-  const Refusal closed = host_.close(channel.handle);
-  if (!failed) failed = {closed};
-  channels_[channel.number].reset();
-  if (failed) raiseRunFailure(failed.failure(), where);
-}
-
-void ChannelTable::dropKept() {
-  if (!kept_) return;
-  host_.close(kept_->held.handle);
-  kept_.reset();
-}
-
 void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) return;
   if (open->mode == OpenMode::Output) flushChannel(*open, where);
   if (open->inPlace) writeInPlace(*open, where);
-  if (open->held) {
-    if (open->mode == OpenMode::Input) {
-      keepHeld(*open);
-    } else {
-      closeHeld(*open, where);
-    }
-    return;
-  }
   Refusal refusal = Refusal::None;
   if (open->replacement) {
     refusal = host_.commitReplacement(*open->replacement);
-  } else {
+  } else if (open->ownsHandle) {
     refusal = host_.close(open->handle);
   }
   const bool isDevice = open->isDevice;
@@ -284,15 +253,13 @@ void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
 }
 
 void ChannelTable::closeAllChannels(const Where& where) {
-  dropKept();
   for (const int number : openNumbers()) closeChannel(static_cast<std::int16_t>(number), where);
 }
 
 void ChannelTable::closeWholeChannels(const Where& where) {
-  dropKept();
   for (const int number : openNumbers()) {
     Channel& open = *channels_[static_cast<std::size_t>(number)];
-    if (open.mode == OpenMode::Output && !open.isDevice && !open.held && !open.whole) {
+    if (open.mode == OpenMode::Output && !open.isDevice && !open.whole) {
       release(open.number);  // its bytes are not all there: the file keeps what it held
     } else {
       closeChannel(static_cast<std::int16_t>(number), where);
@@ -320,45 +287,45 @@ Channel& ChannelTable::channelForWriting(std::int16_t channel, const Where& wher
 }
 
 bool ChannelTable::refill(Channel& channel, const Where& where) {
-  if (channel.readToEnd || !readAfter(channel, 0, where)) {
-    channel.dataMayRemain = false;
+  if (channel.endOfFileMet || !readAfter(channel, 0, where)) {
+    channel.dataEnded = true;
     return false;
   }
   return true;
 }
 
 bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
-  const auto unread = static_cast<std::size_t>(channel.validBytes - channel.position);
-  if (!channel.dataMayRemain || channel.readToEnd || unread >= kLongestUnreadKept) return false;
+  const auto unread = static_cast<std::size_t>(channel.bufferedEnd - channel.position);
+  if (channel.dataEnded || channel.endOfFileMet || unread >= kLongestUnreadKept) return false;
   // a 0x1A among them ends a disk file's data: nothing after it is read
   if (!channel.isDevice &&
       std::memchr(channel.buffer + channel.position, 0x1A, unread) != nullptr) {
     return false;
   }
   std::memmove(channel.buffer, channel.buffer + channel.position, unread);
-  channel.validBytes = static_cast<std::uint16_t>(unread);
+  channel.bufferedEnd = static_cast<std::uint16_t>(unread);
   channel.position = 0;
   if (readAfter(channel, unread, where)) return true;
-  if (unread == 0) channel.dataMayRemain = false;
+  if (unread == 0) channel.dataEnded = true;
   return false;
 }
 
 bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
   auto wanted = static_cast<std::size_t>(channel.bufferLength);
   if (channel.readLimit) {
-    // a counter is read up to the size it had once held: later bytes stay for the next run
+    // a file read to a set size is read no further: the bytes it gains meanwhile are not read
     wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(wanted, *channel.readLimit - channel.filled));
+        std::min<std::uint64_t>(wanted, *channel.readLimit - channel.fileOffset));
   }
   const host::Transfer got =
       wanted == 0 ? host::Transfer{} : host_.read(channel.handle, channel.buffer + kept, wanted);
   if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
   if (got.bytes == 0) {
-    channel.readToEnd = true;
+    channel.endOfFileMet = true;
     return false;
   }
-  channel.filled += got.bytes;
-  channel.validBytes = static_cast<std::uint16_t>(kept + got.bytes);
+  channel.fileOffset += got.bytes;
+  channel.bufferedEnd = static_cast<std::uint16_t>(kept + got.bytes);
   channel.position = 0;
   if (channel.readLimit && got.bytes == wanted && isAllZeros(channel.buffer + kept, got.bytes)) {
     skipHole(channel, where);
@@ -371,12 +338,12 @@ void ChannelTable::skipHole(Channel& channel, const Where& where) {
   const Refusal refusal = host_.skipHole(channel.handle, skipped);
   if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
   // 0x00 bytes read as nothing: the zeros already in the buffer stand for the whole hole
-  channel.filled = std::min(channel.filled + skipped, *channel.readLimit);
+  channel.fileOffset = std::min(channel.fileOffset + skipped, *channel.readLimit);
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {
-  if (channel.held || channel.inPlace) {
-    channel.rewrite.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
+  if (channel.gathers) {
+    channel.gathered.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
     channel.position = 0;
     return;
   }
@@ -394,7 +361,7 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
 void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
   // The room is set aside and the file-size limit checked before a byte changes, so a full disk
   // leaves the old bulletin whole; only then is it overwritten and cut to the new length.
-  const std::string& bytes = channel.rewrite;
+  const std::string& bytes = channel.gathered;
   Refusal refusal = host_.reserve(channel.handle, bytes.size());
   if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
   const host::Transfer put = host_.writeAt(
@@ -425,13 +392,17 @@ void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWri
   raiseRunFailure(failure, where);
 }
 
+void ChannelTable::letGo(const Channel& channel) {
+  if (channel.replacement) {
+    host_.discardReplacement(*channel.replacement);
+  } else if (channel.ownsHandle) {
+    host_.close(channel.handle);
+  }
+}
+
 void ChannelTable::release(std::uint8_t number) {
   const std::unique_ptr<Channel> channel = std::move(channels_[number]);
-  if (const std::optional<host::Replacement>& replacement = channel->replacement) {
-    host_.discardReplacement(*replacement);
-  } else {
-    host_.close(channel->handle);
-  }
+  letGo(*channel);
 }
 
 }  // namespace molven

@@ -15,11 +15,11 @@
 // Output to the console device at a terminal shows each byte as its code page 437 glyph (CR and
 // LF stay line ends), so a bulletin written to the screen sends the terminal no control code.
 //
-// A counter file is read and rewritten on one handle that holds it for the whole time (see
-// `Hold`): it is counted and rewritten in place (counters/rewrite_in_place.h), never replaced.
+// A channel can also be opened on a handle its opener keeps (`openInputOn`), read to a set size,
+// and an output channel can have no file at all, its bytes kept for whoever opened it
+// (`openGathering`, `takeGathered`).
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +29,6 @@
 
 #include "core/failure.h"
 #include "core/values.h"
-#include "counters/rewrite_in_place.h"
 #include "host/host.h"
 
 namespace molven {
@@ -37,26 +36,11 @@ namespace molven {
 /// How a channel was opened.
 enum class OpenMode { Input = 1, Output = 2 };
 
-/// Whether an input channel's file is held for its rewrite in place.
-///
-/// `ForRewrite` opens the file for reading and writing and holds other writers back until the
-/// rewrite's close: with a lease (no other process has it open; a new opener waits), taken within
-/// kHoldBound while others still have it open; where no lease can be had, or others keep it open
-/// past the bound, with an exclusive flock, which holds back the doors that lock, taken within
-/// kHoldBound too; where others keep that locked past the bound, or the file system takes no lock,
-/// with neither (a file others may only read can never stop the run). Something other than a
-/// regular file (a FIFO, a socket, a device) fails with 75 before anything is read from it; a file
-/// held once in the run (by another name, or a name swapped meanwhile) fails with 55. A file that
-/// cannot be opened for writing is read as `None` does, and its rewrite then fails as an output
-/// open does. A rewrite a killed run left unfinished is completed first. The file is then read up
-/// to the size it has, no further (bytes appended later stay for the next run), and a hole in it
-/// is passed over, not read. Closing the channel keeps the file held for the output channel that
-/// next opens the same name; that channel gathers its bytes and, at its close, writes them in
-/// place of the bytes the input channel read.
-enum class Hold { None, ForRewrite };
-
-/// How long a counter file's other writers may keep it open before its rewrite gives up (70).
-inline constexpr std::chrono::milliseconds kHoldBound{2000};
+/// Who closes the handle an input channel is opened on.
+enum class HandleOwner {
+  Channel,  ///< the channel's close closes it, as for a file the channel opened
+  Opener,   ///< the opener keeps it: the channel's close leaves it open
+};
 
 /// The default buffer length of a channel.
 inline constexpr std::int16_t kDefaultBufferLength = 512;
@@ -85,30 +69,39 @@ struct FileKey {
   }
 };
 
+/// What an open has checked before it reaches the host: the console device a path names, or the
+/// canonical name of the disk file it names, and the channel's buffer length.
+struct CheckedOpen {
+  Text name;  ///< a disk file's canonical name; a console device's name as it was opened by
+  std::optional<host::Stream> device;  ///< the console device's stream
+  std::int16_t bufferLength = kDefaultBufferLength;
+};
+
 /// One open file of the run.
 struct Channel {
   std::uint8_t number = 0;
   OpenMode mode = OpenMode::Input;
   host::Handle handle = -1;
+  bool ownsHandle = true;  ///< its close closes `handle`: not one its opener keeps, nor no file
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
   std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
   std::uint8_t* buffer = nullptr;  ///< bufferLength bytes, and kLongestUnreadKept more for input
   std::uint16_t position = 0;      ///< input: next byte to give; output: bytes held
-  std::uint16_t validBytes = 0;    ///< input: bytes since the last refill, those it kept first
-  bool dataMayRemain = true;       ///< input: cleared for good at the end of the data
-  bool inPlace = false;  ///< output over the target itself: its bytes are gathered for its close
+  std::uint16_t bufferedEnd = 0;   ///< input: where the buffered bytes end (refilled, kept first)
+  bool dataEnded = false;          ///< input: set for good at the end of the data
+  bool gathers = false;  ///< output whose bytes are kept in `gathered`, not written as they come
+  bool inPlace = false;  ///< output over the target itself: gathered, and written at its close
   bool whole = false;    ///< output its writer has written completely (`markWhole`)
   Text canonicalName;    ///< of a disk file; a console device keeps the name it was opened by
   std::optional<host::Stream> stream;  ///< the console device's stream
   bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
   std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
   std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
-  std::uint64_t filled = 0;                      ///< input: bytes the refills brought
-  bool readToEnd = false;                        ///< input: a refill met the end of the file
-  std::optional<std::uint64_t> readLimit;        ///< input: a counter's size, read no further
-  std::optional<HeldFile> held;                  ///< a counter file held for its rewrite in place
-  std::string rewrite;  ///< output to a held file or in place: the bytes gathered for its close
+  std::uint64_t fileOffset = 0;                  ///< input: how far into the file reads have come
+  bool endOfFileMet = false;                     ///< input: a read met the end of the file
+  std::optional<std::uint64_t> readLimit;  ///< input: the size to read the file to, no further
+  std::string gathered;                    ///< output that gathers: the bytes written so far
 };
 
 /// The open channels of the run, at most one per number.
@@ -125,7 +118,23 @@ class ChannelTable {
   /// another channel (55), then the host's refusal. No memory for the channel's record, its name
   /// or its buffer fails with 7.
   void openChannel(const Text& path, std::int16_t channel, std::int16_t bufferLength, OpenMode mode,
-                   Hold hold = Hold::None, const Where& where = Where::current());
+                   const Where& where = Where::current());
+  /// The checks of `openChannel` that come before the host is asked, in its order, for an opener
+  /// that opens the file itself: what the open is to reach.
+  CheckedOpen checkOpen(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                        OpenMode mode, const Where& where = Where::current());
+  /// Opens input channel `channel` on `handle`, open for reading on the disk file that
+  /// `checkOpen` checked: it is read up to `readLimit` bytes when there is one (bytes the file
+  /// gains meanwhile are not read), and a hole is passed over, not read. No memory fails with 7;
+  /// a handle its opener keeps is then still open, the channel's own is closed.
+  void openInputOn(const CheckedOpen& checked, std::int16_t channel, host::Handle handle,
+                   std::optional<std::uint64_t> readLimit, HandleOwner owner,
+                   const Where& where = Where::current());
+  /// Opens output channel `channel` with no file: it keeps what is written to it for
+  /// `takeGathered`. A channel outside 1..255 fails with 52, one open with 55, no memory with 7.
+  void openGathering(std::int16_t channel, const Where& where = Where::current());
+  /// Closes a channel `openGathering` opened and gives the bytes written to it.
+  std::string takeGathered(std::int16_t channel, const Where& where = Where::current());
   /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
   /// flush or the host's close fails, the channel is released first, then the failure raised.
   void closeChannel(std::int16_t channel, const Where& where = Where::current());
@@ -134,7 +143,7 @@ class ChannelTable {
   void closeAllChannels(const Where& where = Where::current());
 
   /// Closes every open channel in number order as `closeAllChannels` does, except an output
-  /// channel to a disk file (not a held counter file) that was not marked whole: that one is
+  /// channel to a disk file, or with no file, that was not marked whole: that one is
   /// discarded, and its file keeps what it held. The failure exit's close.
   void closeWholeChannels(const Where& where = Where::current());
   /// Marks an output channel whole: everything its file is to hold has been written to it.
@@ -166,11 +175,11 @@ class ChannelTable {
   }
   /// What `readByte` would give, without taking the byte; meeting the end sets it for good.
   int peekByte(Channel& channel, const Where& where) {
-    if (!channel.dataMayRemain) return kEndOfData;
-    if (channel.position == channel.validBytes && !refill(channel, where)) return kEndOfData;
+    if (channel.dataEnded) return kEndOfData;
+    if (channel.position == channel.bufferedEnd && !refill(channel, where)) return kEndOfData;
     const std::uint8_t byte = channel.buffer[channel.position];
     if (byte == 0x1A && !channel.isDevice) {
-      channel.dataMayRemain = false;
+      channel.dataEnded = true;
       return kEndOfData;
     }
     return byte;
@@ -184,9 +193,9 @@ class ChannelTable {
   /// of a disk file, so a scanner takes only bytes it knows, and 0x1A is never one of them.
   /// kScanMargin bytes before and after them are readable.
   static std::span<const std::uint8_t> bufferedBytes(const Channel& channel) {
-    if (!channel.dataMayRemain) return {};
+    if (channel.dataEnded) return {};
     return {channel.buffer + channel.position,
-            static_cast<std::size_t>(channel.validBytes - channel.position)};
+            static_cast<std::size_t>(channel.bufferedEnd - channel.position)};
   }
   /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
   /// calls of `readByte` would. No `unreadByte` may follow.
@@ -225,7 +234,16 @@ class ChannelTable {
  private:
   /// `openChannel`, with no memory raised as std::bad_alloc.
   void openAndMake(const Text& path, std::int16_t channel, std::int16_t bufferLength, OpenMode mode,
-                   Hold hold, const Where& where);
+                   const Where& where);
+  /// `checkOpen`, with no memory raised as std::bad_alloc.
+  CheckedOpen checkAndName(const Text& path, std::int16_t channel, std::int16_t bufferLength,
+                           OpenMode mode, const Where& where);
+  /// A new channel record of `number` open in `mode`, not yet in the table.
+  static std::unique_ptr<Channel> newChannel(std::int16_t number, OpenMode mode,
+                                             std::int16_t bufferLength);
+  /// Gives `channel` its buffer and puts it in the table; with no memory for the buffer, lets go
+  /// of what it holds and fails with 7.
+  void install(std::unique_ptr<Channel> channel, const Where& where);
   /// The canonical name of file path `path` in the current directory; a current directory that
   /// cannot be named fails as its refusal maps for an open in `mode`.
   Text canonicalName(const Text& path, OpenMode mode, const Where& where);
@@ -239,25 +257,16 @@ class ChannelTable {
   void writeToTerminal(Channel& channel, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
                                  const Where& where);
-  void openHost(Channel& channel, OpenMode mode, Hold hold, const Where& where);
-  void takeHold(Channel& channel, const Where& where);
-  /// Passes over the hole a held file's position lies in, if any.
+  void openHost(Channel& channel, OpenMode mode, const Where& where);
+  /// Passes over the hole a channel read to a set size is in, if any.
   void skipHole(Channel& channel, const Where& where);
-  void keepHeld(Channel& channel);
-  void closeHeld(Channel& channel, const Where& where);
-  void dropKept();
+  /// Lets go of what a channel holds of the host: discards its replacement, or closes the handle
+  /// it owns.
+  void letGo(const Channel& channel);
   void release(std::uint8_t number);
-
-  /// A held file between its input channel's close and its output channel's open.
-  struct Kept {
-    Text canonicalName;
-    HeldFile held;
-  };
 
   host::Host& host_;
   std::array<std::unique_ptr<Channel>, 256> channels_{};
-  std::optional<Kept> kept_;
-  std::vector<host::FileIdentity> held_;  ///< every file held for its rewrite in this run
 };
 
 }  // namespace molven

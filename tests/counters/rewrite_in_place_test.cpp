@@ -1,4 +1,4 @@
-// Counting a counter file in place, through the channels that hold it from its count to its
+// Counting a counter file in place, through the counter file that holds it from its count to its
 // rewrite: whichever step of a rewrite is the last one made (a refused call stops it there, as a
 // kill would), and whatever doors append before the next count, that count gives exactly the old
 // total plus the appended uses.
@@ -7,12 +7,11 @@
 
 #include <set>
 
-#include "counters/counter_file_sum.h"
+#include "counters/counter_file.h"
 #include "counters/rewrite_in_place.h"
 #include "numbers/number_text.h"
 #include "support/failure_of.h"
 #include "support/fake_host.h"
-#include "textfiles/field_reader.h"
 
 namespace molven {
 namespace {
@@ -31,25 +30,20 @@ std::string ones(int count) {
   return bytes;
 }
 
-/// One count of the counter file as consolidation makes it: held for its rewrite, summed, then
-/// rewritten in place as its sum in record form. Gives the sum, or -1 when the run failed.
+/// One count of the counter file as consolidation makes it: held, summed, then rewritten in place
+/// as its sum in record form. Gives the sum, or -1 when the run failed.
 Count consolidate(FakeHost& host) {
-  ChannelTable channels(host);
+  molven::Run run(host);
   Count sum = 0;
   const int failure = failureOf([&] {
-    channels.openChannel("c.cnt", 1, -1, OpenMode::Input, Hold::ForRewrite);
+    HeldCounters held;
+    CounterFile counter(run, "c.cnt", 1, held);
     Count last = 0;
-    addNumberFields(channels, 1, sum, last);
-    channels.closeChannel(1);
-    channels.openChannel("c.cnt", 1, -1, OpenMode::Output);
-    Channel& out = channels.channelForWriting(1);
-    for (const char byte : recordForm(sum) + "\r\n") {
-      channels.writeByte(out, static_cast<std::uint8_t>(byte), Where::current());
-    }
-    channels.closeChannel(1);
+    counter.sum(sum, last);
+    counter.rewrite(sum);
   });
   if (failure == 0) return sum;
-  channels.closeAllChannels();
+  run.channels.closeAllChannels();
   return -1;
 }
 

@@ -22,7 +22,7 @@ expect "no configuration" 'app/molven.cpp:*: *openChannel(kConfigurationFile*' "
 # A door whose counter file is missing: the open of that file fails.
 printf 'Board\r\navatar.bbs\r\nplain.bbs\r\n1\r\nDoor\r\nmissing.cnt\r\n' >molven.cfg
 decoded=$("$molven" </dev/null | "$source/scripts/decode-address")
-expect "missing counter file" 'counters/consolidate.cpp:*: *openChannel(*OpenMode::Input*' "$decoded"
+expect "missing counter file" 'counters/consolidate.cpp:*: *CounterFile counter(*' "$decoded"
 
 # An address given as an argument, in either case, and one no file of a tree has.
 address=$("$molven" </dev/null | grep -oE '[0-9A-F]{4}:[0-9A-F]{4}')

@@ -289,6 +289,48 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
   host.fault = {};  // the channels close after `reads` is gone
 }
 
+// A channel on a handle its opener keeps reads no byte past its limit, and its close, like the
+// failure exit's, leaves the handle open for the opener.
+TEST_F(ChannelsTest, AChannelOnAKeptHandleReadsToItsLimitAndLeavesTheHandleOpen) {
+  for (const bool failureExit : {false, true}) {
+    host.files["/board/c.cnt"] = "12\r\n34\r\n";
+    host::Handle handle = -1;
+    ASSERT_EQ(host.openReadWrite("/board/c.cnt", handle), Refusal::None);
+    const CheckedOpen checked = channels.checkOpen("c.cnt", 1, -1, OpenMode::Input);
+    EXPECT_EQ(checked.name, "/board/c.cnt");
+    channels.openInputOn(checked, 1, handle, 4, HandleOwner::Opener);
+    host.files["/board/c.cnt"] += "5\r\n";  // gained after the limit was taken
+    EXPECT_EQ(readAll(1), "12\r\n");
+    if (failureExit) {
+      channels.closeWholeChannels();
+    } else {
+      channels.closeChannel(1);
+    }
+    EXPECT_EQ(host.openHandles(), 1u) << "the opener's handle is still open";
+    host.close(handle);
+  }
+}
+
+// A channel with no file keeps what is written to it for its opener; left unfinished, the failure
+// exit drops it and writes nothing anywhere.
+TEST_F(ChannelsTest, AGatheringChannelGivesItsBytesToItsOpenerOnly) {
+  channels.openGathering(2);
+  Channel& out = channels.channelForWriting(2);
+  const std::string bytes(700, 'x');  // more than a buffer
+  for (const char c : bytes)
+    channels.writeByte(out, static_cast<std::uint8_t>(c), Where::current());
+  EXPECT_EQ(channels.takeGathered(2), bytes);
+  EXPECT_TRUE(channels.openNumbers().empty());
+
+  channels.openGathering(2);
+  EXPECT_EQ(failureOf([&] { channels.openGathering(2); }), 55);
+  channels.writeByte(channels.channelForWriting(2), 'x', Where::current());
+  channels.closeWholeChannels();
+  EXPECT_TRUE(channels.openNumbers().empty());
+  EXPECT_TRUE(host.files.empty());
+  EXPECT_EQ(host.writes.size(), 0u);
+}
+
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
   for (std::int16_t number : std::initializer_list<std::int16_t>{0, 1, 255, 256, -1}) {
     EXPECT_EQ(failureOf([&] { channels.closeChannel(number); }), 0);
