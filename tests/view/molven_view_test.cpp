@@ -172,6 +172,8 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
   const auto usage = [](const std::string& problem) {
     return Eq("molven-view: " + problem +
               "\nUsage: molven-view [--color[=WHEN]] [--no-color] [--html] FILE\n"
+              "       molven-view [--color[=WHEN]] [--no-color] --history HISTORY [--days N]\n"
+              "       molven-view --html --history HISTORY [--days N] FILE\n"
               "       molven-view -h | --help | --version\n"
               "Try 'molven-view --help' for more information.\n");
   };
