@@ -7,8 +7,26 @@ namespace molven::view {
 CsvReader::CsvReader(CsvRecordSink& sink) : sink_(sink) {}
 
 void CsvReader::feed(std::string_view block) {
-  for (char byte : block) {
-    take(byte);
+  const char* at = block.data();
+  const char* const end = at + block.size();
+  while (at < end) {
+    // Inside a field, the bytes up to the next one that means something go in at once.
+    const char* plain = at;
+    if (state_ == State::Unquoted) {
+      while (plain < end && *plain != ',' && *plain != '\r' && *plain != '\n' && *plain != '"') {
+        ++plain;
+      }
+    } else if (state_ == State::Quoted) {
+      while (plain < end && *plain != '"' && *plain != '\n') {
+        ++plain;
+      }
+    }
+    if (plain != at) {
+      fields_[used_ - 1].append(at, plain);
+      at = plain;
+      continue;
+    }
+    take(*at++);
   }
 }
 
