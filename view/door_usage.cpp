@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace molven::view {
 
@@ -39,8 +40,7 @@ void DoorUsage::block(std::span<const HistoryRecord> records) {
   for (const std::size_t index : lastRun_) {
     series_[index].inLastRun = false;
   }
-  std::vector<std::size_t> thisRun;
-  thisRun.reserve(records.size());
+  thisRun_.clear();
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::size_t index = 0;
     if (matches_[i] >= 0) {
@@ -55,9 +55,11 @@ void DoorUsage::block(std::span<const HistoryRecord> records) {
       series_.push_back(std::move(fresh));
     }
     follow(index, records[i], day);
-    thisRun.push_back(index);
+    thisRun_.push_back(index);
   }
-  lastRun_ = std::move(thisRun);
+  // Swapped, not copied: both keep their room, so a run takes no allocation once the board's
+  // doors are known.
+  std::swap(lastRun_, thisRun_);
 }
 
 void DoorUsage::matchSeries(std::span<const HistoryRecord> records) {

@@ -89,6 +89,7 @@ class DoorUsage final : public HistoryBlockSink {
   long firstRunDay_ = 0;  ///< the oldest day of any run
   std::vector<Series> series_;
   std::vector<std::size_t> lastRun_;  ///< the series of each record of the last run, in order
+  std::vector<std::size_t> thisRun_;  ///< the series of each record of the run being read
   std::vector<long> matches_;         ///< per record of a run: its place in lastRun_, or -1
   std::vector<char> claimed_;         ///< per place in lastRun_: followed by a record already
 };

@@ -145,7 +145,8 @@ std::string legend(const UsageWindow& window) {
   const double first = kPlotTop + kPlotHeight + kLegendGap;
   for (std::size_t i = 0; i < window.rows.size(); ++i) {
     const double x = kPlotLeft + kLegendColumn * static_cast<double>(i % kLegendPerRow);
-    const double y = first + kLegendRow * static_cast<double>(i / kLegendPerRow);
+    const std::size_t legendRow = i / kLegendPerRow;
+    const double y = first + kLegendRow * static_cast<double>(legendRow);
     out += rect(x, y, 12, 12, doorColourHex(window.rows[i].door)) + "/>\n";
     out += text(x + 18, y + 11, "start", chartName(window.rows[i]));
   }
@@ -164,18 +165,18 @@ std::string usageChart(const UsageWindow& window) {
   const std::size_t legendRows = (window.rows.size() + kLegendPerRow - 1) / kLegendPerRow;
   const double height =
       kPlotTop + kPlotHeight + kLegendGap + kLegendRow * static_cast<double>(legendRows) + 8;
-  const std::string size = "width=\"" + number(kWidth) + "\" height=\"" + number(height) + "\"";
-  return "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" " + size + " viewBox=\"0 0 " +
-         number(kWidth) + " " + number(height) +
-         "\" role=\"img\" aria-label=\"Door uses per day\" style=\"display: block; margin-top: "
-         "16px; background: #000\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"11\" "
-         "fill=\"" +
-         std::string(kInk) + "\">\n" +
-         text(kPlotLeft, 20, "start",
-              "Door uses per day, " + dateText(window.firstDay) + " to " +
-                  dateText(window.lastDay)) +
-         bars(window, slot, kPlotHeight / top) + axes(window, slot, top) + legend(window) +
-         "</svg>\n";
+  const std::string size = number(kWidth) + "\" height=\"" + number(height);
+  std::string chart = R"(<svg class="chart" xmlns="http://www.w3.org/2000/svg" width=")" + size +
+                      R"(" viewBox="0 0 )" + number(kWidth) + ' ' + number(height) +
+                      R"(" role="img" aria-label="Door uses per day")" +
+                      R"( style="display: block; margin-top: 16px; background: #000")" +
+                      R"( font-family="DejaVu Sans, sans-serif" font-size="11" fill=")" +
+                      std::string(kInk) + "\">\n";
+  chart +=
+      text(kPlotLeft, 20, "start",
+           "Door uses per day, " + dateText(window.firstDay) + " to " + dateText(window.lastDay));
+  chart += bars(window, slot, kPlotHeight / top) + axes(window, slot, top) + legend(window);
+  return chart + "</svg>\n";
 }
 
 }  // namespace molven::view
