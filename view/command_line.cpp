@@ -192,13 +192,15 @@ std::string_view usageText() {
 std::string helpText() {
   return std::string(usageText()) +
          "Shows a molven bulletin, plain or coloured with AVATAR codes, in the terminal, or\n"
-         "writes it as a web page. With FILE -, reads standard input.\n"
+         "writes it as a web page; shows the door history alone, or its chart on the page.\n"
+         "With FILE -, reads standard input.\n"
          "\n"
          "  --color[=WHEN]  colour the text: always, never or auto; --color alone is always\n"
          "  --no-color      the same as --color=never\n"
          "  --html          write the bulletin as a standalone HTML page, in colour\n"
-         "  --history=HISTORY  show the door history molven keeps: uses per day as a\n"
-         "                  table and bars, or with --html a chart under the bulletin\n"
+         "  --history=HISTORY\n"
+         "                  show the door history molven keeps, as uses per day: a table\n"
+         "                  and bars, or with --html a chart under the bulletin's page\n"
          "  --days=N        the history's last N days (1 to 3660; 14 by default)\n"
          "  -h, --help      show this help and exit\n"
          "  --version       show the version and exit\n"
