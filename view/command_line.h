@@ -3,11 +3,14 @@
 // may come in any order, long options may be shortened to any unambiguous prefix, `--` ends the
 // options, and a FILE of `-` is standard input.
 //   molven-view [--color[=WHEN]] [--no-color] [--html] FILE
+//   molven-view [--color[=WHEN]] [--no-color] --history HISTORY [--days N]
+//   molven-view --html --history HISTORY [--days N] FILE
 //   molven-view -h | --help | --version
 // WHEN is always, never or auto; --color alone is always, --no-color is --color=never, and the
-// last of them counts. Any unknown or malformed option, or a file count other than one for a
-// view, is a usage error. --help and --version need no file and win over a view; --help wins
-// over --version.
+// last of them counts. N is a whole number of days from 1 to 3660, 14 when not given. Any
+// unknown or malformed option, --days without --history, a file count other than one for a
+// bulletin or a page, or a file given to the history's terminal view, is a usage error. --help
+// and --version need no file and win over a view; --help wins over --version.
 
 #include <span>
 #include <string>
@@ -30,8 +33,10 @@ struct CommandLine {
   Action action = Action::UsageError;
   ColourWhen colour = ColourWhen::Auto;  ///< from --color and --no-color
   bool html = false;                     ///< --html: write a web page, not terminal text
-  std::string path;                      ///< the file to view, "-" for standard input (View)
-  std::string problem;                   ///< what is wrong (UsageError only)
+  std::string path;  ///< the bulletin to view, "-" for standard input; empty for the history alone
+  std::string history;  ///< --history: the door history to show; empty when not asked for
+  int days = 14;        ///< --days: how many days of the history the view covers
+  std::string problem;  ///< what is wrong (UsageError only)
 };
 
 /// Parses the arguments after the program name.

@@ -1,6 +1,7 @@
 #include "view/html_screen.h"
 
 #include <array>
+#include <utility>
 
 #include "view/cp437.h"
 
@@ -78,7 +79,8 @@ void appendText(unsigned char byte, std::string& out) {
 
 }  // namespace
 
-HtmlScreen::HtmlScreen(std::string_view title, std::string& out) : out_(out) {
+HtmlScreen::HtmlScreen(std::string_view title, std::string& out, std::string belowScreen)
+    : out_(out), belowScreen_(std::move(belowScreen)) {
   out_ += kHeadStart;
   for (char character : title) {
     const auto byte = static_cast<unsigned char>(character);
@@ -124,6 +126,7 @@ void HtmlScreen::clear() {
 void HtmlScreen::finish() {
   closeSpan();
   out_ += kScreenEnd;
+  out_ += belowScreen_;
   out_ += "</body>\n</html>\n";
 }
 

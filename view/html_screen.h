@@ -10,7 +10,8 @@
 // becomes spaces up to the next multiple of eight columns, so no byte of a bulletin can become
 // markup. A row holds 80 characters; the 81st starts the next row, as on the PC's screen, and a
 // line end right after the 80th ends that same row. A clear starts a new screen: the page shows
-// only what comes after the last clear.
+// only what comes after the last clear. Markup given to the page (the history's chart) follows
+// the screen.
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ namespace molven::view {
 class HtmlScreen final : public Screen {
  public:
   /// A page titled `title` (any bytes; printable ASCII is kept, anything else shows as '?'),
-  /// appending to `out`, which must outlive it.
-  HtmlScreen(std::string_view title, std::string& out);
+  /// appending to `out`, which must outlive it, with the markup `belowScreen` under the screen.
+  HtmlScreen(std::string_view title, std::string& out, std::string belowScreen = {});
 
   void write(std::string_view characters) override;
   void newLine() override;
@@ -45,6 +46,7 @@ class HtmlScreen final : public Screen {
   void closeSpan();
 
   std::string& out_;               ///< where the page goes
+  std::string belowScreen_;        ///< markup under the screen
   std::uint8_t attribute_ = 0x07;  ///< the current attribute
   bool blink_ = false;             ///< blink turned on since the last attribute
   bool spanOpen_ = false;          ///< a span of the current attribute is open

@@ -1,5 +1,6 @@
-// molven-view: shows a molven bulletin in a modern terminal, or writes it as a web page. Exit
-// status 0 when shown, 1 when the file cannot be read or the output cannot be written, 2 for a
+// molven-view: shows a molven bulletin in a modern terminal, or writes it as a web page, and the
+// door history molven keeps as a table or, on the page, a chart. Exit status 0 when shown, 1 when
+// a file cannot be read (or the history is malformed) or the output cannot be written, 2 for a
 // usage error.
 
 #include <fcntl.h>
@@ -16,8 +17,13 @@
 
 #include "view/avatar_decoder.h"
 #include "view/command_line.h"
+#include "view/door_usage.h"
+#include "view/history_error.h"
+#include "view/history_reader.h"
 #include "view/html_screen.h"
 #include "view/terminal_screen.h"
+#include "view/usage_chart.h"
+#include "view/usage_table.h"
 
 namespace molven::view {
 
@@ -65,10 +71,10 @@ bool drain(std::string& out) {
   return written;
 }
 
-/// Decodes the open file `fd`, called `name` in reports, onto `screen`, whose output collects in
-/// `out`, and writes it to stdout block by block; the exit status.
-int stream(int fd, std::string_view name, Screen& screen, std::string& out) {
-  AvatarDecoder decoder(screen);
+/// Reads the open file `fd`, called `name` in reports, to its end, handing each block to `take`,
+/// which returns false when the output could not be written; the exit status.
+template <typename Take>
+int readBlocks(int fd, std::string_view name, Take take) {
   std::vector<char> block(kBlockSize);
   for (;;) {
     const ssize_t got = read(fd, block.data(), block.size());
@@ -79,18 +85,51 @@ int stream(int fd, std::string_view name, Screen& screen, std::string& out) {
       return fail(name);
     }
     if (got == 0) {
-      break;
+      return kShown;
     }
-    decoder.decode({block.data(), static_cast<std::size_t>(got)});
-    if (!drain(out)) {
+    if (!take(std::string_view(block.data(), static_cast<std::size_t>(got)))) {
       return fail("standard output");
     }
+  }
+}
+
+/// Decodes the open file `fd`, called `name` in reports, onto `screen`, whose output collects in
+/// `out`, and writes it to stdout block by block; the exit status.
+int stream(int fd, std::string_view name, Screen& screen, std::string& out) {
+  AvatarDecoder decoder(screen);
+  const int status = readBlocks(fd, name, [&](std::string_view block) {
+    decoder.decode(block);
+    return drain(out);
+  });
+  if (status != kShown) {
+    return status;
   }
   decoder.finish();
   if (!drain(out) || std::fflush(stdout) != 0) {
     return fail("standard output");
   }
   return kShown;
+}
+
+/// Reads the door history at `path` into `usage`; the exit status. A malformed history is
+/// reported as PATH:LINE: why.
+int readHistory(const std::string& path, DoorUsage& usage) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return fail(path);
+  }
+  HistoryReader reader(usage);
+  int status = kFailed;
+  try {
+    status = readBlocks(fd, path, [&](std::string_view block) {
+      reader.feed(block);
+      return true;
+    });
+  } catch (const HistoryError& error) {
+    std::fprintf(stderr, "molven-view: %s:%ld: %s\n", path.c_str(), error.line(), error.what());
+  }
+  close(fd);
+  return status;
 }
 
 /// The title of the web page of the file at `path`: its last component.
@@ -101,37 +140,58 @@ std::string_view pageTitle(std::string_view path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
-/// The screen the command line asks for, appending to `out`.
-std::unique_ptr<Screen> makeScreen(const CommandLine& line, std::string& out) {
+/// The screen the command line asks for, appending to `out`, with `belowScreen` under a page's
+/// screen.
+std::unique_ptr<Screen> makeScreen(const CommandLine& line, std::string& out,
+                                   std::string belowScreen) {
   if (line.html) {
-    return std::make_unique<HtmlScreen>(pageTitle(line.path), out);
+    return std::make_unique<HtmlScreen>(pageTitle(line.path), out, std::move(belowScreen));
   }
   return std::make_unique<TerminalScreen>(colourWanted(line.colour) ? Colour::On : Colour::Off,
                                           out);
 }
 
-/// Shows the file the command line names; the exit status.
-int view(const CommandLine& line) {
+/// Shows the bulletin the command line names, with `belowScreen` under a page's screen; the exit
+/// status.
+int viewBulletin(const CommandLine& line, std::string belowScreen) {
   const bool fromStandardInput = line.path == kStandardInput;
   const int fd = fromStandardInput ? STDIN_FILENO : open(line.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return fail(line.path);
   }
   std::string out;
-  const int status =
-      stream(fd, fromStandardInput ? "standard input" : line.path, *makeScreen(line, out), out);
+  const int status = stream(fd, fromStandardInput ? "standard input" : line.path,
+                            *makeScreen(line, out, std::move(belowScreen)), out);
   if (!fromStandardInput) {
     close(fd);
   }
   return status;
 }
 
-/// Writes `text` to stdout for --help or --version; the exit status.
+/// Writes `text` to stdout (the help, the version, the history's table); the exit status.
 int tell(std::string_view text) {
   if (!put(stdout, text) || std::fflush(stdout) != 0) {
     return fail("standard output");
   }
   return kShown;
+}
+
+/// Shows what the command line asks for: the bulletin, the history's table, or the bulletin's page
+/// with the history's chart; the exit status.
+int view(const CommandLine& line) {
+  if (line.history.empty()) {
+    return viewBulletin(line, {});
+  }
+  DoorUsage usage(line.days);
+  const int status = readHistory(line.history, usage);
+  if (status != kShown) {
+    return status;
+  }
+  if (line.html) {
+    return viewBulletin(line, usageChart(usage.window()));
+  }
+  const Colour colour = colourWanted(line.colour) ? Colour::On : Colour::Off;
+  return tell(usageTable(usage.window(), colour));
 }
 
 /// Runs the command line; the exit status.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/view/history_text.h"
+
 namespace molven::view {
 namespace {
 
@@ -67,6 +69,8 @@ constexpr Rgb kBrightMagenta{0xFF, 0x55, 0xFF};
 constexpr Rgb kBrightCyan{0x55, 0xFF, 0xFF};
 constexpr Rgb kYellow{0xFF, 0xFF, 0x55};
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+constexpr Rgb kGrey{0xAA, 0xAA, 0xAA};
+constexpr Rgb kBrightBlue{0x55, 0x55, 0xFF};
 
 /// A screenshot, read from its PNG file.
 class Image {
@@ -250,6 +254,13 @@ class BrowserPage : public ::testing::Test {
                              std::to_string(milliseconds) + "ms; }</style>\n");
     const std::filesystem::path html = dir_ / ("page-" + name + ".html");
     std::ofstream(html, std::ios::binary) << page;
+    return draw(html, name, "860,160", reducedMotion);
+  }
+
+  /// The page at `html` as the browser draws it in a window of `size` ("WIDTH,HEIGHT"), asking for
+  /// reduced motion or not; `name` tells its files apart.
+  Image draw(const std::filesystem::path& html, const std::string& name, const std::string& size,
+             bool reducedMotion) const {
     const std::filesystem::path shot = dir_ / ("shot-" + name + ".png");
     std::vector<std::string> argv = {kChromium,
                                      "--headless",
@@ -260,7 +271,7 @@ class BrowserPage : public ::testing::Test {
                                      "--disable-component-update",
                                      "--disable-sync",
                                      "--user-data-dir=" + (dir_ / ("profile-" + name)).string(),
-                                     "--window-size=860,160",
+                                     "--window-size=" + size,
                                      "--force-device-scale-factor=1",
                                      "--hide-scrollbars",
                                      "--screenshot=" + shot.string(),
@@ -339,6 +350,110 @@ TEST_F(BrowserPage, DrawsTheCellsInTheirColoursAndGlyphs) {
   for (int x = line.x0; x < line.x1; ++x) {
     EXPECT_EQ(shown.at(x, line.y0 + quarter / 2), kBlack) << x;
     EXPECT_EQ(shown.at(x, line.y1 - 1 - quarter / 2), kBlack) << x;
+  }
+}
+
+/// The uses of three doors over four nights, and so the counts of their history: the busiest
+/// night has 100 uses, the chart's full height.
+constexpr double kUses[3][4] = {{10, 20, 0, 50}, {30, 0, 40, 25}, {0, 60, 10, 25}};
+/// The colours of the three doors: those of the AVATAR bulletin's first three rows.
+constexpr Rgb kDoorColours[3] = {kBrightBlue, kWhite, kBrightRed};
+
+/// Where the chart's plot lies in a screenshot, found by its axes.
+struct Plot {
+  int left = 0;    ///< the first x right of the left axis
+  int width = 0;   ///< pixels from there to the bottom axis's end
+  int bottom = 0;  ///< the bottom axis's y
+  int height = 0;  ///< pixels from the left axis's top to the bottom axis
+};
+
+/// Finds the plot: the bottom axis is the longest grey row (more than 600 pixels), the left one
+/// the grey column that rises highest from the first pixels of that row (the scale's mark for 0
+/// may stick out left of it). A zero plot when there is none.
+Plot findPlot(const Image& image) {
+  Plot plot;
+  int rowStart = 0;
+  int rowLength = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width();) {
+      int run = 0;
+      while (x + run < image.width() && image.at(x + run, y) == kGrey) {
+        ++run;
+      }
+      if (run > 600 && run > rowLength) {
+        rowStart = x;
+        rowLength = run;
+        plot.bottom = y;
+      }
+      x += run + 1;
+    }
+  }
+  for (int x = rowStart; x < rowStart + 8 && rowLength > 0; ++x) {
+    int top = plot.bottom;
+    while (top > 0 && image.at(x, top - 1) == kGrey) {
+      --top;
+    }
+    if (plot.bottom - top > plot.height) {
+      plot.height = plot.bottom - top;
+      plot.left = x + 1;
+      plot.width = rowStart + rowLength - plot.left;
+    }
+  }
+  return plot;
+}
+
+/// The page of a short bulletin with the chart of four nights of kUses under it.
+class BrowserChart : public BrowserPage {};
+
+TEST_F(BrowserChart, DrawsEachDoorsUsesWhereTheHistoryPutsThem) {
+  std::string history(testing::kHistoryHeader);
+  double counts[3] = {100, 100, 100};
+  for (int night = -1; night < 4; ++night) {
+    std::vector<testing::DoorRecord> records;
+    for (int door = 0; door < 3; ++door) {
+      counts[door] += night < 0 ? 0 : kUses[door][night];
+      records.push_back({door + 1, "Door <" + std::to_string(door + 1) + ">",
+                         "C" + std::to_string(door + 1), std::to_string(int(counts[door]))});
+    }
+    history += testing::block(testing::nightOf("2026-12-2" + std::to_string(2 + night)), records);
+  }
+  std::ofstream(dir_ / "history.csv", std::ios::binary) << history;
+  // Four days: the night before the first counts no uses, so the view covers it too; --days 4
+  // leaves it out.
+  ASSERT_EQ(runProgram({MOLVEN_VIEW_BINARY, "--html", "--history", (dir_ / "history.csv").string(),
+                        "--days", "4", (dir_ / "bulletin.avt").string()},
+                       dir_ / "chart.html", dir_ / "view.err", dir_),
+            0)
+      << readFile(dir_ / "view.err");
+  const Image shot = draw(dir_ / "chart.html", "chart", "860,700", false);
+  ASSERT_GT(shot.width(), 0);
+  const Plot plot = findPlot(shot);
+  ASSERT_GT(plot.width, 600) << "no axis found";
+  ASSERT_GT(plot.height, 100);
+  // The plot stands under the screen, whose rows of blocks are above it.
+  ASSERT_GT(plot.bottom - plot.height, 4 * 16);
+
+  const double slot = plot.width / 4.0;
+  const double perUse = plot.height / 100.0;
+  for (int night = 0; night < 4; ++night) {
+    SCOPED_TRACE("night " + std::to_string(night));
+    const int middle = static_cast<int>(plot.left + slot * (night + 0.5));
+    double below = 0;
+    for (int door = 0; door < 3; ++door) {
+      const double uses = kUses[door][night];
+      if (uses > 0) {
+        const int y = static_cast<int>(plot.bottom - (below + uses / 2) * perUse);
+        EXPECT_EQ(shot.at(middle, y), kDoorColours[door]) << "door " << door + 1;
+      }
+      below += uses;
+    }
+    // Nothing above the bar, nothing in the gap between two bars.
+    const int aboveBar = static_cast<int>(plot.bottom - below * perUse) - 3;
+    if (aboveBar > plot.bottom - plot.height) {
+      EXPECT_EQ(shot.at(middle, aboveBar), kBlack);
+    }
+    const int gap = static_cast<int>(plot.left + slot * night) + 2;
+    EXPECT_EQ(shot.at(gap, plot.bottom - 5), kBlack);
   }
 }
 

@@ -51,6 +51,33 @@ TEST(CommandLine, ViewsOneFileWithTheOptionsInAnyOrder) {
   }
 }
 
+TEST(CommandLine, ShowsTheHistoryAloneOrUnderTheBulletinsPage) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    bool html;
+    std::string path;
+    std::string history;
+    int days;
+  };
+  const Case cases[] = {
+      {{"--history", "h.csv"}, false, "", "h.csv", 14},
+      {{"--history=h.csv", "--days=30"}, false, "", "h.csv", 30},
+      {{"--days", "1", "--hi", "h.csv"}, false, "", "h.csv", 1},
+      {{"--history", "h.csv", "--days", "3660"}, false, "", "h.csv", 3660},
+      {{"d", "--html", "--history", "h.csv"}, true, "d", "h.csv", 14},
+      {{"--html", "--history=h.csv", "--d=7", "-"}, true, "-", "h.csv", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown(c.arguments));
+    const CommandLine line = parseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, Action::View);
+    EXPECT_EQ(line.html, c.html);
+    EXPECT_EQ(line.path, c.path);
+    EXPECT_EQ(line.history, c.history);
+    EXPECT_EQ(line.days, c.days);
+  }
+}
+
 // --help and --version need no file and win over a view, --help over --version.
 TEST(CommandLine, HelpAndVersionWinOverAView) {
   struct Case {
@@ -68,6 +95,7 @@ TEST(CommandLine, HelpAndVersionWinOverAView) {
 }
 
 TEST(CommandLine, RefusesBadUsageSayingWhy) {
+  const std::string badDays = "' for '--days'; a whole number of days from 1 to 3660";
   const std::string badWhen = "' for '--color'; valid arguments are 'always', 'never' and 'auto'";
   struct Case {
     std::vector<std::string_view> arguments;
@@ -83,6 +111,16 @@ TEST(CommandLine, RefusesBadUsageSayingWhy) {
       {{"--color=sometimes", "d"}, "invalid argument 'sometimes" + badWhen},
       {{"--color=", "d"}, "invalid argument '" + badWhen},
       {{"--help", "--bogus"}, "unrecognized option '--bogus'"},  // wherever it stands
+      {{"--history"}, "option '--history' requires an argument"},
+      {{"--history", "h.csv", "d"}, "the history's terminal view takes no file"},
+      {{"--html", "--history", "h.csv"}, "no file given"},
+      {{"--html", "--history", "h.csv", "d", "e"}, "more than one file given"},
+      {{"--days", "7", "d"}, "option '--days' needs '--history'"},
+      {{"--history", "h", "--days", "0"}, "invalid argument '0" + badDays},
+      {{"--history", "h", "--days", "3661"}, "invalid argument '3661" + badDays},
+      {{"--history", "h", "--days", "+7"}, "invalid argument '+7" + badDays},
+      {{"--history", "h", "--days", "7x"}, "invalid argument '7x" + badDays},
+      {{"--history", "h", "--days="}, "invalid argument '" + badDays},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown(c.arguments));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/emulator.h"
+#include "tests/view/history_text.h"
 
 namespace molven::view {
 namespace {
@@ -50,6 +52,7 @@ struct Outcome {
   int status = -1;  ///< the exit status, -1 when it did not exit
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  ///< the most memory it held at once (its peak resident set)
 };
 
 /// The contents of the file at `path`.
@@ -76,10 +79,15 @@ std::string readFile(const std::filesystem::path& path) {
   _exit(127);
 }
 
-/// The exit status of the child `pid`, once it has ended.
-int waitFor(pid_t pid) {
+/// The exit status of the child `pid`, once it has ended; its peak resident set, in kilobytes,
+/// goes to `peakKilobytes` when given.
+int waitFor(pid_t pid, long* peakKilobytes = nullptr) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  if (peakKilobytes != nullptr) {
+    *peakKilobytes = usage.ru_maxrss;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -117,7 +125,7 @@ class MolvenView : public ::testing::Test {
       execViewer(args, std::nullopt);
     }
     Outcome outcome;
-    outcome.status = waitFor(pid);
+    outcome.status = waitFor(pid, &outcome.peakKilobytes);
     outcome.out = ownOut ? readFile(out) : "";
     outcome.err = readFile(err);
     return outcome;
@@ -172,6 +180,8 @@ TEST_F(MolvenView, OptionsFilesAndExitStatus) {
   const auto usage = [](const std::string& problem) {
     return Eq("molven-view: " + problem +
               "\nUsage: molven-view [--color[=WHEN]] [--no-color] [--html] FILE\n"
+              "       molven-view [--color[=WHEN]] [--no-color] --history HISTORY [--days N]\n"
+              "       molven-view --html --history HISTORY [--days N] FILE\n"
               "       molven-view -h | --help | --version\n"
               "Try 'molven-view --help' for more information.\n");
   };
@@ -250,6 +260,115 @@ TEST_F(MolvenView, ColourOnlyOnATerminalThatAllowsIt) {
     SCOPED_TRACE(c.name);
     EXPECT_THAT(runOnTerminal(c.args, c.noColor), c.output);
   }
+}
+
+/// A door history of three nights of two doors, a reset, a name to quote, and a torn last block.
+std::string threeNights() {
+  using testing::block;
+  using testing::nightOf;
+  return std::string(testing::kHistoryHeader) +
+         block(nightOf("2026-12-23"), {{1, "One", "C1.CNT", "10"}, {2, "A, \"B\"", "C2", "7"}}) +
+         block(nightOf("2026-12-24"), {{1, "One", "C1.CNT", "14"}, {2, "A, \"B\"", "C2", "1"}}) +
+         block(nightOf("2026-12-25"), {{1, "One", "C1.CNT", "15"}, {2, "A, \"B\"", "C2", "3"}}) +
+         nightOf("2026-12-26") + ",2,1,One,C1.CNT,99\r\n";
+}
+
+TEST_F(MolvenView, ShowsTheHistoryOrSaysWhichLineIsWrong) {
+  std::ofstream(dir_ / "history.csv", std::ios::binary) << threeNights();
+  std::ofstream(dir_ / "bad.csv", std::ios::binary)
+      << testing::kHistoryHeader << "2026-12-23T03:00:00+01:00,1,1,One,C1.CNT,ten\r\n";
+  // One: 10, 14, 15. A, "B": 7, then reset to 1, then 3. The bars' 68 columns stand for One's 5.
+  const auto tableShown = AllOf(
+      StartsWith("Door uses per day, 2026-12-23 to 2026-12-25\n"
+                 "\n"
+                 "       Dec\n"
+                 "Door    23  24  25\n"
+                 "One      0   4   1\n"
+                 "A, \"B\"   0   0   2\n"
+                 "Total    0   4   3\n"
+                 "\n"
+                 "Door   Uses\n"),
+      HasSubstr("\nOne       5 █████████████████████████████████████████████████████████"
+                "███████████\n"),
+      HasSubstr("\nA, \"B\"    2 ███████████████████████████\n"),
+      EndsWith("\nTotal     7\n\nA, \"B\": counter reset on 2026-12-24\n"), Not(HasSubstr("\x1b")));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    ::testing::Matcher<const std::string&> out;
+    ::testing::Matcher<const std::string&> err;
+  };
+  const Case cases[] = {
+      {"the table", {"--history", "history.csv"}, 0, tableShown, IsEmpty()},
+      {"the last two days",
+       {"--history=history.csv", "--days=2"},
+       0,
+       AllOf(StartsWith("Door uses per day, 2026-12-24 to 2026-12-25\n"),
+             HasSubstr("One       5 ")),
+       IsEmpty()},
+      {"in colour",
+       {"--color", "--history", "history.csv"},
+       0,
+       AllOf(HasSubstr("One       5 \x1b[0;1;34;40m█"), HasSubstr("█\x1b[0m\n")),
+       IsEmpty()},
+      {"under the bulletin's page",
+       {"--html", "--history", "history.csv", bulletin_},
+       0,
+       AllOf(HasSubstr("MOLVEN V.10</span>"), HasSubstr("</pre>\n<svg class=\"chart\""),
+             HasSubstr("<title>A, &quot;B&quot;, 2026-12-25: 2</title>"),
+             EndsWith("</svg>\n</body>\n</html>\n")),
+       IsEmpty()},
+      {"a malformed line",
+       {"--history", "bad.csv"},
+       1,
+       IsEmpty(),
+       Eq("molven-view: bad.csv:2: the count 'ten' is not a decimal number\n")},
+      {"a malformed line under a page",
+       {"--html", "--history", "bad.csv", bulletin_},
+       1,
+       IsEmpty(),
+       Eq("molven-view: bad.csv:2: the count 'ten' is not a decimal number\n")},
+      {"no history",
+       {"--history", "none.csv"},
+       1,
+       IsEmpty(),
+       Eq("molven-view: none.csv: No such file or directory\n")},
+      {"a directory", {"--history", "."}, 1, IsEmpty(), Eq("molven-view: .: Is a directory\n")},
+      {"no whole run",
+       {"--history", "/dev/null"},
+       0,
+       Eq("The door history holds no whole run yet.\n"),
+       IsEmpty()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = runPiped(c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_THAT(outcome.out, c.out);
+    EXPECT_THAT(outcome.err, c.err);
+  }
+}
+
+// Ten years of nightly runs of a board of 255 doors take no more memory than one year: the view
+// keeps the window's days, not the file.
+TEST_F(MolvenView, TheHistoryTakesMemoryOfItsDaysNotOfItsLength) {
+  const std::uintmax_t year = testing::writeNightlyHistory(dir_ / "year.csv", 365, 255);
+  const std::uintmax_t decade = testing::writeNightlyHistory(dir_ / "decade.csv", 3650, 255);
+  ASSERT_GT(decade, 9 * year);
+  const Outcome short_ = runPiped({"--history", "year.csv"});
+  const Outcome long_ = runPiped({"--history", "decade.csv"});
+  ASSERT_EQ(short_.status, 0) << short_.err;
+  ASSERT_EQ(long_.status, 0) << long_.err;
+  // Both end with the same fourteen nights of the same doors, each door i used i times a night.
+  const std::string lastDoor = "\nDoor number 255   255   255   255   255";
+  EXPECT_NE(short_.out.find(lastDoor), std::string::npos);
+  EXPECT_NE(long_.out.find(lastDoor), std::string::npos);
+  EXPECT_TRUE(short_.out.starts_with("Door uses per day, 2017-12-18 to 2017-12-31\n"));
+  EXPECT_TRUE(long_.out.starts_with("Door uses per day, 2026-12-16 to 2026-12-29\n"));
+  EXPECT_GT(short_.peakKilobytes, 0);
+  EXPECT_LE(long_.peakKilobytes, short_.peakKilobytes + 512)
+      << "a year took " << short_.peakKilobytes << " kB, ten took " << long_.peakKilobytes;
 }
 
 }  // namespace
