@@ -1,7 +1,6 @@
 #include "app/check.h"
 
 #include <algorithm>
-#include <new>
 
 #include "app/molven.h"
 #include "app/shown_text.h"
@@ -125,19 +124,12 @@ CheckResult checkBoard(host::Host& host) {
   CheckResult result;
   host.currentDirectory(result.directory);
   host::DryRunHost dryRun(host);
-  try {
-    Run run(dryRun);
-    try {
-      runMolven(run, result.configuration, result.doors);
-    } catch (const RunFailure& failure) {
-      result.failure = failure;
-      result.distrust = run.distrust;
-    } catch (const std::bad_alloc&) {
-      result.failure = RunFailure(Failure::OutOfStringSpace, Place{});
-    }
-  } catch (const std::bad_alloc&) {
-    result.failure = RunFailure(Failure::OutOfMemory, Place{});
-  }
+  runAndReport(dryRun, result.configuration, result.doors,
+               [&result](const Run& run, const RunFailure& failure) {
+                 result.failure = failure;
+                 result.distrust = run.distrust;
+                 return failure.number();
+               });
   result.journalsSetAside = dryRun.setAsideSeen();
   return result;
 }

@@ -88,6 +88,4 @@ Text failureReport(const RunFailure& failure) {
   return report;
 }
 
-Text startupFailureReport(const Text& text) { return "\r\n" + text + "\r\n"; }
-
 }  // namespace molven
