@@ -601,8 +601,8 @@ using enum Failure;
 
 // clang-format off
 constexpr std::array kCauses = {
-    CauseRow{OutOfData, "The colour list was read past its end: a fault of molven itself, which a "
-             "run never meets."},
+    CauseRow{OutOfData, "Reading past the end of a program's built-in data; molven reads none, "
+             "so a run never raises it."},
     CauseRow{IllegalFunctionCall, "A value outside what an operation takes: a field of molven.cfg "
              "or of a counter file over 32,766 bytes, or a door name over 27 bytes, which a "
              "bulletin row cannot take."},
