@@ -4,13 +4,15 @@
 
 #include "app/molven.h"
 #include "app/shown_text.h"
+#include "bulletins/listing.h"
 #include "host/dry_run_host.h"
 #include "numbers/number_text.h"
 
 namespace molven {
 namespace {
 
-constexpr std::size_t kNameWidth = 27;  // the longest door name a bulletin takes
+/// A door's name column: the longest door name a bulletin takes.
+constexpr auto kNameWidth = static_cast<std::size_t>(kPaddedNameLength);
 constexpr std::size_t kPathWidth = 32;
 
 // A text of the board as its callers see it.

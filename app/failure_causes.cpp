@@ -532,9 +532,8 @@ Found nameTooLong(const Inspection& in) {
     const std::size_t length = in.result.doors.entry(door).name.size();
     if (length <= kLongestName) continue;
     return "Door " + std::to_string(door) + "'s name " + doorName(in, door) + " is " +
-           std::to_string(length) +
-           " bytes; the most is 27, so that its row keeps the columns "
-           "of the bulletin. Shorten it in molven.cfg.";
+           std::to_string(length) + " bytes; the most is " + std::to_string(kLongestName) +
+           ", so that its row keeps the columns of the bulletin. Shorten it in molven.cfg.";
   }
   return std::nullopt;
 }
