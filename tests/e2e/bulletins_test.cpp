@@ -79,10 +79,13 @@ TEST(Bulletins, TheWorkedLineAndTotal) {
   std::string date;
   ASSERT_EQ(board.runDated(date).status, 0);
   const std::string plain = board.read("doors.txt");
-  const std::string line = sp(18) + "Reed Tiles" + sp(17) + " 42 \r\n";
-  const auto at = plain.find(line);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(line.find('4') + 1, 47u) << "the count's first digit stands in column 47";
+  const std::size_t name = plain.find("Reed Tiles");
+  ASSERT_NE(name, std::string::npos);
+  const std::size_t lineStart = plain.rfind('\n', name) + 1;
+  EXPECT_EQ(plain.substr(lineStart, plain.find("\r\n", name) - lineStart),
+            sp(18) + "Reed Tiles" + sp(17) + " 42 ");
+  EXPECT_EQ(plain.find_first_of("0123456789", name) - lineStart + 1, 47u)
+      << "the count's first digit stands in column 47";
   EXPECT_NE(plain.find("a total of  123 times!\r\n"), std::string::npos);
 }
 
