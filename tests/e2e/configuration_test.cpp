@@ -104,44 +104,48 @@ TEST(FailureExit, PromptsAtATerminalAndOneKeyEndsTheRun) {
   EXPECT_EQ(report.find('x'), std::string::npos) << "the key is not echoed";
 }
 
+/// The settings the wrapper shell printed after `marker` ("before=" or "after="): up to the end
+/// of that line; empty when the shell printed none.
+std::string printedSettings(const std::string& out, std::string_view marker) {
+  const std::size_t at = out.find(marker);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + marker.size();
+  return out.substr(start, out.find_first_of("\r\n", start) - start);
+}
+
 /// The terminal settings a run at the prompt leaves: a key Ctrl-C gives (read as a key, as any
 /// other) or an ending signal from elsewhere (which ends the run by it) leave the terminal as it
-/// was before the run. The run is wrapped in a shell that prints `stty -g` before and after it;
+/// was before the run. The run is wrapped in a shell that prints `stty -g` before and after it,
+/// each on a line of its own after a marker, whatever the run or the shell left on the line before;
 /// for the signal the shell itself waits until the run has turned echo off, then sends it.
 TEST(FailureExit, TheTerminalIsLeftAsItWasWhateverEndsThePrompt) {
   constexpr std::string_view kPrompt = "Hit any key to return to system";
+  constexpr std::string_view kBefore = "printf 'before=%s\\n' \"$(stty -g)\"; ";
+  constexpr std::string_view kAfter = "printf '\\nafter=%s\\n' \"$(stty -g)\"; exit $s";
   struct Ending {
     const char* what;
     const char* key;
     std::string_view prompt;  ///< after which the key is typed; none: at once
-    const char* script;
+    std::string run;          ///< the shell's commands that make the run and set s to its status
     int status;
   };
-  const std::vector<Ending> endings = {
-      {"Ctrl-C", "\x03", kPrompt, "stty -g; \"$@\"; s=$?; stty -g; exit $s", 53},
-      {"SIGTERM", "", "",
-       "exec 3<&0; stty -g; \"$@\" <&3 3<&- & run=$!; "
-       "until stty -a | grep -q -- '-echo '; do sleep 0.01; done; "
-       "kill -TERM $run; wait $run; s=$?; stty -g; exit $s",
-       128 + 15}};
+  const std::vector<Ending> endings = {{"Ctrl-C", "\x03", kPrompt, "\"$@\"; s=$?; ", 53},
+                                       {"SIGTERM", "", "",
+                                        "exec 3<&0; \"$@\" <&3 3<&- & run=$!; "
+                                        "until stty -a | grep -q -- '-echo '; do sleep 0.01; done; "
+                                        "kill -TERM $run; wait $run; s=$?; ",
+                                        128 + 15}};
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);
     Board board;
-    const RunResult result = board.runInTerminal(ending.key, ending.prompt,
-                                                 {.wrapper = {"sh", "-c", ending.script, "sh"}});
+    const std::string script = std::string(kBefore) + ending.run + std::string(kAfter);
+    const RunResult result =
+        board.runInTerminal(ending.key, ending.prompt, {.wrapper = {"sh", "-c", script, "sh"}});
     EXPECT_EQ(result.status, ending.status) << result.out;
     EXPECT_NE(result.out.find(kPrompt), std::string::npos) << result.out;
-    const std::string before = result.out.substr(0, result.out.find('\n'));
-    // The settings after the run are the last line, which an ending signal may leave on the
-    // prompt's own line: they follow the last line end and the last prompt, whichever is later.
-    std::string after = result.out.substr(0, result.out.find_last_not_of("\r\n") + 1);
-    const std::size_t prompt = after.rfind(kPrompt);
-    const std::size_t lineEnd = after.find_last_of('\n');
-    const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
-    after = after.substr(prompt != std::string::npos && prompt >= start ? prompt + kPrompt.size()
-                                                                        : start);
+    const std::string before = printedSettings(result.out, "before=");
     EXPECT_FALSE(before.empty()) << result.out;
-    EXPECT_EQ(after, before) << result.out;
+    EXPECT_EQ(printedSettings(result.out, "\nafter="), before) << result.out;
   }
 }
 
