@@ -18,6 +18,7 @@
 
 #include "e2e/board.h"
 #include "e2e/fault_injection.h"
+#include "e2e/three_door_board.h"
 
 namespace molven::e2e {
 namespace {
@@ -37,15 +38,6 @@ const Invocation kCheck{{"--check"}, "board"};
 const Invocation kCheckEntering{{"--check", "-C", "board"}, ""};
 
 const std::map<int, std::string> kReports = {{7, "Out of memory"}, {14, "Out of string space"}};
-
-void writeBoard(const Board& board) {
-  board.write("board/molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "2",
-                                        "Door One,c1.cnt", "Door Two,c2.cnt"}));
-  board.write("board/c1.cnt", crlf({"1", "1"}));
-  board.write("board/c2.cnt", crlf({"5", "2"}));
-  board.write("board/doors.txt", "old plain");
-  board.write("board/doors.avt", "old avatar");
-}
 
 bool checks(const Invocation& invocation) {
   return !invocation.args.empty() && invocation.args.front() == "--check";
@@ -113,10 +105,10 @@ void sweep(const Invocation& invocation) {
   ASSERT_TRUE(shim && *shim) << "FAILING_ALLOCATION names the preloaded malloc";
   Board logs;
   Board normal;
-  writeBoard(normal);
+  writeThreeDoorBoard(normal, "board/");
   const Files before = withoutDates(normal.snapshot());
   Board counting;
-  writeBoard(counting);
+  writeThreeDoorBoard(counting, "board/");
   const RunResult counted =
       runAs(invocation, counting, {{"MOLVEN_COUNT_ALLOCATIONS", logs.path("count")}});
   ASSERT_EQ(counted.status, 0) << counted.out;
@@ -130,7 +122,7 @@ void sweep(const Invocation& invocation) {
   for (long n = 1; n <= allocations; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
     Board board;
-    writeBoard(board);
+    writeThreeDoorBoard(board, "board/");
     const Files untouched = board.snapshot();
     const RunResult result =
         runAs(invocation, board, {{"MOLVEN_FAIL_ALLOCATION", std::to_string(n)}});

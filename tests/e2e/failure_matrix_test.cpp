@@ -2,11 +2,11 @@
 // the exact console output up to and including the report, the exit status (the failure's
 // number), nothing on standard error, and the bytes of every file on the board afterwards.
 //
-// Every row starts from one board of three doors. What a row leaves is stated against the
-// board just before its run and against an uninterrupted run of the same board: the files a row
-// names end as the uninterrupted run left them, every other file keeps its bytes (a bulletin the
-// run did not finish keeps its old ones), and no other file appears (a replacement left behind
-// would).
+// Every row starts from the three-door board (e2e/three_door_board.h). What a row leaves is
+// stated against the board just before its run and against an uninterrupted run of the same
+// board: the files a row names end as the uninterrupted run left them, every other file keeps its
+// bytes (a bulletin the run did not finish keeps its old ones), and no other file appears (a
+// replacement left behind would).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,16 +27,12 @@
 
 #include "e2e/board.h"
 #include "e2e/fault_injection.h"
+#include "e2e/three_door_board.h"
 
 namespace molven::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// The configuration every row starts from.
-const std::string kConfiguration =
-    crlf({"Main Board", "doors.avt", "doors.txt", "3", "Door One,c1.cnt", "Door Two,c2.cnt",
-          "Door Three,c3.cnt"});
 
 /// Door 2's counter file over a page long, read as the usual one is: 5, 1500 lines of 0, 2.
 const std::string kLongDoorTwo = [] {
@@ -44,16 +40,6 @@ const std::string kLongDoorTwo = [] {
   for (int line = 0; line < 1500; ++line) bytes += "0\r\n";
   return bytes + "2\r\n";
 }();
-
-/// Writes the board every row starts from.
-void writeBoard(const Board& board) {
-  board.write("molven.cfg", kConfiguration);
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("c2.cnt", crlf({"5", "2"}));
-  board.write("c3.cnt", crlf({"1", "3"}));
-  board.write("doors.txt", "old plain");
-  board.write("doors.avt", "old avatar");
-}
 
 /// What an uninterrupted run of the board gives.
 struct Uninterrupted {
@@ -67,7 +53,7 @@ const Uninterrupted& uninterrupted() {
   static const Uninterrupted made = [] {
     Board board;
     Board logs;
-    writeBoard(board);
+    writeThreeDoorBoard(board);
     const std::string log = logs.path("calls.log");
     RunOptions options;
     if (straceCanTrace()) options.wrapper = recordingCalls(log);
@@ -78,17 +64,6 @@ const Uninterrupted& uninterrupted() {
     return run;
   }();
   return made;
-}
-
-/// The first `count` CR LF lines of `text`.
-std::string firstLines(const std::string& text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t n = 0; n < count; ++n) {
-    end = text.find("\r\n", end);
-    if (end == std::string::npos) throw std::out_of_range("fewer lines than asked for");
-    end += 2;
-  }
-  return text.substr(0, end);
 }
 
 /// Unmounts, when dropped, the file system a row mounted on a directory of its board.
@@ -135,7 +110,7 @@ struct Scene {
 
 /// The board's configuration becomes the usual one with `from` made `to`.
 void editConfiguration(Scene& scene, std::string_view from, std::string_view to) {
-  std::string text = kConfiguration;
+  std::string text = kThreeDoorConfiguration;
   text.replace(text.find(from), from.size(), to);
   scene.board.write("molven.cfg", text);
 }
@@ -243,10 +218,10 @@ std::vector<Row> rows() {
       {"Configuration_ReadError", ioError("read", "/molven.cfg>"),
        "Device I/O error", 57, 0, {}},
       {"Configuration_ThreeFields",
-       [](Scene& s) { s.board.write("molven.cfg", firstLines(kConfiguration, 3)); },
+       [](Scene& s) { s.board.write("molven.cfg", firstLines(kThreeDoorConfiguration, 3)); },
        "Input past end of file", 62, 0, {}},
       {"Configuration_EndsInAnEmptyLine",
-       [](Scene& s) { s.board.write("molven.cfg", kConfiguration + "\r\n"); },
+       [](Scene& s) { s.board.write("molven.cfg", kThreeDoorConfiguration + "\r\n"); },
        "Input past end of file", 62, 0, {}},
       {"Configuration_FieldOver32766Bytes", edit("Main Board", std::string(32767, 'x')),
        "Illegal function call", 5, 0, {}},
@@ -415,7 +390,7 @@ class FailureMatrix : public ::testing::TestWithParam<Row> {};
 TEST_P(FailureMatrix, ReportsExitsAndLeavesEveryFile) {
   const Row& row = GetParam();
   Scene scene;
-  writeBoard(scene.board);
+  writeThreeDoorBoard(scene.board);
   row.arrange(scene);
   if (IsSkipped() || HasFatalFailure()) return;
   const auto before = scene.board.snapshot();
