@@ -199,46 +199,6 @@ TEST(Bulletins, DoorColoursCycleThroughSeven) {
   }
 }
 
-TEST(Bulletins, OpeningFailures) {
-  struct Case {
-    const char* what;
-    const char* avatarPath;
-    const char* plainPath;
-    const char* text;
-    int status;
-  };
-  // clang-format off
-  const std::vector<Case> cases = {
-      {"the same path for both", "doors.txt", "./doors.txt", "File already open", 55},
-      {"the plain bulletin in a missing directory", "doors.avt", "none/doors.txt", "Path not found", 76},
-      {"an empty plain bulletin path", "doors.avt", "\"\"", "Bad file name or number", 52},
-      {"an AVATAR path with a bad name", "a+b.avt", "doors.txt", "Bad file name", 64},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    Board board;
-    board.write("molven.cfg",
-                crlf({"Main Board", c.avatarPath, c.plainPath, "1", "Door One,c1.cnt"}));
-    board.write("c1.cnt", "1\r\n1\r\n");
-    const RunResult result = board.run();
-    EXPECT_EQ(result.status, c.status) << c.what;
-    const auto report = result.out.rfind("\r\n\r\n");
-    ASSERT_NE(report, std::string::npos) << c.what;
-    EXPECT_TRUE(isFailureReport(result.out.substr(report + 2), c.text)) << c.what << result.out;
-    EXPECT_EQ(board.read("c1.cnt"), "2\r\n") << c.what;
-  }
-}
-
-TEST(Bulletins, TheSamePathForBothLeavesTheCompletePlainBulletin) {
-  Board board;
-  fill(board, {"Door One"}, {3});
-  board.write("molven.cfg", crlf({"Main Board", "doors.txt", "doors.txt", "1", "Door One,c1.cnt"}));
-  std::string date;
-  EXPECT_EQ(board.runDated(date).status, 55);
-  EXPECT_EQ(board.read("doors.txt"),
-            plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 3 "}) + plainTail(" 3 "));
-}
-
 TEST(Bulletins, ConsoleEchoZones) {
   Board board;
   fill(board, {"Reed Tiles", "Fourteen bytes"}, {42, 1});

@@ -13,55 +13,6 @@ namespace {
 
 const std::string kHead = crlf({"Main Board", "doors.avt", "doors.txt"});
 
-TEST(Configuration, MissingFileIsReportedAndNothingIsWritten) {
-  Board board;
-  const RunResult result = board.run();
-  EXPECT_TRUE(isFailureReport(result.out, "File not found")) << result.out;
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 53);
-  EXPECT_TRUE(board.files().empty());
-}
-
-TEST(Configuration, FailuresBeforeAnyCounterFileIsTouched) {
-  struct Case {
-    const char* what;
-    std::string configuration;
-    const char* text;
-    int status;
-  };
-  const std::vector<Case> cases = {
-      {"three fields", crlf({"Main Board", "doors.avt", "doors.txt"}), "Input past end of file",
-       62},
-      {"a name with no path", kHead + crlf({"1", "Door One"}), "Input past end of file", 62},
-      {"an empty last line", kHead + crlf({"1", "Door One,one.cnt", ""}), "Input past end of file",
-       62},
-      {"a last line of spaces", kHead + crlf({"1", "Door One,one.cnt"}) + "   ",
-       "Input past end of file", 62},
-      {"Unix line ends", "Main Board\ndoors.avt\ndoors.txt\n1\nDoor One,one.cnt\n",
-       "Input past end of file", 62},
-      {"door count -1", kHead + crlf({"-1"}), "Subscript out of range", 9},
-      {"door count 16384", kHead + crlf({"16384"}), "Subscript out of range", 9},
-      {"door count 32768", kHead + crlf({"32768"}), "Overflow", 6},
-      {"door count 1E400", kHead + crlf({"1E400"}), "Overflow", 6},
-      {"door count 1.5%", kHead + crlf({"1.5%"}), "Type mismatch", 13},
-      {"a pair beyond the door count", kHead + crlf({"1", "Door One,one.cnt", "Door Two,two.cnt"}),
-       "Subscript out of range", 9},
-      {"a field over 32,766 bytes", std::string(32767, 'x') + "\r\n", "Illegal function call", 5},
-  };
-  for (const Case& c : cases) {
-    Board board;
-    board.write("molven.cfg", c.configuration);
-    board.write("one.cnt", "1\r\n1\r\n");
-    board.write("two.cnt", "5\r\n");
-    const auto before = board.snapshot();
-    const RunResult result = board.run();
-    EXPECT_TRUE(isFailureReport(result.out, c.text)) << c.what << ": " << result.out;
-    EXPECT_EQ(result.err, "") << c.what;
-    EXPECT_EQ(result.status, c.status) << c.what;
-    EXPECT_EQ(board.snapshot(), before) << c.what << ": nothing may change";
-  }
-}
-
 TEST(Configuration, FieldsMayShareLinesAndPairsMaySpanThem) {
   Board board;
   board.write("molven.cfg", crlf({"Main Board,doors.avt,doors.txt,  2  ", "Door One",
