@@ -23,6 +23,7 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
 /// configuration and the door table then hold what the run had read and summed so far, and the
 /// configuration's progress says where it stopped.
 void runMolven(Run& run, Configuration& configuration, DoorTable& doors);
+
 /// The exit status of a molven that could not start or carry on for want of memory, after
 /// kStartupOutOfMemoryReport.
 inline constexpr int kStartupStatus = 1;

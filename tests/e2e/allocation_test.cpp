@@ -2,11 +2,11 @@
 // that enters its board with -C and of a check, with and without -C, fails in turn (a preloaded
 // malloc, tests/e2e/failing_allocation.cpp). Each then ends normally, or with the report the rules
 // give (7 "Out of memory" where a channel's buffer or the door table finds no memory, 14 "Out of
-// string space" where a text does not fit), or where there is no run to report it, before one
-// starts or after a check's run, with the start-up report "Out of memory" and status 1; never with
-// an abort. A run leaves every file with its old or its new bytes (a bulletin being written, which
-// the failure exit closes, the start of its new ones), no replacement file, and a following run
-// leaves what a run never disturbed leaves; a check says what the run it made would do and
+// string space" where a text does not fit), or, where no run can report it (before a run starts,
+// or while a check shows its table), with the start-up report "Out of memory" and status 1; never
+// with an abort. A run leaves every file with its old or its new bytes (a bulletin being written,
+// which the failure exit closes, the start of its new ones), no replacement file, and a following
+// run leaves what a run never disturbed leaves; a check says what the run it made would do and
 // changes nothing. The self-contained binary carries its own allocator and is not swept.
 
 #include <gtest/gtest.h>
