@@ -1,17 +1,18 @@
 #include "app/check.h"
 
 #include <algorithm>
-#include <new>
 
 #include "app/molven.h"
 #include "app/shown_text.h"
+#include "bulletins/listing.h"
 #include "host/dry_run_host.h"
 #include "numbers/number_text.h"
 
 namespace molven {
 namespace {
 
-constexpr std::size_t kNameWidth = 27;  // the longest door name a bulletin takes
+/// A door's name column: the longest door name a bulletin takes.
+constexpr auto kNameWidth = static_cast<std::size_t>(kPaddedNameLength);
 constexpr std::size_t kPathWidth = 32;
 
 // A text of the board as its callers see it.
@@ -125,19 +126,12 @@ CheckResult checkBoard(host::Host& host) {
   CheckResult result;
   host.currentDirectory(result.directory);
   host::DryRunHost dryRun(host);
-  try {
-    Run run(dryRun);
-    try {
-      runMolven(run, result.configuration, result.doors);
-    } catch (const RunFailure& failure) {
-      result.failure = failure;
-      result.distrust = run.distrust;
-    } catch (const std::bad_alloc&) {
-      result.failure = RunFailure(Failure::OutOfStringSpace, Place{});
-    }
-  } catch (const std::bad_alloc&) {
-    result.failure = RunFailure(Failure::OutOfMemory, Place{});
-  }
+  runAndReport(dryRun, result.configuration, result.doors,
+               [&result](const Run& run, const RunFailure& failure) {
+                 result.failure = failure;
+                 result.distrust = run.distrust;
+                 return failure.number();
+               });
   result.journalsSetAside = dryRun.setAsideSeen();
   return result;
 }

@@ -532,9 +532,8 @@ Found nameTooLong(const Inspection& in) {
     const std::size_t length = in.result.doors.entry(door).name.size();
     if (length <= kLongestName) continue;
     return "Door " + std::to_string(door) + "'s name " + doorName(in, door) + " is " +
-           std::to_string(length) +
-           " bytes; the most is 27, so that its row keeps the columns "
-           "of the bulletin. Shorten it in molven.cfg.";
+           std::to_string(length) + " bytes; the most is " + std::to_string(kLongestName) +
+           ", so that its row keeps the columns of the bulletin. Shorten it in molven.cfg.";
   }
   return std::nullopt;
 }
@@ -601,8 +600,8 @@ using enum Failure;
 
 // clang-format off
 constexpr std::array kCauses = {
-    CauseRow{OutOfData, "The colour list was read past its end: a fault of molven itself, which a "
-             "run never meets."},
+    CauseRow{OutOfData, "Reading past the end of a program's built-in data; molven reads none, "
+             "so a run never raises it."},
     CauseRow{IllegalFunctionCall, "A value outside what an operation takes: a field of molven.cfg "
              "or of a counter file over 32,766 bytes, or a door name over 27 bytes, which a "
              "bulletin row cannot take."},

@@ -10,7 +10,6 @@
 #include "app/molven.h"
 #include "app/shown_text.h"
 #include "host/host.h"
-#include "run/run_end.h"
 
 namespace {
 
@@ -65,29 +64,17 @@ bool enterDirectories(host::Host& host, const CommandLine& line) {
   return true;
 }
 
-// A run of the board in the current directory: its exit status.
-int runBoard(host::Host& host) {
-  try {
-    Run run(host);
-    try {
-      runMolven(run);
-      return 0;
-    } catch (const RunFailure& failure) {
-      return reportRunFailure(run, failure);
-    } catch (const std::bad_alloc&) {
-      return reportRunFailure(run, RunFailure(Failure::OutOfStringSpace, Place{}));
-    }
-  } catch (const std::bad_alloc&) {
-    host.writeConsole(startupFailureReport("Out of memory"));
-    return 1;
-  }
+// --check: the table of what a run would do and why it would stop, on standard output; the
+// status the run would end with.
+int check(host::Host& host) {
+  const CheckResult result = checkBoard(host);
+  writeOut(checkTable(result) + checkExplanation(result, host), stdout);
+  return checkStatus(result);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::Host& host = host::posixHost();  // first: it sets up the process's standard descriptors
-  const CommandLine line = parseCommandLine(argc, argv);
+// Carries out what the command line asks; gives the exit status. An allocation that fails
+// outside a run escapes as std::bad_alloc.
+int carryOut(host::Host& host, const CommandLine& line) {
   switch (line.action) {
     case Action::Help: return answer(helpText());
     case Action::Version: return answer(versionText());
@@ -97,8 +84,17 @@ int main(int argc, char** argv) {
     case Action::Check: break;
   }
   if (!enterDirectories(host, line)) return kCommandLineStatus;
-  if (line.action == Action::Run) return runBoard(host);
-  const CheckResult result = checkBoard(host);
-  writeOut(checkTable(result) + checkExplanation(result, host), stdout);
-  return checkStatus(result);
+  return line.action == Action::Run ? runBoard(host) : check(host);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::Host& host = host::posixHost();  // first: it sets up the process's standard descriptors
+  try {
+    return carryOut(host, parseCommandLine(argc, argv));
+  } catch (const std::bad_alloc&) {
+    host.writeConsole(kStartupOutOfMemoryReport);
+    return kStartupStatus;
+  }
 }

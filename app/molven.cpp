@@ -52,10 +52,10 @@ void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
   endRun(run);
 }
 
-void runMolven(Run& run) {
+int runBoard(host::Host& host) {
   Configuration configuration;
   DoorTable doors;
-  runMolven(run, configuration, doors);
+  return runAndReport(host, configuration, doors, reportRunFailure);
 }
 
 }  // namespace molven

@@ -1,7 +1,10 @@
 #pragma once
 // The run itself: the configuration is read, then the three phases run in a fixed order.
 
+#include <new>
+
 #include "board/door_table.h"
+#include "core/failure.h"
 #include "run/run.h"
 
 namespace molven {
@@ -20,7 +23,32 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
 /// configuration and the door table then hold what the run had read and summed so far, and the
 /// configuration's progress says where it stopped.
 void runMolven(Run& run, Configuration& configuration, DoorTable& doors);
-/// The whole run, on data of its own.
-void runMolven(Run& run);
+
+/// The exit status of a molven that could not start or carry on for want of memory, after
+/// kStartupOutOfMemoryReport.
+inline constexpr int kStartupStatus = 1;
+
+/// Makes the board's run on `host`, reading and summing into `configuration` and `doors`, and
+/// gives its exit status: 0 after the normal end, else `reportFailure(run, failure)` for the
+/// failure that ends it; an allocation that fails within the run is failure 14 "Out of string
+/// space". An allocation that fails before the run starts, or while its failure is reported,
+/// escapes as std::bad_alloc.
+template <typename ReportFailure>
+int runAndReport(host::Host& host, Configuration& configuration, DoorTable& doors,
+                 ReportFailure reportFailure) {
+  Run run(host);
+  try {
+    runMolven(run, configuration, doors);
+    return 0;
+  } catch (const RunFailure& failure) {
+    return reportFailure(run, failure);
+  } catch (const std::bad_alloc&) {
+    return reportFailure(run, RunFailure(Failure::OutOfStringSpace, Place{}));
+  }
+}
+
+/// The board's run on `host`, on data of its own, ended as a run ends: by the failure exit's
+/// report (reportRunFailure) when it fails. Gives its exit status.
+int runBoard(host::Host& host);
 
 }  // namespace molven

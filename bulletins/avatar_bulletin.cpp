@@ -1,9 +1,10 @@
 #include "bulletins/avatar_bulletin.h"
 
+#include <array>
+
 #include "board/channel_plan.h"
 #include "bulletins/banner.h"
 #include "bulletins/listing.h"
-#include "textfiles/field_reader.h"
 #include "textfiles/text_helpers.h"
 
 namespace molven {
@@ -18,11 +19,8 @@ constexpr std::int16_t kSetAttribute = 0x01;
 constexpr std::int16_t kBlink = 0x02;
 constexpr std::int16_t kAttributeEscape = 0x10;
 
-/// The colours the rows take in turn: seven quoted one-byte items, read as a built-in list.
-constexpr std::string_view kColourCycle =
-    " \"\x89\",\"\x8F\",\"\x8C\",\"\x8D\",\"\x8B\",\"\x8A\",\"\x8E\"";
-/// Rows in one turn of the cycle.
-constexpr int kColoursInCycle = 7;
+/// The attributes the rows take in turn, door 1 the first, door 8 the first again.
+constexpr std::array<std::int16_t, 7> kColourCycle = {0x89, 0x8F, 0x8C, 0x8D, 0x8B, 0x8A, 0x8E};
 
 /// The listing in AVATAR colours.
 class AvatarListing final : public ListingRenderer {
@@ -30,8 +28,7 @@ class AvatarListing final : public ListingRenderer {
   explicit AvatarListing(LineWriter& writer)
       : writer_(writer),
         prefix_(joinTexts(joinTexts(charText(kCommand), charText(kSetAttribute)),
-                          charText(kAttributeEscape))),
-        colours_(kColourCycle) {}
+                          charText(kAttributeEscape))) {}
 
   void heading(const Text& boardName) override {
     using namespace banner;
@@ -53,9 +50,9 @@ class AvatarListing final : public ListingRenderer {
     line({""});
   }
   void row(const ListingRow& row) override {
-    const Text item = colours_.readListItem();
-    if (row.door % kColoursInCycle == 0) colours_.rewindList();  // the next row starts the cycle
-    const Text indent = joinTexts(joinTexts(spaceRun(kRowIndent), prefix_), item);
+    const std::int16_t attribute =
+        kColourCycle[static_cast<std::size_t>(row.door - 1) % kColourCycle.size()];
+    const Text indent = joinTexts(spaceRun(kRowIndent), colour(attribute));
     writer_.channel(kChannel)
         .text(joinTexts(indent, joinTexts(row.name, row.pad)))
         .number(row.count, ItemEnding::LineEnd);
@@ -78,7 +75,6 @@ class AvatarListing final : public ListingRenderer {
 
   LineWriter& writer_;
   const Text prefix_;
-  BuiltInList colours_;
 };
 
 }  // namespace

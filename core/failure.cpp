@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/fnv1a.h"
+
 namespace molven {
 namespace {
 
@@ -43,11 +45,7 @@ constexpr std::string_view kModuleField = "QX7     ";
 std::uint16_t fileNumber(std::string_view path) {
   const auto slash = path.find_last_of('/');
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  std::uint32_t hash = 2166136261u;
-  for (const char c : path) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
+  const auto hash = host::fnv1a<std::uint32_t>(path);
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
@@ -87,7 +85,5 @@ Text failureReport(const RunFailure& failure) {
   report += "\r\n";
   return report;
 }
-
-Text startupFailureReport(const Text& text) { return "\r\n" + text + "\r\n"; }
 
 }  // namespace molven

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <source_location>
+#include <string_view>
 
 #include "core/values.h"
 
@@ -87,7 +88,8 @@ Text placeText(Place place);
 /// the place, CR LF.
 Text failureReport(const RunFailure& failure);
 
-/// The report of a failure before the run's first step (no number, no place): CR LF, text, CR LF.
-Text startupFailureReport(const Text& text);
+/// The report of a molven that finds no memory outside a run, before it can start one among
+/// them (no number, no place), written as it stands, with no allocation.
+inline constexpr std::string_view kStartupOutOfMemoryReport = "\r\nOut of memory\r\n";
 
 }  // namespace molven

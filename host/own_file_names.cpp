@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/fnv1a.h"
+
 namespace molven::host {
 namespace {
 
@@ -12,16 +14,6 @@ namespace {
 constexpr std::size_t kLongestNamePart = 200;
 constexpr std::string_view kJournalEnd = ".molven-journal";
 constexpr std::string_view kRunLockEnd = ".molven-lock";
-
-/// FNV-1a over the bytes of `text`.
-std::uint64_t hashOf(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325;
-  for (const char byte : text) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 0x100000001b3;
-  }
-  return hash;
-}
 
 /// `number` as 16 lower-case hexadecimal digits.
 std::string hexOf(std::uint64_t number) {
@@ -39,7 +31,7 @@ std::string ownName(std::string_view targetName, std::string_view end, int alter
       std::string(end) + (alternative == 0 ? "" : "-" + std::to_string(alternative));
   if (1 + targetName.size() + tail.size() <= NAME_MAX) return "." + std::string(targetName) + tail;
   return "." + std::string(targetName.substr(0, kLongestNamePart)) + "." +
-         hexOf(hashOf(targetName)) + tail;
+         hexOf(fnv1a<std::uint64_t>(targetName)) + tail;
 }
 
 }  // namespace

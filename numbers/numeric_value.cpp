@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "numbers/decimal_digit.h"
 
 namespace molven {
 namespace {
@@ -20,8 +21,6 @@ constexpr int kSignificantDigits = 18;
 /// An exponent this large overflows or underflows whatever the mantissa; capping it there keeps
 /// every sum of exponents well inside an int.
 constexpr int kExponentCap = 100000;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// The bytes a decimal number steps over wherever they stand.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

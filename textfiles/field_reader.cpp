@@ -133,7 +133,7 @@ void collectField(Source& source, Field& field) {
   finishRead<Field>(source, collectBytes(source, field, byte));
 }
 
-/// The text of a raw field or list item: without leading blanks, then either the bytes inside
+/// The text of a raw field: without leading blanks, then either the bytes inside
 /// its quotes or the rest less trailing spaces.
 Text textOf(std::string_view raw) {
   const std::size_t start = raw.find_first_not_of(kLeadingBlanks);
@@ -144,13 +144,6 @@ Text textOf(std::string_view raw) {
     return Text(raw.substr(0, raw.find('"')));
   }
   return Text(raw.substr(0, raw.find_last_not_of(' ') + 1));
-}
-
-/// The length of the list item at the start of `rest`: up to the first comma outside its quotes.
-std::size_t itemLength(std::string_view rest) {
-  std::size_t at = rest.find_first_not_of(kLeadingBlanks);
-  if (at != std::string_view::npos && rest[at] == '"') at = rest.find('"', at + 1);
-  return at == std::string_view::npos ? rest.size() : std::min(rest.find(',', at), rest.size());
 }
 
 /// The bytes that end an unquoted number field's run of ordinary bytes: its delimiters, and the
@@ -250,14 +243,6 @@ Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where&
 
 Count readNumberField(ChannelTable& channels, Channel& open, const Where& where) {
   return nextCount(channels, open, where);
-}
-
-Text BuiltInList::readListItem(const Where& where) {
-  if (cursor_ > text_.size()) raiseRunFailure(Failure::OutOfData, where);
-  const std::string_view rest = text_.substr(cursor_);
-  const std::size_t length = itemLength(rest);
-  cursor_ += length + 1;  // past its comma; past the end of the text after the last item
-  return textOf(rest.substr(0, length));
 }
 
 }  // namespace molven

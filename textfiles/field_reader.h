@@ -9,7 +9,6 @@
 // data before any byte but spaces fails with 62.
 
 #include <cstdint>
-#include <string_view>
 
 #include "core/values.h"
 #include "textfiles/channels.h"
@@ -36,21 +35,5 @@ inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,
                         const Where& where = Where::current()) {
   return channels.peekByte(channels.channelForEndTest(channel, where), where) == kEndOfData;
 }
-
-/// A built-in list of items, read in turn: comma-separated, quoted or unquoted (the text-field
-/// rules), from the first.
-class BuiltInList {
- public:
-  explicit BuiltInList(std::string_view text) : text_(text) {}
-
-  /// The next item; past the last item fails with 4 "Out of DATA".
-  Text readListItem(const Where& where = Where::current());
-  /// Puts the cursor at the first item.
-  void rewindList() { cursor_ = 0; }
-
- private:
-  std::string_view text_;
-  std::size_t cursor_ = 0;  ///< index of the next item; past the end after the last
-};
 
 }  // namespace molven

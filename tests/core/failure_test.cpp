@@ -27,7 +27,6 @@ TEST(FailureText, EveryNumberHasItsFixedText) {
 TEST(FailureReport, HasTheFixedForm) {
   EXPECT_EQ(failureReport(RunFailure(Failure::FileNotFound, Place{0x1A2B, 0x00C4})),
             "\r\nFile not found in module QX7      at address 1A2B:00C4\r\n");
-  EXPECT_EQ(startupFailureReport("Out of memory"), "\r\nOut of memory\r\n");
 }
 
 TEST(FailureReport, ThePlaceNamesTheCallSite) {

@@ -465,6 +465,16 @@ std::string crlf(std::initializer_list<std::string_view> lines) {
   return joined;
 }
 
+std::string firstLines(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < count; ++n) {
+    end = text.find("\r\n", end);
+    if (end == std::string::npos) throw std::out_of_range("fewer lines than asked for");
+    end += 2;
+  }
+  return text.substr(0, end);
+}
+
 bool isFailureReport(std::string_view out, std::string_view text) {
   const std::string head =
       "\r\n" + std::string(text) + " in module QX7      " + std::string(kAtAddress);

@@ -117,6 +117,9 @@ std::string binary();
 /// The lines joined, each ended by CR LF.
 std::string crlf(std::initializer_list<std::string_view> lines);
 
+/// The first `count` CR LF lines of `text`, each with its CR LF; throws when it has fewer.
+std::string firstLines(const std::string& text, std::size_t count);
+
 /// Whether `out` is exactly one failure report for `text`: CR LF, `text`,
 /// " in module QX7      at address ", four uppercase hexadecimal digits, ":", four more, CR LF.
 bool isFailureReport(std::string_view out, std::string_view text);

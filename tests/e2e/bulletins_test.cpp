@@ -79,10 +79,13 @@ TEST(Bulletins, TheWorkedLineAndTotal) {
   std::string date;
   ASSERT_EQ(board.runDated(date).status, 0);
   const std::string plain = board.read("doors.txt");
-  const std::string line = sp(18) + "Reed Tiles" + sp(17) + " 42 \r\n";
-  const auto at = plain.find(line);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(line.find('4') + 1, 47u) << "the count's first digit stands in column 47";
+  const std::size_t name = plain.find("Reed Tiles");
+  ASSERT_NE(name, std::string::npos);
+  const std::size_t lineStart = plain.rfind('\n', name) + 1;
+  EXPECT_EQ(plain.substr(lineStart, plain.find("\r\n", name) - lineStart),
+            sp(18) + "Reed Tiles" + sp(17) + " 42 ");
+  EXPECT_EQ(plain.find_first_of("0123456789", name) - lineStart + 1, 47u)
+      << "the count's first digit stands in column 47";
   EXPECT_NE(plain.find("a total of  123 times!\r\n"), std::string::npos);
 }
 
@@ -113,70 +116,18 @@ TEST(Bulletins, NamesAreLinedUpUpTo27Bytes) {
       << "echo: an empty name and a 27-byte name move to the next zone";
 }
 
-// A bulletin is published only whole: a 28-byte name ends the run at its row, after every
-// counter file is rewritten, and leaves the old plain bulletin, or none where there was none.
-TEST(Bulletins, A28ByteNameEndsTheRunAndLeavesEachBulletinAsItWas) {
-  for (const bool old : {true, false}) {
-    Board board;
-    fill(board, {"Door One", std::string(28, 'n')}, {1, 1});
-    if (old) board.write("doors.txt", "old plain");
-    board.write("doors.avt", "old avatar");
-    const RunResult result = board.run();
-    EXPECT_EQ(result.status, 5);
-    EXPECT_EQ(board.exists("doors.txt") ? board.read("doors.txt") : "none",
-              old ? "old plain" : "none");
-    EXPECT_EQ(board.read("doors.avt"), "old avatar");
-    EXPECT_EQ(board.read("c2.cnt"), "1\r\n") << "the counter files were already rewritten";
-    EXPECT_EQ(board.files().size(), old ? 5u : 4u) << "no replacement is left behind";
-  }
-}
-
-// A first run ended by SIGTERM before its bulletins are whole leaves no bulletin at all, not an
-// empty one.
-TEST(Bulletins, AFirstRunEndedBeforeItsBulletinsAreWholeLeavesNone) {
-  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+// A bulletin is published only whole: a 28-byte name ends the run at its row (the failure
+// matrix shows it on a board with old bulletins), and where there was no plain bulletin, none is
+// left, nor any replacement.
+TEST(Bulletins, A28ByteNameLeavesNoPlainBulletinWhereThereWasNone) {
   Board board;
-  fill(board, {"Door One"}, {2});
-  // The second sync is the AVATAR bulletin's, after the counter file's: both bulletins are open.
-  const RunResult result = board.run({.wrapper = injecting("fsync:signal=SIGTERM:when=2")});
-  EXPECT_EQ(result.status, 128 + SIGTERM) << result.out;
-  EXPECT_EQ(board.files(), (std::vector<std::string>{"c1.cnt", "molven.cfg"}));
-  EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
-}
-
-// At a terminal every byte the run shows is a glyph: a door name's OSC title sequence and C1
-// byte, the bulletins' AVATAR codes and code page 437 letters reach the terminal as the
-// characters a PC screen shows, in UTF-8; CR LF stay line ends. Through a pipe the same run
-// writes the bytes as they are.
-TEST(Bulletins, AtATerminalTheConsoleShowsGlyphsAndThroughAPipeTheBytes) {
-  const std::string name = "\x1b]2;T\x07\x81";
-  const auto make = [&name](const Board& board) {
-    board.write("molven.cfg", crlf({"Main Board", "CONS:", "SCRN:", "1", name + ",c1.cnt"}));
-    board.write("c1.cnt", "1\r\n");
-  };
-  Board piped;
-  make(piped);
-  const RunResult raw = piped.run();
-  ASSERT_EQ(raw.status, 0) << raw.out;
-  EXPECT_NE(raw.out.find("\r\n" + name + sp(7) + " 1 \r\n"), std::string::npos)
-      << "the echo, as it is";
-  EXPECT_NE(raw.out.find("MOLVEN V.10\xE1"), std::string::npos);
-  EXPECT_NE(raw.out.find("\x0C\r\n"), std::string::npos) << "the AVATAR bulletin, as it is";
-
-  Board terminal;
-  make(terminal);
-  const RunResult shown = terminal.runInTerminal("");
-  ASSERT_EQ(shown.status, 0) << shown.out;
-  const std::string glyphs = "\xE2\x86\x90]2;T\xE2\x80\xA2\xC3\xBC";  // ←]2;T•ü
-  EXPECT_NE(shown.out.find("\r\n" + glyphs + sp(7) + " 1 \r\n"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("MOLVEN V.10\xC3\x9F"), std::string::npos) << "ß";
-  EXPECT_NE(shown.out.find("\xE2\x99\x80\r\n"), std::string::npos) << "0x0C as ♀";
-  for (std::size_t at = 0; at < shown.out.size(); ++at) {
-    const char byte = shown.out[at];
-    EXPECT_TRUE(byte >= 0x20 || byte < 0 || byte == '\r' || byte == '\n')
-        << "a control byte " << int(byte) << " at " << at;
-  }
-  EXPECT_EQ(shown.out.find(std::string_view("\xC2\x81", 2)), std::string::npos) << "no C1 control";
+  fill(board, {"Door One", std::string(28, 'n')}, {1, 1});
+  const RunResult result = board.run();
+  EXPECT_EQ(result.status, 5);
+  EXPECT_FALSE(board.exists("doors.txt"));
+  EXPECT_EQ(board.read("c2.cnt"), "1\r\n") << "the counter files were already rewritten";
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"c1.cnt", "c2.cnt", "molven.cfg"}))
+      << "no replacement is left behind";
 }
 
 TEST(Bulletins, DoorColoursCycleThroughSeven) {
@@ -194,46 +145,6 @@ TEST(Bulletins, DoorColoursCycleThroughSeven) {
         "\r\n" + sp(18) + P + colours[(i - 1) % 7] + name + sp(27 - name.size()) + " 1 \r\n";
     EXPECT_NE(avatar.find(line), std::string::npos) << "door " << i;
   }
-}
-
-TEST(Bulletins, OpeningFailures) {
-  struct Case {
-    const char* what;
-    const char* avatarPath;
-    const char* plainPath;
-    const char* text;
-    int status;
-  };
-  // clang-format off
-  const std::vector<Case> cases = {
-      {"the same path for both", "doors.txt", "./doors.txt", "File already open", 55},
-      {"the plain bulletin in a missing directory", "doors.avt", "none/doors.txt", "Path not found", 76},
-      {"an empty plain bulletin path", "doors.avt", "\"\"", "Bad file name or number", 52},
-      {"an AVATAR path with a bad name", "a+b.avt", "doors.txt", "Bad file name", 64},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    Board board;
-    board.write("molven.cfg",
-                crlf({"Main Board", c.avatarPath, c.plainPath, "1", "Door One,c1.cnt"}));
-    board.write("c1.cnt", "1\r\n1\r\n");
-    const RunResult result = board.run();
-    EXPECT_EQ(result.status, c.status) << c.what;
-    const auto report = result.out.rfind("\r\n\r\n");
-    ASSERT_NE(report, std::string::npos) << c.what;
-    EXPECT_TRUE(isFailureReport(result.out.substr(report + 2), c.text)) << c.what << result.out;
-    EXPECT_EQ(board.read("c1.cnt"), "2\r\n") << c.what;
-  }
-}
-
-TEST(Bulletins, TheSamePathForBothLeavesTheCompletePlainBulletin) {
-  Board board;
-  fill(board, {"Door One"}, {3});
-  board.write("molven.cfg", crlf({"Main Board", "doors.txt", "doors.txt", "1", "Door One,c1.cnt"}));
-  std::string date;
-  EXPECT_EQ(board.runDated(date).status, 55);
-  EXPECT_EQ(board.read("doors.txt"),
-            plainHead(date) + crlf({sp(18) + "Door One" + sp(19) + " 3 "}) + plainTail(" 3 "));
 }
 
 TEST(Bulletins, ConsoleEchoZones) {

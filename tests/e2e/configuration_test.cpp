@@ -13,55 +13,6 @@ namespace {
 
 const std::string kHead = crlf({"Main Board", "doors.avt", "doors.txt"});
 
-TEST(Configuration, MissingFileIsReportedAndNothingIsWritten) {
-  Board board;
-  const RunResult result = board.run();
-  EXPECT_TRUE(isFailureReport(result.out, "File not found")) << result.out;
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 53);
-  EXPECT_TRUE(board.files().empty());
-}
-
-TEST(Configuration, FailuresBeforeAnyCounterFileIsTouched) {
-  struct Case {
-    const char* what;
-    std::string configuration;
-    const char* text;
-    int status;
-  };
-  const std::vector<Case> cases = {
-      {"three fields", crlf({"Main Board", "doors.avt", "doors.txt"}), "Input past end of file",
-       62},
-      {"a name with no path", kHead + crlf({"1", "Door One"}), "Input past end of file", 62},
-      {"an empty last line", kHead + crlf({"1", "Door One,one.cnt", ""}), "Input past end of file",
-       62},
-      {"a last line of spaces", kHead + crlf({"1", "Door One,one.cnt"}) + "   ",
-       "Input past end of file", 62},
-      {"Unix line ends", "Main Board\ndoors.avt\ndoors.txt\n1\nDoor One,one.cnt\n",
-       "Input past end of file", 62},
-      {"door count -1", kHead + crlf({"-1"}), "Subscript out of range", 9},
-      {"door count 16384", kHead + crlf({"16384"}), "Subscript out of range", 9},
-      {"door count 32768", kHead + crlf({"32768"}), "Overflow", 6},
-      {"door count 1E400", kHead + crlf({"1E400"}), "Overflow", 6},
-      {"door count 1.5%", kHead + crlf({"1.5%"}), "Type mismatch", 13},
-      {"a pair beyond the door count", kHead + crlf({"1", "Door One,one.cnt", "Door Two,two.cnt"}),
-       "Subscript out of range", 9},
-      {"a field over 32,766 bytes", std::string(32767, 'x') + "\r\n", "Illegal function call", 5},
-  };
-  for (const Case& c : cases) {
-    Board board;
-    board.write("molven.cfg", c.configuration);
-    board.write("one.cnt", "1\r\n1\r\n");
-    board.write("two.cnt", "5\r\n");
-    const auto before = board.snapshot();
-    const RunResult result = board.run();
-    EXPECT_TRUE(isFailureReport(result.out, c.text)) << c.what << ": " << result.out;
-    EXPECT_EQ(result.err, "") << c.what;
-    EXPECT_EQ(result.status, c.status) << c.what;
-    EXPECT_EQ(board.snapshot(), before) << c.what << ": nothing may change";
-  }
-}
-
 TEST(Configuration, FieldsMayShareLinesAndPairsMaySpanThem) {
   Board board;
   board.write("molven.cfg", crlf({"Main Board,doors.avt,doors.txt,  2  ", "Door One",
@@ -104,44 +55,48 @@ TEST(FailureExit, PromptsAtATerminalAndOneKeyEndsTheRun) {
   EXPECT_EQ(report.find('x'), std::string::npos) << "the key is not echoed";
 }
 
+/// The settings the wrapper shell printed after `marker` ("before=" or "after="): up to the end
+/// of that line; empty when the shell printed none.
+std::string printedSettings(const std::string& out, std::string_view marker) {
+  const std::size_t at = out.find(marker);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + marker.size();
+  return out.substr(start, out.find_first_of("\r\n", start) - start);
+}
+
 /// The terminal settings a run at the prompt leaves: a key Ctrl-C gives (read as a key, as any
 /// other) or an ending signal from elsewhere (which ends the run by it) leave the terminal as it
-/// was before the run. The run is wrapped in a shell that prints `stty -g` before and after it;
+/// was before the run. The run is wrapped in a shell that prints `stty -g` before and after it,
+/// each on a line of its own after a marker, whatever the run or the shell left on the line before;
 /// for the signal the shell itself waits until the run has turned echo off, then sends it.
 TEST(FailureExit, TheTerminalIsLeftAsItWasWhateverEndsThePrompt) {
   constexpr std::string_view kPrompt = "Hit any key to return to system";
+  constexpr std::string_view kBefore = "printf 'before=%s\\n' \"$(stty -g)\"; ";
+  constexpr std::string_view kAfter = "printf '\\nafter=%s\\n' \"$(stty -g)\"; exit $s";
   struct Ending {
     const char* what;
     const char* key;
     std::string_view prompt;  ///< after which the key is typed; none: at once
-    const char* script;
+    std::string run;          ///< the shell's commands that make the run and set s to its status
     int status;
   };
-  const std::vector<Ending> endings = {
-      {"Ctrl-C", "\x03", kPrompt, "stty -g; \"$@\"; s=$?; stty -g; exit $s", 53},
-      {"SIGTERM", "", "",
-       "exec 3<&0; stty -g; \"$@\" <&3 3<&- & run=$!; "
-       "until stty -a | grep -q -- '-echo '; do sleep 0.01; done; "
-       "kill -TERM $run; wait $run; s=$?; stty -g; exit $s",
-       128 + 15}};
+  const std::vector<Ending> endings = {{"Ctrl-C", "\x03", kPrompt, "\"$@\"; s=$?; ", 53},
+                                       {"SIGTERM", "", "",
+                                        "exec 3<&0; \"$@\" <&3 3<&- & run=$!; "
+                                        "until stty -a | grep -q -- '-echo '; do sleep 0.01; done; "
+                                        "kill -TERM $run; wait $run; s=$?; ",
+                                        128 + 15}};
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);
     Board board;
-    const RunResult result = board.runInTerminal(ending.key, ending.prompt,
-                                                 {.wrapper = {"sh", "-c", ending.script, "sh"}});
+    const std::string script = std::string(kBefore) + ending.run + std::string(kAfter);
+    const RunResult result =
+        board.runInTerminal(ending.key, ending.prompt, {.wrapper = {"sh", "-c", script, "sh"}});
     EXPECT_EQ(result.status, ending.status) << result.out;
     EXPECT_NE(result.out.find(kPrompt), std::string::npos) << result.out;
-    const std::string before = result.out.substr(0, result.out.find('\n'));
-    // The settings after the run are the last line, which an ending signal may leave on the
-    // prompt's own line: they follow the last line end and the last prompt, whichever is later.
-    std::string after = result.out.substr(0, result.out.find_last_not_of("\r\n") + 1);
-    const std::size_t prompt = after.rfind(kPrompt);
-    const std::size_t lineEnd = after.find_last_of('\n');
-    const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
-    after = after.substr(prompt != std::string::npos && prompt >= start ? prompt + kPrompt.size()
-                                                                        : start);
+    const std::string before = printedSettings(result.out, "before=");
     EXPECT_FALSE(before.empty()) << result.out;
-    EXPECT_EQ(after, before) << result.out;
+    EXPECT_EQ(printedSettings(result.out, "\nafter="), before) << result.out;
   }
 }
 

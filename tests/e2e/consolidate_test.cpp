@@ -101,53 +101,6 @@ TEST(Consolidation, AnEmptyFileShowsThePreviousDoorsLastNumber) {
   EXPECT_EQ(board.read("c2.cnt"), "0\r\n");
 }
 
-TEST(Consolidation, AFailureStopsAtItsDoor) {
-  struct Case {
-    const char* what;
-    std::string second;  // door 2's counter file; absent when empty
-    bool present;
-    const char* text;
-    int status;
-  };
-  const std::vector<Case> cases = {
-      {"a last line of spaces", "1\r\n   ", true, "Input past end of file", 62},
-      {"a missing file", "", false, "File not found", 53},
-      {"a number too large", "1E39\r\n", true, "Overflow", 6},
-      {"a type mismatch", "40000%\r\n", true, "Type mismatch", 13},
-      {"a sum beyond the float range", "3E38\r\n3E38\r\n", true, "Overflow", 6},
-  };
-  for (const Case& c : cases) {
-    Board board;
-    board.write("molven.cfg", configurationFor(3));
-    board.write("c1.cnt", crlf({"1", "1"}));
-    if (c.present) board.write("c2.cnt", c.second);
-    board.write("c3.cnt", crlf({"1"}));
-    board.write("doors.txt", "old plain");
-    board.write("doors.avt", "old avatar");
-    const RunResult result = board.run();
-    EXPECT_TRUE(isFailureReport(reportOf(result.out), c.text)) << c.what << ": " << result.out;
-    EXPECT_EQ(result.status, c.status) << c.what;
-    EXPECT_EQ(board.read("c1.cnt"), "2\r\n") << c.what << ": door 1 was rewritten";
-    EXPECT_EQ(board.exists("c2.cnt"), c.present) << c.what;
-    if (c.present) {
-      EXPECT_EQ(board.read("c2.cnt"), c.second) << c.what;
-    }
-    EXPECT_EQ(board.read("c3.cnt"), "1\r\n") << c.what << ": door 3 untouched";
-    EXPECT_EQ(board.read("doors.txt"), "old plain") << c.what;
-    EXPECT_EQ(board.read("doors.avt"), "old avatar") << c.what;
-    EXPECT_EQ(board.files().size(), c.present ? 6u : 5u) << c.what << ": no stray file";
-  }
-}
-
-TEST(Consolidation, DoorsBeyondTheConfigurationsPairsFailWith52) {
-  Board board;
-  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "2", "Door 1,c1.cnt"}));
-  board.write("c1.cnt", "1\r\n");
-  const RunResult result = board.run();
-  EXPECT_EQ(result.status, 52);
-  EXPECT_EQ(board.read("c1.cnt"), "1\r\n");
-}
-
 TEST(Consolidation, Door256FailsAfterDoors1To255AreRewritten) {
   Board board;
   board.write("molven.cfg", configurationFor(256));
@@ -158,21 +111,6 @@ TEST(Consolidation, Door256FailsAfterDoors1To255AreRewritten) {
   EXPECT_TRUE(isFailureReport(reportOf(result.out), "Bad file name or number"));
   EXPECT_EQ(board.read("c255.cnt"), "2\r\n");
   EXPECT_EQ(board.read("c256.cnt"), "1\r\n1\r\n");
-}
-
-TEST(Consolidation, AReadOnlyCounterFileIsReadButNotRewritten) {
-  Board board;
-  board.write("molven.cfg", configurationFor(2));
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("c2.cnt", crlf({"5", "1"}));
-  board.handOver();
-  board.setMode("c2.cnt", 0444);
-  const RunResult result = board.run({.asUser = true});
-  if (::testing::Test::IsSkipped()) return;
-  EXPECT_EQ(result.status, 75) << result.out;
-  EXPECT_TRUE(isFailureReport(reportOf(result.out), "Path/File access error")) << result.out;
-  EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
-  EXPECT_EQ(board.read("c2.cnt"), "5\r\n1\r\n");
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // the exact console output up to and including the report, the exit status (the failure's
 // number), nothing on standard error, and the bytes of every file on the board afterwards.
 //
-// Every row starts from one board of three doors. What a row leaves is stated against the
-// board just before its run and against an uninterrupted run of the same board: the files a row
-// names end as the uninterrupted run left them, every other file keeps its bytes (a bulletin the
-// run did not finish keeps its old ones), and no other file appears (a replacement left behind
-// would).
+// Every row starts from the three-door board (e2e/three_door_board.h). What a row leaves is
+// stated against the board just before its run and against an uninterrupted run of the same
+// board: the files a row names end as the uninterrupted run left them, every other file keeps its
+// bytes (a bulletin the run did not finish keeps its old ones), and no other file appears (a
+// replacement left behind would).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,16 +27,12 @@
 
 #include "e2e/board.h"
 #include "e2e/fault_injection.h"
+#include "e2e/three_door_board.h"
 
 namespace molven::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// The configuration every row starts from.
-const std::string kConfiguration =
-    crlf({"Main Board", "doors.avt", "doors.txt", "3", "Door One,c1.cnt", "Door Two,c2.cnt",
-          "Door Three,c3.cnt"});
 
 /// Door 2's counter file over a page long, read as the usual one is: 5, 1500 lines of 0, 2.
 const std::string kLongDoorTwo = [] {
@@ -44,16 +40,6 @@ const std::string kLongDoorTwo = [] {
   for (int line = 0; line < 1500; ++line) bytes += "0\r\n";
   return bytes + "2\r\n";
 }();
-
-/// Writes the board every row starts from.
-void writeBoard(const Board& board) {
-  board.write("molven.cfg", kConfiguration);
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("c2.cnt", crlf({"5", "2"}));
-  board.write("c3.cnt", crlf({"1", "3"}));
-  board.write("doors.txt", "old plain");
-  board.write("doors.avt", "old avatar");
-}
 
 /// What an uninterrupted run of the board gives.
 struct Uninterrupted {
@@ -67,7 +53,7 @@ const Uninterrupted& uninterrupted() {
   static const Uninterrupted made = [] {
     Board board;
     Board logs;
-    writeBoard(board);
+    writeThreeDoorBoard(board);
     const std::string log = logs.path("calls.log");
     RunOptions options;
     if (straceCanTrace()) options.wrapper = recordingCalls(log);
@@ -78,17 +64,6 @@ const Uninterrupted& uninterrupted() {
     return run;
   }();
   return made;
-}
-
-/// The first `count` CR LF lines of `text`.
-std::string firstLines(const std::string& text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t n = 0; n < count; ++n) {
-    end = text.find("\r\n", end);
-    if (end == std::string::npos) throw std::out_of_range("fewer lines than asked for");
-    end += 2;
-  }
-  return text.substr(0, end);
 }
 
 /// Unmounts, when dropped, the file system a row mounted on a directory of its board.
@@ -135,9 +110,26 @@ struct Scene {
 
 /// The board's configuration becomes the usual one with `from` made `to`.
 void editConfiguration(Scene& scene, std::string_view from, std::string_view to) {
-  std::string text = kConfiguration;
+  std::string text = kThreeDoorConfiguration;
   text.replace(text.find(from), from.size(), to);
   scene.board.write("molven.cfg", text);
+}
+
+/// `name` on the board made another name of `file`: a link to it, or a hard link.
+void alias(Scene& scene, const std::string& name, const std::string& file, bool hard) {
+  fs::remove(scene.board.path(name));
+  if (hard) {
+    fs::create_hard_link(scene.board.path(file), scene.board.path(name));
+  } else {
+    fs::create_symlink(file, scene.board.path(name));
+  }
+}
+
+/// The board's configuration names a file through a detour: its first `from` is made
+/// "sub/../" `from`, with the directory sub made.
+void detour(Scene& scene, const std::string& from, const std::string& to) {
+  fs::create_directory(scene.board.path("sub"));
+  editConfiguration(scene, from, "sub/../" + to);
 }
 
 /// The run is made without privileges and `file` ("" for the board's directory) gets `mode`,
@@ -209,6 +201,8 @@ struct Row {
   Rewritten rewritten;      ///< files the run replaced before it failed
   std::size_t reports = 1;  ///< a failure while the failure exit closes the files reports again
   std::map<std::string, std::string> becomes = {};  ///< files left with neither old nor new bytes
+  /// Hard links to a file the run rewrote in place, which end with its bytes: link -> file.
+  std::map<std::string, std::string> linkedTo = {};
 };
 
 /// Shows a row by its name in the test's messages.
@@ -224,6 +218,9 @@ std::vector<Row> rows() {
   };
   const auto ioError = [](std::string call, std::string needle) {
     return [=](Scene& s) { injectAt(s, call, needle, false, "error=EIO"); };
+  };
+  const auto link = [](std::string name, std::string file, bool hard) {
+    return [=](Scene& s) { alias(s, name, file, hard); };
   };
   const auto fileSizeLimit = [](std::uint64_t bytes) {
     return [=](Scene& s) { s.options.fileSizeLimit = bytes; };
@@ -243,19 +240,51 @@ std::vector<Row> rows() {
       {"Configuration_ReadError", ioError("read", "/molven.cfg>"),
        "Device I/O error", 57, 0, {}},
       {"Configuration_ThreeFields",
-       [](Scene& s) { s.board.write("molven.cfg", firstLines(kConfiguration, 3)); },
+       [](Scene& s) { s.board.write("molven.cfg", firstLines(kThreeDoorConfiguration, 3)); },
        "Input past end of file", 62, 0, {}},
       {"Configuration_EndsInAnEmptyLine",
-       [](Scene& s) { s.board.write("molven.cfg", kConfiguration + "\r\n"); },
+       [](Scene& s) { s.board.write("molven.cfg", kThreeDoorConfiguration + "\r\n"); },
        "Input past end of file", 62, 0, {}},
       {"Configuration_FieldOver32766Bytes", edit("Main Board", std::string(32767, 'x')),
        "Illegal function call", 5, 0, {}},
+      {"Configuration_NameWithNoPath", edit("Door Three,c3.cnt", "Door Three"),
+       "Input past end of file", 62, 0, {}},
+      {"Configuration_LastLineOfSpaces",
+       [](Scene& s) { s.board.write("molven.cfg", kThreeDoorConfiguration + "   "); },
+       "Input past end of file", 62, 0, {}},
+      // A lone LF does not end a text field: the fields run together up to the end of the file.
+      {"Configuration_UnixLineEnds",
+       [](Scene& s) {
+         s.board.write("molven.cfg", "Main Board\ndoors.avt\ndoors.txt\n3\nDoor One,c1.cnt\n");
+       },
+       "Input past end of file", 62, 0, {}},
       // Sizing the door table.
       {"DoorCount_Overflow", edit("3\r\n", "32768\r\n"), "Overflow", 6, 0, {}},
       {"DoorCount_TooLargeForADouble", edit("3\r\n", "1E400\r\n"), "Overflow", 6, 0, {}},
       {"DoorCount_TypeMismatch", edit("3\r\n", "40000%\r\n"), "Type mismatch", 13, 0, {}},
       {"DoorCount_Negative", edit("3\r\n", "-1\r\n"), "Subscript out of range", 9, 0, {}},
       {"DoorCount_Above16383", edit("3\r\n", "16384\r\n"), "Subscript out of range", 9, 0, {}},
+      {"DoorCount_FractionTypeMismatch", edit("3\r\n", "1.5%\r\n"), "Type mismatch", 13, 0, {}},
+      {"DoorCount_BelowTheDoorsListed", edit("3\r\n", "2\r\n"),
+       "Subscript out of range", 9, 0, {}},
+      // Two of the run's files that are one file, found before any file is touched.
+      {"SharedFiles_ACounterForTwoDoorsThroughALink", link("c3.cnt", "c1.cnt", false),
+       "File already open", 55, 0, {}},
+      {"SharedFiles_ACounterForTwoDoorsThroughAHardLink", link("c3.cnt", "c1.cnt", true),
+       "File already open", 55, 0, {}},
+      {"SharedFiles_ACounterForTwoDoorsThroughADetour",
+       [](Scene& s) { detour(s, "c3.cnt", "c1.cnt"); },
+       "File already open", 55, 0, {}},
+      {"SharedFiles_ABulletinThatIsACounter", link("doors.txt", "c2.cnt", false),
+       "File already open", 55, 0, {}},
+      {"SharedFiles_ACounterThatIsTheConfiguration", edit("c3.cnt", "./molven.cfg"),
+       "File already open", 55, 0, {}},
+      {"SharedFiles_ACounterThatIsTheConfigurationThroughALink",
+       link("c3.cnt", "molven.cfg", false),
+       "File already open", 55, 0, {}},
+      {"SharedFiles_ABulletinThatIsTheConfigurationThroughAHardLink",
+       link("doors.avt", "molven.cfg", true),
+       "File already open", 55, 0, {}},
       // Consolidating the counter files: door 2 fails, door 1 is already rewritten.
       {"Counter_EmptyPath", edit("c2.cnt", "\"\""),
        "Bad file name or number", 52, 1, doorsUpTo(1)},
@@ -300,6 +329,8 @@ std::vector<Row> rows() {
        "Overflow", 6, 1, doorsUpTo(1)},
       {"Counter_TypeMismatch", counter("40000%\r\n"),
        "Type mismatch", 13, 1, doorsUpTo(1)},
+      {"Counter_SumBeyondTheCountRange", counter("3E38\r\n3E38\r\n"),
+       "Overflow", 6, 1, doorsUpTo(1)},
       {"Counter_FieldOver32766Bytes", counter(std::string(32767, '1')),
        "Illegal function call", 5, 1, doorsUpTo(1)},
       {"Counter_DiskFull",
@@ -340,6 +371,9 @@ std::vector<Row> rows() {
        "Device I/O error", 57, 2, doorsUpTo(2)},
       {"Counter_CloseError", ioError("close", doorTwo + ">"),
        "Device I/O error", 57, 2, doorsUpTo(2)},
+      // A door count above the doors listed: the door after them has no counter file.
+      {"Counter_BeyondTheDoorsListed", edit("3\r\n", "4\r\n"),
+       "Bad file name or number", 52, 3, doorsUpTo(3)},
       // Writing the plain bulletin: every counter file is rewritten.
       {"Plain_EmptyPath", edit("doors.txt", "\"\""),
        "Bad file name or number", 52, 3, doorsUpTo(3)},
@@ -358,6 +392,15 @@ std::vector<Row> rows() {
       // Writing the AVATAR bulletin: the failure exit completes the plain bulletin.
       {"Avatar_SameFileAsPlain", edit("doors.avt", "doors.txt"),
        "File already open", 55, 6, plainToo},
+      {"Avatar_SameFileAsPlainThroughALink", link("doors.avt", "doors.txt", false),
+       "File already open", 55, 6, plainToo},
+      {"Avatar_SameFileAsPlainThroughAHardLink", link("doors.avt", "doors.txt", true),
+       "File already open", 55, 6, plainToo, 1, {}, {{"doors.avt", "doors.txt"}}},
+      {"Avatar_SameFileAsPlainThroughADetour",
+       [](Scene& s) { detour(s, "doors.avt", "doors.txt"); },
+       "File already open", 55, 6, plainToo},
+      {"Avatar_BadName", edit("doors.avt", "a+b.avt"),
+       "Bad file name", 64, 6, plainToo},
       {"Avatar_MissingDirectory", edit("doors.avt", "none/doors.avt"),
        "Path not found", 76, 6, plainToo},
       {"Avatar_UnderAnotherProgramsLease", [](Scene& s) { leaseFile(s, "doors.avt", F_RDLCK); },
@@ -415,7 +458,7 @@ class FailureMatrix : public ::testing::TestWithParam<Row> {};
 TEST_P(FailureMatrix, ReportsExitsAndLeavesEveryFile) {
   const Row& row = GetParam();
   Scene scene;
-  writeBoard(scene.board);
+  writeThreeDoorBoard(scene.board);
   row.arrange(scene);
   if (IsSkipped() || HasFatalFailure()) return;
   const auto before = scene.board.snapshot();
@@ -449,6 +492,7 @@ TEST_P(FailureMatrix, ReportsExitsAndLeavesEveryFile) {
   auto expected = before;
   for (const std::string& file : row.rewritten) expected[file] = normal.files.at(file);
   for (const auto& [file, bytes] : row.becomes) expected[file] = bytes;
+  for (const auto& [link, file] : row.linkedTo) expected[link] = normal.files.at(file);
   EXPECT_EQ(withoutDates(scene.board.snapshot()), withoutDates(expected));
 }
 

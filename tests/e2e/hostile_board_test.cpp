@@ -100,13 +100,6 @@ const Reference& reference() {
   return made;
 }
 
-/// The first `count` CR LF lines of `text`.
-std::string firstLines(const std::string& text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t n = 0; n < count; ++n) end = text.find("\r\n", end) + 2;
-  return text.substr(0, end);
-}
-
 struct Attack {
   const char* name;
   std::function<void(const Board&, const Vault&)> plant;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
+#include "numbers/decimal_digit.h"
 #include "numbers/number_text.h"
 #include "numbers/numeric_value.h"
 
@@ -20,9 +21,6 @@ namespace {
 
 /// Significant digits, digits before the point and places after it of the number text.
 constexpr int kDigits = 7;
-
-/// An ASCII digit.
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// The layout of the digits of a number text, without its sign position.
 struct Layout {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
+#include "numbers/decimal_digit.h"
 #include "numbers/numeric_value.h"
 
 namespace molven::fuzz {
@@ -40,7 +41,7 @@ bool isPlainDecimal(std::string_view text) {
     const char c = text[at];
     if (c == '.' && !point) {
       point = true;
-    } else if (c >= '0' && c <= '9') {
+    } else if (isDigit(c)) {
       digit = true;
       if (significant > 0 || c != '0') ++significant;
     } else {

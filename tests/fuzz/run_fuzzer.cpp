@@ -22,7 +22,6 @@
 #include "app/molven.h"
 #include "fuzz/check.h"
 #include "paths/canonical_path.h"
-#include "run/run_end.h"
 #include "support/fake_host.h"
 
 namespace molven::fuzz {
@@ -129,14 +128,7 @@ void runBoard(const Setting& setting, std::string_view input) {
     if (end == input.size()) break;
     input.remove_prefix(end + kSeparator.size());
   }
-  {
-    Run run(host);
-    try {
-      runMolven(run);
-    } catch (const RunFailure& failure) {
-      reportRunFailure(run, failure);
-    }
-  }
+  molven::runBoard(host);
   check(host.openHandles() == 0, "no file is left open");
   for (const std::string& temporary : host.temporaries) {
     check(!host.files.count(temporary) || host.written.count(temporary),

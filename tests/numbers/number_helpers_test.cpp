@@ -32,13 +32,6 @@ TEST(ToInt16, OutsideTheRangeOverflows) {
   }
 }
 
-TEST(WholePart, RoundsTowardMinusInfinity) {
-  const std::vector<std::pair<double, double>> cases = {
-      {-0.5, -1.0}, {2.0, 2.0}, {6.0 / 7.0, 0.0}, {-7.0, -7.0}, {14.0 / 7.0, 2.0}, {-1e-300, -1.0},
-  };
-  for (const auto& [value, expected] : cases) EXPECT_EQ(wholePart(value), expected) << value;
-}
-
 TEST(StoreCount, RoundsToSingleAndOverflowsBeyondItsRange) {
   const std::vector<std::pair<double, Count>> kept = {
       {16777217.0, 16777216.0f},    {0.1, 0.1f},   {FLT_MAX, FLT_MAX},

@@ -180,21 +180,5 @@ TEST(FieldReaderTest, ChannelsThatCannotBeReadFailWithTheCallersPlace) {
   }
 }
 
-TEST(FieldReaderTest, AListOfQuotedBytesGivesThemInTurn) {
-  const Text colours = "\x89\x8F\x8C\x8D\x8B\x8A\x8E";
-  BuiltInList list(" \"\x89\",\"\x8F\",\"\x8C\",\"\x8D\",\"\x8B\",\"\x8A\",\"\x8E\"");
-  for (const char colour : colours) EXPECT_EQ(list.readListItem(), Text(1, colour));
-  EXPECT_EQ(failureOf([&] { list.readListItem(); }), 4);
-  list.rewindList();
-  EXPECT_EQ(list.readListItem(), "\x89");
-  EXPECT_EQ(list.readListItem(), "\x8F");
-}
-
-TEST(FieldReaderTest, ListItemsFollowTheTextFieldRules) {
-  BuiltInList list(" a b , \"c, d \"\t ,\t\ne  ,\"f\" g,");
-  for (const char* item : {"a b", "c, d ", "e", "f", ""}) EXPECT_EQ(list.readListItem(), item);
-  EXPECT_EQ(failureOf([&] { list.readListItem(); }), 4);
-}
-
 }  // namespace
 }  // namespace molven
