@@ -35,8 +35,8 @@ Transfer DryRunHost::write(Handle, const std::uint8_t*, std::size_t size) {
   return {size, Refusal::None};
 }
 
-bool DryRunHost::isCharacterDevice(Handle handle) {
-  return !isSink(handle) && real_.isCharacterDevice(handle);
+bool DryRunHost::isDeviceOrPipe(Handle handle) {
+  return !isSink(handle) && real_.isDeviceOrPipe(handle);
 }
 
 bool DryRunHost::isRegularFile(Handle handle) {

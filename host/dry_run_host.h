@@ -33,7 +33,7 @@ class DryRunHost final : public Host {
   Refusal openStream(Stream stream, Handle& handle) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
-  bool isCharacterDevice(Handle handle) override;
+  bool isDeviceOrPipe(Handle handle) override;
   bool isRegularFile(Handle handle) override;
   Refusal close(Handle handle) override;
   Refusal createReplacement(Handle target, const std::string& path,

@@ -117,8 +117,9 @@ class Host {
   virtual Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) = 0;
   /// Writes `size` bytes; fewer stored with no refusal is a short write.
   virtual Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) = 0;
-  /// True when the handle names a character device or a pipe rather than a disk file.
-  virtual bool isCharacterDevice(Handle handle) = 0;
+  /// True when the handle names a character device, a FIFO or a socket: a stream of bytes rather
+  /// than a file on a disk.
+  virtual bool isDeviceOrPipe(Handle handle) = 0;
   /// True when the handle names a regular file: not a FIFO, a socket, a device or a directory.
   virtual bool isRegularFile(Handle handle) = 0;
   virtual Refusal close(Handle handle) = 0;

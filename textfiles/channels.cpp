@@ -94,7 +94,7 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
     dropKept();
     openHost(*opened, mode, device ? Hold::None : hold, where);
   }
-  opened->isDevice = device || host_.isCharacterDevice(opened->handle);
+  opened->isDevice = device || host_.isDeviceOrPipe(opened->handle);
   if (opened->isDevice) opened->held.reset();
   try {
     if (opened->isDevice) opened->bufferLength = 1;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/path_components.h"
 #include "host/posix/posix_detail.h"
 #include "host/posix/safe_path.h"
 #include "host/posix/user_database.h"
@@ -34,11 +35,9 @@ Refusal resolveNoting(const std::string& path, RealTarget& target, std::vector<P
 }
 
 Refusal examine(const std::string& path, Examined& examined, Distrust& distrust) {
-  const std::string parent = path.substr(0, path.find_last_of('/'));
   RealTarget directory;
   std::vector<PassedStep> passed;
-  if (const Refusal refusal =
-          resolveNoting(parent.empty() ? "/" : parent, directory, passed, distrust);
+  if (const Refusal refusal = resolveNoting(directoryOf(path), directory, passed, distrust);
       refusal != Refusal::None) {
     return refusal;
   }
@@ -102,6 +101,8 @@ Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) {
   const struct stat& owner =
       examined.directory.st_uid != 0 || !examined.exists ? examined.directory : examined.file;
   if (owner.st_uid == 0) return Refusal::None;
+  // What root walked to, this user walks to anew: a directory it may not pass is not passed.
+  forgetReachedDirectories();
   return becomeUser(owner.st_uid, path, distrust);
 }
 

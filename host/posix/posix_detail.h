@@ -16,9 +16,6 @@
 
 namespace molven::host::posix {
 
-/// The directory part of an absolute path ("/" for a file in the root).
-std::string directoryOf(const std::string& path);
-
 /// Whether `path` names a directory (a symbolic link is followed).
 bool isDirectory(const std::string& path);
 

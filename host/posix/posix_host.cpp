@@ -17,6 +17,7 @@
 
 #include "host/host.h"
 #include "host/posix/board_owner.h"
+#include "host/posix/open_files.h"
 #include "host/posix/path_facts.h"
 #include "host/posix/posix_detail.h"
 #include "host/posix/replacement_file.h"
@@ -32,9 +33,10 @@ using posix::refusalOf;
 constexpr int kMostAttempts = 8;
 
 // Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
-// no other end, then makes the descriptor blocking. A name that changes between its resolution
-// and its open (a link or a new file put in its place) is resolved again.
-Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
+// no other end, then makes the descriptor blocking; `status` is the opened file's. A name that
+// changes between its resolution and its open (a link or a new file put in its place) is
+// resolved again.
+Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struct stat& status) {
   for (int attempt = 1;; ++attempt) {
     RealTarget target;
     if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
@@ -42,19 +44,18 @@ Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
     }
     if (!target.exists) return Refusal::NotFound;
     Descriptor opened;
-    const Refusal refusal = openRealTarget(target, flags | O_NONBLOCK, opened);
+    const Refusal refusal = openRealTarget(target, flags | O_NONBLOCK, opened, status);
     if (refusal != Refusal::None) {
       const bool changed =
           refusal == Refusal::NotFound || (refusal == Refusal::Other && errno == ELOOP);
       if (changed && attempt < kMostAttempts) continue;
       return refusal;
     }
-    struct stat status {};
-    if (::fstat(opened.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
       errno = EISDIR;
       return Refusal::AccessDenied;
     }
-    ::fcntl(opened.get(), F_SETFL, ::fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(opened.get(), F_SETFL, flags);  // the flags F_SETFL sets are all among `flags`
     handle = opened.release();
     return Refusal::None;
   }
@@ -88,12 +89,14 @@ class PosixHost final : public Host {
   }
 
   Refusal openWrite(const std::string& path, Handle& handle) override {
-    return openDescriptor(path, O_WRONLY, handle);
+    return openNoting(path, O_WRONLY, handle);
   }
 
   Refusal openStream(Stream stream, Handle& handle) override {
     handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
-    return handle < 0 ? refusalOf(errno, "/") : Refusal::None;
+    if (handle < 0) return refusalOf(errno, "/");
+    openFiles_.forget(handle);
+    return Refusal::None;
   }
 
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
@@ -109,31 +112,35 @@ class PosixHost final : public Host {
         size, [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
   }
 
-  bool isCharacterDevice(Handle handle) override {
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) return false;
-    return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  bool isDeviceOrPipe(Handle handle) override {
+    const auto type = openFiles_.typeOf(handle);
+    return type && (S_ISCHR(*type) || S_ISFIFO(*type) || S_ISSOCK(*type));
   }
 
   bool isRegularFile(Handle handle) override {
-    struct stat status {};
-    return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+    const auto type = openFiles_.typeOf(handle);
+    return type && S_ISREG(*type);
   }
 
   Refusal close(Handle handle) override {
+    openFiles_.forget(handle);
     return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno);
   }
 
   Refusal createReplacement(Handle target, const std::string& path,
                             Replacement& replacement) override {
-    return makeReplacement(target, path, replacement);
+    const Refusal refusal = makeReplacement(target, path, replacement);
+    if (refusal == Refusal::None) openFiles_.forget(replacement.handle);
+    return refusal;
   }
 
   Refusal commitReplacement(const Replacement& replacement) override {
+    openFiles_.forget(replacement.handle);
     return commitReplacementFile(replacement);
   }
 
   void discardReplacement(const Replacement& replacement) override {
+    openFiles_.forget(replacement.handle);
     discardReplacementFile(replacement);
   }
 
@@ -225,22 +232,26 @@ class PosixHost final : public Host {
   }
 
   std::optional<FileIdentity> identityOf(Handle handle) override {
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
+    return openFiles_.identityOf(handle);
   }
 
+  // The name is read once; only a change of directory reads it again.
   Refusal currentDirectory(std::string& directory) override {
-    char name[PATH_MAX];
-    if (::getcwd(name, sizeof name)) {
-      directory = name;
+    if (!currentDirectory_.empty()) {
+      directory = currentDirectory_;
       return Refusal::None;
     }
-    return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno);
+    char name[PATH_MAX];
+    if (!::getcwd(name, sizeof name)) {
+      return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno);
+    }
+    directory = name;
+    currentDirectory_ = directory;
+    return Refusal::None;
   }
 
   Refusal changeDirectory(const std::string& path) override {
+    currentDirectory_.clear();
     return ::chdir(path.c_str()) == 0 ? Refusal::None : refusalOf(errno, path);
   }
 
@@ -250,7 +261,7 @@ class PosixHost final : public Host {
       return refusal;
     }
     // The directory the walk reached, not its name again, which could be swapped meanwhile.
-    if (::faccessat(target.directory.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(target.directory->get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
       return refusalOf(errno);
     }
     return Refusal::None;
@@ -258,10 +269,15 @@ class PosixHost final : public Host {
 
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override {
-    return posix::lockRun(path, make, bound, handle);
+    const Refusal refusal = posix::lockRun(path, make, bound, handle);
+    if (handle >= 0) openFiles_.forget(handle);
+    return refusal;
   }
 
-  void unlockRun(Handle handle) override { posix::unlockRun(handle); }
+  void unlockRun(Handle handle) override {
+    openFiles_.forget(handle);
+    posix::unlockRun(handle);
+  }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
 
@@ -327,13 +343,23 @@ class PosixHost final : public Host {
   Refusal openForReading(const std::string& path, int flags, Handle& handle) {
     if (keepAccessTimes_) {
       // Only the file's owner (or root) may ask for it: anyone else reads as usual.
-      const Refusal refusal = openDescriptor(path, flags | O_NOATIME, handle);
+      const Refusal refusal = openNoting(path, flags | O_NOATIME, handle);
       if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
     }
-    return openDescriptor(path, flags, handle);
+    return openNoting(path, flags, handle);
+  }
+
+  // Opens `path` with `flags` and notes what the open found.
+  Refusal openNoting(const std::string& path, int flags, Handle& handle) {
+    struct stat status {};
+    const Refusal refusal = openDescriptor(path, flags, handle, status);
+    if (refusal == Refusal::None) openFiles_.note(handle, status);
+    return refusal;
   }
 
   bool keepAccessTimes_ = false;
+  OpenFiles openFiles_;
+  std::string currentDirectory_;  ///< the current directory's name once read, else empty
 };
 
 }  // namespace

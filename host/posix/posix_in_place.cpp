@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/own_file_names.h"
+#include "host/path_components.h"
 #include "host/posix/descriptor.h"
 #include "host/posix/own_file.h"
 #include "host/posix/posix_detail.h"
@@ -73,7 +74,7 @@ void forgetPlace() {
 
 Refusal placeJournal(const std::string& path, JournalPlace*& place) {
   place = &lastPlace;
-  if (path == lastPath && lastPlace.target.directory.isOpen()) return Refusal::None;
+  if (path == lastPath && lastPlace.target.directory) return Refusal::None;
   forgetPlace();
   if (const Refusal refusal = resolveRealTarget(path, lastPlace.target); refusal != Refusal::None) {
     return refusal;
@@ -84,7 +85,7 @@ Refusal placeJournal(const std::string& path, JournalPlace*& place) {
 
 /// The journal's names in its directory (see own_file_names.h).
 OwnFilePlace journalNames(const JournalPlace& place) {
-  return {place.target.directory.get(),
+  return {place.target.directory->get(),
           [&name = place.target.name](int alternative) { return journalName(name, alternative); }};
 }
 
@@ -112,7 +113,7 @@ Refusal writeJournal(const std::string& path, std::string_view bytes) {
     refusal = refusalOf(errno);
   }
   if (refusal != Refusal::None) {
-    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+    ::unlinkat(place->target.directory->get(), place->name.c_str(), 0);
     forgetPlace();
   }
   return refusal;
@@ -144,7 +145,7 @@ Refusal readJournal(const std::string& path, std::string& bytes) {
 void removeJournal(const std::string& path) {
   JournalPlace* place = nullptr;
   if (placeJournal(path, place) == Refusal::None && !place->name.empty()) {
-    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+    ::unlinkat(place->target.directory->get(), place->name.c_str(), 0);
   }
   forgetPlace();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <thread>
 
 #include "host/own_file_names.h"
@@ -64,7 +65,7 @@ namespace {
 /// The lock file this process holds, to be removed when it lets go of it: its directory (kept
 /// open, so the removal has nothing left to resolve that could fail), its name and its handle.
 struct HeldRunLock {
-  Descriptor directory;
+  std::shared_ptr<const Descriptor> directory;
   std::string name;
   int fd = -1;
 };
@@ -81,7 +82,8 @@ bool nameReaches(int directory, const std::string& name, int fd) {
 /// Locks the configuration file itself, which its readers can lock too.
 Refusal lockConfiguration(const RealTarget& target, std::chrono::milliseconds bound, int& fd) {
   Descriptor configuration;
-  if (openRealTarget(target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, configuration) !=
+  struct stat status {};
+  if (openRealTarget(target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, configuration, status) !=
       Refusal::None) {
     return Refusal::None;  // no lock: reading it reports why
   }
@@ -96,7 +98,7 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
   fd = -1;
   RealTarget target;
   if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return Refusal::None;
-  const OwnFilePlace place{target.directory.get(), [&target](int alternative) {
+  const OwnFilePlace place{target.directory->get(), [&target](int alternative) {
                              return runLockName(target.name, alternative);
                            }};
   const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -117,12 +119,12 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
     const Refusal refusal = lockExclusive(lock.get(), left);
     if (refusal != Refusal::None && refusal != Refusal::Unsupported) return refusal;
     // The run that held it removes it as it lets go: a file no name reaches is no lock any more.
-    if (!nameReaches(target.directory.get(), chosen, lock.get())) continue;
+    if (!nameReaches(target.directory->get(), chosen, lock.get())) continue;
     fd = lock.release();
     if (make) {
       // An ending signal removes the lock file with the run's replacements: it is held until then.
       const EndingSignalsHeld held;
-      noteUnfinished(fd, target.directory.get(), chosen);
+      noteUnfinished(fd, target.directory->get(), chosen);
       heldRunLock = {std::move(target.directory), std::move(chosen), fd};
     }
     return Refusal::None;
@@ -133,8 +135,8 @@ void unlockRun(int fd) {
   if (fd < 0) return;
   if (fd == heldRunLock.fd) {
     const EndingSignalsHeld held;
-    if (nameReaches(heldRunLock.directory.get(), heldRunLock.name, fd)) {
-      ::unlinkat(heldRunLock.directory.get(), heldRunLock.name.c_str(), 0);
+    if (nameReaches(heldRunLock.directory->get(), heldRunLock.name, fd)) {
+      ::unlinkat(heldRunLock.directory->get(), heldRunLock.name.c_str(), 0);
     }
     forgetUnfinished(fd);
     heldRunLock = HeldRunLock{};

@@ -114,11 +114,11 @@ class FakeHost : public host::Host {
     open.offset += stored;
     return {stored, refusal};
   }
-  bool isCharacterDevice(host::Handle handle) override {
+  bool isDeviceOrPipe(host::Handle handle) override {
     const Open& open = handles.at(handle);
     return open.stream || devices.count(open.path) != 0;
   }
-  bool isRegularFile(host::Handle handle) override { return !isCharacterDevice(handle); }
+  bool isRegularFile(host::Handle handle) override { return !isDeviceOrPipe(handle); }
   host::Refusal close(host::Handle handle) override {
     std::string path = handles.at(handle).path;
     handles.erase(handle);
