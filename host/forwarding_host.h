@@ -109,11 +109,12 @@ class ForwardingHost : public Host {
   }
   void unlockRun(Handle handle) override { target_.unlockRun(handle); }
   void keepAccessTimes() override { target_.keepAccessTimes(); }
-  Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override {
-    return target_.takeOwnersIdentity(path, distrust);
+  Refusal walkTo(const std::string& path, PathWalk& walk) override {
+    return target_.walkTo(path, walk);
   }
-  Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override {
-    return target_.checkOwnerAlone(path, distrust);
+  std::uint32_t effectiveUser() override { return target_.effectiveUser(); }
+  IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {
+    return target_.becomeUser(user, refusal);
   }
   PathFacts lookAt(const std::string& path) override { return target_.lookAt(path); }
   std::string userName() override { return target_.userName(); }

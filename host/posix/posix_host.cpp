@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "host/host.h"
-#include "host/posix/board_owner.h"
+#include "host/posix/identity_switch.h"
 #include "host/posix/open_files.h"
 #include "host/posix/path_facts.h"
 #include "host/posix/posix_detail.h"
@@ -59,6 +59,12 @@ Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struc
     handle = opened.release();
     return Refusal::None;
   }
+}
+
+// What `status` tells of the directory, link or file at `path`.
+WalkStep stepOf(const std::string& path, const struct stat& status) {
+  return {path, status.st_uid, status.st_mode & 07777u, S_ISDIR(status.st_mode),
+          S_ISLNK(status.st_mode)};
 }
 
 class PosixHost final : public Host {
@@ -281,12 +287,21 @@ class PosixHost final : public Host {
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
 
-  Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override {
-    return host::takeOwnersIdentity(path, distrust);
+  Refusal walkTo(const std::string& path, PathWalk& walk) override {
+    RealTarget target;
+    std::vector<PassedStep> passed;
+    const Refusal refusal = resolveRealTarget(path, target, &passed);
+    for (const PassedStep& step : passed) walk.passed.push_back(stepOf(step.path, step.status));
+    if (refusal != Refusal::None) return refusal;
+    walk.exists = target.exists;
+    if (target.exists) walk.target = stepOf(target.path, target.status);
+    return Refusal::None;
   }
 
-  Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override {
-    return host::checkOwnerAlone(path, distrust);
+  std::uint32_t effectiveUser() override { return ::geteuid(); }
+
+  IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {
+    return host::becomeUser(user, refusal);
   }
 
   PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }

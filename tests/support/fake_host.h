@@ -2,6 +2,8 @@
 // An in-memory host for unit tests: files are byte strings by canonical name, the console is a
 // byte string, and a test can make any operation refuse.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -38,8 +40,7 @@ enum class Operation {
   Reserve,
   Sync,
   WriteJournal,
-  TakeOwnersIdentity,
-  CheckOwnerAlone,
+  WalkTo,
   LockRun,
 };
 
@@ -75,6 +76,16 @@ class FakeHost : public host::Host {
   bool leasesBroken = false;
   /// The journals, by the path of the file they belong to.
   std::map<std::string, std::string> journals;
+  /// The user this process runs as (root at first).
+  std::uint32_t user = 0;
+  /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
+  /// for "/" and each directory above a file of `files`, a file of root (mode 0644) for a file.
+  std::map<std::string, host::WalkStep> steps;
+  /// The users `becomeUser` was asked to become, in order.
+  std::vector<std::uint32_t> usersBecome;
+  /// What `becomeUser` gives, and the system's refusal it gives with `Refused`.
+  host::IdentitySwitch switchResult = host::IdentitySwitch::Done;
+  host::Refusal switchRefusal = host::Refusal::AccessDenied;
 
   host::Refusal openRead(const std::string& path, host::Handle& handle) override {
     if (auto r = check(Operation::OpenRead, path); r != host::Refusal::None) return r;
@@ -264,11 +275,27 @@ class FakeHost : public host::Host {
     if (handle >= 0) handles.erase(handle);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
-  host::Refusal takeOwnersIdentity(const std::string& path, host::Distrust&) override {
-    return check(Operation::TakeOwnersIdentity, path);
+  /// Passes "/" and every directory above `path`; a fault refuses the walk before its first step.
+  host::Refusal walkTo(const std::string& path, host::PathWalk& walk) override {
+    if (auto r = check(Operation::WalkTo, path); r != host::Refusal::None) return r;
+    walk.passed.push_back(stepAt("/"));
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      walk.passed.push_back(stepAt(path.substr(0, slash)));
+    }
+    const bool isDirectory = std::any_of(files.begin(), files.end(), [&](const auto& file) {
+      return file.first.starts_with(path + "/");
+    });
+    walk.exists = files.contains(path) || steps.contains(path) || isDirectory;
+    if (walk.exists) walk.target = stepAt(path);
+    return host::Refusal::None;
   }
-  host::Refusal checkOwnerAlone(const std::string& path, host::Distrust&) override {
-    return check(Operation::CheckOwnerAlone, path);
+  std::uint32_t effectiveUser() override { return user; }
+  host::IdentitySwitch becomeUser(std::uint32_t other, host::Refusal& refusal) override {
+    usersBecome.push_back(other);
+    refusal = switchResult == host::IdentitySwitch::Refused ? switchRefusal : host::Refusal::None;
+    if (switchResult == host::IdentitySwitch::Done) user = other;
+    return switchResult;
   }
   host::Refusal changeDirectory(const std::string& path) override {
     if (auto r = check(Operation::ChangeDirectory, path); r != host::Refusal::None) return r;
@@ -304,6 +331,12 @@ class FakeHost : public host::Host {
     std::size_t offset = 0;
     std::optional<host::Stream> stream{};
   };
+  /// What a walk finds at `path`: its entry of `steps`, else a file or directory of root.
+  host::WalkStep stepAt(const std::string& path) const {
+    if (const auto found = steps.find(path); found != steps.end()) return found->second;
+    const bool file = files.contains(path);
+    return {path, 0, file ? 0644u : 0755u, !file, false};
+  }
   host::Refusal check(Operation operation, const std::string& path) {
     return fault ? fault(operation, path) : host::Refusal::None;
   }
