@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
 #include "host/posix/safe_path.h"
 #include "host/posix/user_database.h"
 

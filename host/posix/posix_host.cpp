@@ -16,13 +16,17 @@
 #include <thread>
 
 #include "host/host.h"
+#include "host/posix/ending_signals.h"
 #include "host/posix/identity_switch.h"
+#include "host/posix/in_place.h"
+#include "host/posix/journal_file.h"
+#include "host/posix/locks_and_leases.h"
 #include "host/posix/open_files.h"
 #include "host/posix/path_facts.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
 #include "host/posix/replacement_file.h"
+#include "host/posix/run_lock.h"
 #include "host/posix/safe_path.h"
-#include "host/posix/unfinished_files.h"
 
 namespace molven::host {
 namespace {

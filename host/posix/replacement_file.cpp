@@ -11,9 +11,11 @@
 #include "host/own_file_names.h"
 #include "host/path_components.h"
 #include "host/posix/descriptor.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/ending_signals.h"
+#include "host/posix/leftover_replacements.h"
+#include "host/posix/refusal_of.h"
 #include "host/posix/safe_path.h"
-#include "host/posix/unfinished_files.h"
+#include "host/posix/who_may_write.h"
 
 namespace molven::host {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/path_components.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
 
 namespace molven::host {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "host/path_components.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
 
 namespace molven::host::posix {
 
