@@ -26,6 +26,7 @@ enum class Operation {
   Close,
   CreateReplacement,
   Commit,
+  SyncDirectory,  ///< the sync of the rename a commit makes, once it has renamed
   CurrentDirectory,
   ChangeDirectory,
   ProbeCreate,
@@ -76,6 +77,11 @@ class FakeHost : public host::Host {
   bool leasesBroken = false;
   /// The journals, by the path of the file they belong to.
   std::map<std::string, std::string> journals;
+  /// Whether a simulated crash of the system (`crash`) drops what was not made durable: each file
+  /// then holds what it held at its last sync (or at its commit as a replacement), a file made
+  /// since and never synced is gone, a rename whose directory was not synced is undone, and a
+  /// journal stays as written or removed (both durable).
+  bool dropUnsynced = false;
   /// The user this process runs as (root at first).
   std::uint32_t user = 0;
   /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
@@ -119,6 +125,7 @@ class FakeHost : public host::Host {
     if (open.stream) open.offset = contents(open).size();  // a stream takes bytes at its end
     host::Refusal refusal = check(Operation::Write, open.path);
     if (refusal != host::Refusal::None) stored = std::min(size, bytesStoredOnRefusal);
+    if (!open.stream) changing(open.path);
     std::string& data = contents(open);
     if (data.size() < open.offset + stored) data.resize(open.offset + stored);
     data.replace(open.offset, stored, reinterpret_cast<const char*>(bytes), stored);
@@ -140,6 +147,7 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::CreateReplacement, path); r != host::Refusal::None) return r;
     replacement.targetPath = path;
     replacement.temporaryPath = path + ".new";
+    changing(replacement.temporaryPath);
     files[replacement.temporaryPath];
     return openHandle(replacement.temporaryPath, true, replacement.handle);
   }
@@ -149,12 +157,20 @@ class FakeHost : public host::Host {
       files.erase(replacement.temporaryPath);
       return r;
     }
+    changing(replacement.targetPath);
     files[replacement.targetPath] = files[replacement.temporaryPath];
     files.erase(replacement.temporaryPath);
+    // Renamed: only the sync of the directory makes the rename durable.
+    if (auto r = check(Operation::SyncDirectory, replacement.targetPath);
+        r != host::Refusal::None) {
+      return r;
+    }
+    durable.erase(replacement.targetPath);
     return host::Refusal::None;
   }
   void discardReplacement(const host::Replacement& replacement) override {
     handles.erase(replacement.handle);
+    changing(replacement.temporaryPath);
     files.erase(replacement.temporaryPath);
   }
   host::Refusal openReadWrite(const std::string& path, host::Handle& handle) override {
@@ -204,6 +220,7 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::WriteAt, path); r != host::Refusal::None) return {0, r};
+    changing(path);
     place(contents(open), offset, std::string(reinterpret_cast<const char*>(bytes), size));
     return {size, host::Refusal::None};
   }
@@ -212,6 +229,7 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::ZeroRange, path); r != host::Refusal::None) return r;
+    changing(path);
     std::string& data = contents(open);
     if (offset < data.size()) {
       const auto zeros =
@@ -224,6 +242,7 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::TruncateAt, path); r != host::Refusal::None) return r;
+    changing(path);
     contents(open).resize(static_cast<std::size_t>(length));
     return host::Refusal::None;
   }
@@ -231,7 +250,10 @@ class FakeHost : public host::Host {
     return check(Operation::Reserve, handles.at(handle).path);
   }
   host::Refusal sync(host::Handle handle) override {
-    return check(Operation::Sync, handles.at(handle).path);
+    const std::string& path = handles.at(handle).path;
+    if (auto r = check(Operation::Sync, path); r != host::Refusal::None) return r;
+    durable.erase(path);  // durable as it now is
+    return host::Refusal::None;
   }
   host::Refusal writeJournal(const std::string& path, std::string_view bytes) override {
     if (auto r = check(Operation::WriteJournal, path); r != host::Refusal::None) return r;
@@ -325,6 +347,20 @@ class FakeHost : public host::Host {
   /// How many handles are open now.
   std::size_t openHandles() const { return handles.size(); }
 
+  /// A crash of the system: every handle is gone and, with `dropUnsynced`, every file returns to
+  /// its durable bytes.
+  void crash() {
+    for (auto& [path, bytes] : durable) {
+      if (bytes) {
+        files[path] = std::move(*bytes);
+      } else {
+        files.erase(path);
+      }
+    }
+    durable.clear();
+    handles.clear();
+  }
+
  private:
   struct Open {
     std::string path;
@@ -336,6 +372,12 @@ class FakeHost : public host::Host {
     if (const auto found = steps.find(path); found != steps.end()) return found->second;
     const bool file = files.contains(path);
     return {path, 0, file ? 0644u : 0755u, !file, false};
+  }
+  /// Notes, before the first change to `path` since it was last durable, what it durably holds.
+  void changing(const std::string& path) {
+    if (!dropUnsynced || durable.contains(path)) return;
+    const auto file = files.find(path);
+    durable[path] = file == files.end() ? std::nullopt : std::optional<std::string>(file->second);
   }
   host::Refusal check(Operation operation, const std::string& path) {
     return fault ? fault(operation, path) : host::Refusal::None;
@@ -358,6 +400,8 @@ class FakeHost : public host::Host {
   }
   std::map<host::Handle, Open> handles;
   host::Handle nextHandle = 3;
+  /// What each file changed since it was last durable held then (nothing: it did not exist).
+  std::map<std::string, std::optional<std::string>> durable;
 };
 
 }  // namespace molven::testing
