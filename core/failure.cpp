@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/path_components.h"
+
 namespace molven {
 namespace {
 
@@ -41,8 +43,7 @@ constexpr std::string_view kModuleField = "QX7     ";
 
 // A 16-bit name for a source file: FNV-1a of its base name, folded.
 std::uint16_t fileNumber(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  path.remove_prefix(host::lastComponentStart(path));
   std::uint32_t hash = 2166136261u;
   for (const char c : path) {
     hash ^= static_cast<unsigned char>(c);
