@@ -33,17 +33,22 @@ namespace {
 
 using posix::refusalOf;
 
-// How often a name that changes while it is opened is resolved again before the open fails.
+// How often a name that changes while it is opened is resolved again before the open fails (the
+// first open, by the name alone, apart).
 constexpr int kMostAttempts = 8;
 
 // Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
-// no other end, then makes the descriptor blocking; `status` is the opened file's. A name that
-// changes between its resolution and its open (a link or a new file put in its place) is
-// resolved again.
+// no other end, then makes the descriptor blocking; `status` is the opened file's. The file is
+// first opened by its name in the directory the walk reached; where that finds nothing or a
+// link, and where a name changes between its resolution and its open (a link or a new file put
+// in its place), the path is resolved again, its last component looked at.
 Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struct stat& status) {
-  for (int attempt = 1;; ++attempt) {
+  for (int attempt = 0;; ++attempt) {
     RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+    const LastComponent last =
+        attempt == 0 ? LastComponent::LeftToTheOpen : LastComponent::LookedAt;
+    if (const Refusal refusal = resolveRealTarget(path, target, nullptr, last);
+        refusal != Refusal::None) {
       return refusal;
     }
     if (!target.exists) return Refusal::NotFound;

@@ -76,7 +76,7 @@ struct PathPrefixes {
 
 /// Walks `path` as resolveRealTarget describes, from the deepest directory of its own components
 /// reached before; `walk.passed` gathers the steps, those of the walk it goes on from first.
-Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk) {
+Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk, LastComponent lastLook) {
   const PathPrefixes prefixes(path);
   std::size_t reached = prefixes.count();
   while (reached > 0) {
@@ -108,7 +108,8 @@ Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk) {
     return Refusal::None;
   };
   while (!todo.empty()) {
-    if (todo.size() == ownLeft) {
+    const bool own = todo.size() == ownLeft;  // of the path itself, not of a link's text
+    if (own) {
       if (ownLeft == 1 && prefixes.count() > 1) {
         reachedDirectories.try_emplace(std::string(prefixes.prefix(prefixes.count() - 1)), walk);
       }
@@ -117,6 +118,9 @@ Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk) {
     const std::string name = std::move(todo.back());
     todo.pop_back();
     const bool last = todo.empty();
+    if (last && own && lastLook == LastComponent::LeftToTheOpen && name != "..") {
+      return settle(name, true, {});
+    }
     if (name == "..") {
       // Only a link's text can hold "..": the names molven is given are canonical.
       Descriptor parent(::openat(walk.directory->get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -191,9 +195,9 @@ bool isSafeStep(const struct stat& from, const struct stat& to) {
 }
 
 Refusal resolveRealTarget(const std::string& path, RealTarget& target,
-                          std::vector<PassedStep>* passed) {
+                          std::vector<PassedStep>* passed, LastComponent last) {
   Walk walk;
-  const Refusal refusal = walkTo(path, target, walk);
+  const Refusal refusal = walkTo(path, target, walk, last);
   if (passed) passed->insert(passed->end(), walk.passed.begin(), walk.passed.end());
   return refusal;
 }

@@ -40,6 +40,13 @@ struct PassedStep {
   struct stat status {};
 };
 
+/// Whether a resolution looks at the last component of the path it is given, or leaves that to
+/// the open that follows.
+enum class LastComponent {
+  LookedAt,
+  LeftToTheOpen,  ///< taken to exist, with no status: its open (which never follows a link) tells
+};
+
 /// Resolves the absolute `path` from "/", one component at a time, each opened relative to the
 /// one before without following it (a directory walked to before, by the same components, is
 /// gone on from as it was found then); a link is followed by its text (an absolute one from "/"
@@ -48,7 +55,8 @@ struct PassedStep {
 /// missing or non-directory component before it is `PathNotFound`. With `passed`, every
 /// directory entered and every link followed is added to it, in the order of the walk.
 Refusal resolveRealTarget(const std::string& path, RealTarget& target,
-                          std::vector<PassedStep>* passed = nullptr);
+                          std::vector<PassedStep>* passed = nullptr,
+                          LastComponent last = LastComponent::LookedAt);
 
 /// Lets go of the directories walked to so far: the next resolution walks from "/" again, with
 /// the permissions this process has now.

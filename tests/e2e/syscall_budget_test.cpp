@@ -120,7 +120,7 @@ std::vector<long> writesOf(std::size_t size, long bufferLength) {
 
 /// The calls on files and descriptors of a run of the eight-door board below, but for its walk
 /// to the board's directory.
-constexpr int kFileCallBudget = 320;
+constexpr int kFileCallBudget = 312;
 
 TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBulletin) {
   if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
@@ -221,10 +221,10 @@ TEST(SyscallBudget, EachDirectoryIsWalkedToOnceAndEachFileLookedUpAFewTimes) {
   EXPECT_EQ(linesHolding(trace, "openat(AT_FDCWD, \"/\","), 1)
       << "the board's directories are walked to from the root once";
   EXPECT_EQ(linesHolding(trace, "getcwd("), 1) << "the current directory is read once";
-  EXPECT_LE(linesHolding(trace, "\"molven.cfg\""), 7);
+  EXPECT_LE(linesHolding(trace, "\"molven.cfg\""), 6);
   for (int door = 1; door <= kDoors; ++door) {
     const std::string counter = "c" + std::to_string(door) + ".cnt";
-    EXPECT_LE(linesHolding(trace, "\"" + counter + "\""), 6) << counter;
+    EXPECT_LE(linesHolding(trace, "\"" + counter + "\""), 5) << counter;
   }
   // The one walk from the root costs three calls for each directory on the way to the board.
   const std::string root = std::filesystem::canonical(board.path()).string();
