@@ -30,9 +30,23 @@ struct Walk {
 /// The walks that reached the directory holding a path's last component by the path's own
 /// components (no link's text still to follow), by those components "/"-joined. Each such
 /// directory is walked to once; every later path in it or below it goes on from the descriptor
-/// that walk opened. Only these are kept open: a board's files lie in a few directories, however
-/// deep those are.
+/// that walk opened. Only these are kept open, and at most kMostReached of them, the earliest
+/// reached let go first: a board's files lie in a few directories, however deep those are, and
+/// a board whose doors each keep their counter in a directory of their own holds no more.
+constexpr std::size_t kMostReached = 8;
 std::map<std::string, Walk, std::less<>> reachedDirectories;
+std::vector<std::string> reachedInOrder;  ///< the keys of `reachedDirectories`, earliest first
+
+/// Keeps `walk` as the walk that reached the directory of the components `key`.
+void keepReached(std::string_view key, const Walk& walk) {
+  if (reachedDirectories.find(key) != reachedDirectories.end()) return;
+  if (reachedInOrder.size() == kMostReached) {
+    reachedDirectories.erase(reachedInOrder.front());
+    reachedInOrder.erase(reachedInOrder.begin());
+  }
+  reachedInOrder.emplace_back(key);
+  reachedDirectories.emplace(key, walk);
+}
 
 /// The components of `text` still to walk, last first, without the empty ones and ".".
 void pushComponents(std::string_view text, std::vector<std::string>& todo) {
@@ -111,7 +125,7 @@ Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk, LastComp
     const bool own = todo.size() == ownLeft;  // of the path itself, not of a link's text
     if (own) {
       if (ownLeft == 1 && prefixes.count() > 1) {
-        reachedDirectories.try_emplace(std::string(prefixes.prefix(prefixes.count() - 1)), walk);
+        keepReached(prefixes.prefix(prefixes.count() - 1), walk);
       }
       --ownLeft;
     }
@@ -202,7 +216,10 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target,
   return refusal;
 }
 
-void forgetReachedDirectories() { reachedDirectories.clear(); }
+void forgetReachedDirectories() {
+  reachedDirectories.clear();
+  reachedInOrder.clear();
+}
 
 Refusal openRealTarget(const RealTarget& target, int flags, Descriptor& opened,
                        struct stat& status) {
