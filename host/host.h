@@ -1,7 +1,9 @@
 #pragma once
-// The one narrow interface between molven and the operating system: files, the console, the
-// terminal and the clock. Everything above this layer reaches the host only through `Host`, so
-// tests can put a double under it. Paths given here are canonical names (absolute, "/"-joined).
+// The one narrow interface between molven and the operating system: files, users, the console,
+// the terminal and the clock. Everything above this layer reaches the host only through `Host`,
+// so tests can put a double under it. Its operations are primitives; what molven decides with
+// them (which configuration it trusts, whose identity it takes) lives above it. Paths given here
+// are canonical names (absolute, "/"-joined).
 
 #include <chrono>
 #include <cstddef>
