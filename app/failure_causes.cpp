@@ -12,6 +12,7 @@
 #include "core/table.h"
 #include "counters/rewrite_in_place.h"
 #include "host/own_file_names.h"
+#include "host/path_components.h"
 #include "numbers/numeric_value.h"
 #include "paths/canonical_path.h"
 
@@ -69,10 +70,7 @@ std::vector<std::string> componentsOf(const std::string& name) {
   return components;
 }
 
-std::string directoryOf(const std::string& name) {
-  const std::size_t slash = name.find_last_of('/');
-  return slash == 0 ? "/" : name.substr(0, slash);
-}
+using host::directoryOf;
 
 // A name in a command the sysop may paste: quoted unless it holds only safe bytes.
 std::string inCommand(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/fnv1a.h"
+#include "host/path_components.h"
 
 namespace molven {
 namespace {
@@ -43,8 +44,7 @@ constexpr std::string_view kModuleField = "QX7     ";
 
 // A 16-bit name for a source file: FNV-1a of its base name, folded.
 std::uint16_t fileNumber(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  path.remove_prefix(host::lastComponentStart(path));
   const auto hash = host::fnv1a<std::uint32_t>(path);
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }

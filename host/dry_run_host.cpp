@@ -7,23 +7,11 @@
 
 namespace molven::host {
 
-DryRunHost::DryRunHost(Host& real) : real_(real) { real_.keepAccessTimes(); }
-
-Refusal DryRunHost::openRead(const std::string& path, Handle& handle) {
-  return real_.openRead(path, handle);
-}
-
-Refusal DryRunHost::openWrite(const std::string& path, Handle& handle) {
-  return real_.openWrite(path, handle);
-}
-
-Refusal DryRunHost::openStream(Stream stream, Handle& handle) {
-  return real_.openStream(stream, handle);  // its writes are answered here like a file's
-}
+DryRunHost::DryRunHost(Host& real) : ForwardingHost(real) { real.keepAccessTimes(); }
 
 Transfer DryRunHost::read(Handle handle, std::uint8_t* bytes, std::size_t size) {
   if (isSink(handle)) return {0, Refusal::None};
-  const Transfer got = real_.read(handle, bytes, size);
+  const Transfer got = target().read(handle, bytes, size);
   if (const auto it = overlays_.find(handle); it != overlays_.end()) {
     overlay(handle, it->second.position, bytes, got.bytes);
     it->second.position += got.bytes;
@@ -35,21 +23,21 @@ Transfer DryRunHost::write(Handle, const std::uint8_t*, std::size_t size) {
   return {size, Refusal::None};
 }
 
-bool DryRunHost::isCharacterDevice(Handle handle) {
-  return !isSink(handle) && real_.isCharacterDevice(handle);
+bool DryRunHost::isDeviceOrPipe(Handle handle) {
+  return !isSink(handle) && target().isDeviceOrPipe(handle);
 }
 
 bool DryRunHost::isRegularFile(Handle handle) {
-  return isSink(handle) || real_.isRegularFile(handle);
+  return isSink(handle) || target().isRegularFile(handle);
 }
 
 Refusal DryRunHost::close(Handle handle) {
   overlays_.erase(handle);
-  return isSink(handle) ? Refusal::None : real_.close(handle);
+  return isSink(handle) ? Refusal::None : target().close(handle);
 }
 
 Refusal DryRunHost::createReplacement(Handle, const std::string& path, Replacement& replacement) {
-  const Refusal refusal = real_.probeCreate(path);
+  const Refusal refusal = target().probeCreate(path);
   if (refusal != Refusal::None) return refusal;
   replacement.handle = openSink();
   replacement.temporaryPath.clear();
@@ -63,39 +51,35 @@ Refusal DryRunHost::commitReplacement(const Replacement& replacement) {
 
 void DryRunHost::discardReplacement(const Replacement& replacement) { close(replacement.handle); }
 
-Refusal DryRunHost::openReadWrite(const std::string& path, Handle& handle) {
-  return real_.openReadWrite(path, handle);
-}
-
 Refusal DryRunHost::lockExclusive(Handle handle, std::chrono::milliseconds bound) {
-  return isSink(handle) ? Refusal::None : real_.lockExclusive(handle, bound);
+  return isSink(handle) ? Refusal::None : target().lockExclusive(handle, bound);
 }
 
 Refusal DryRunHost::holdExclusive(Handle handle, std::chrono::milliseconds bound) {
-  return isSink(handle) ? Refusal::None : real_.holdExclusive(handle, bound);
+  return isSink(handle) ? Refusal::None : target().holdExclusive(handle, bound);
 }
 
 bool DryRunHost::stillHeldExclusive(Handle handle) {
-  return isSink(handle) || real_.stillHeldExclusive(handle);
+  return isSink(handle) || target().stillHeldExclusive(handle);
 }
 
 Refusal DryRunHost::skipHole(Handle handle, std::uint64_t& skipped) {
   skipped = 0;
   if (isSink(handle)) return Refusal::None;
-  const Refusal refusal = real_.skipHole(handle, skipped);  // moves a position, changes no byte
+  const Refusal refusal = target().skipHole(handle, skipped);  // moves a position, changes no byte
   if (const auto it = overlays_.find(handle); it != overlays_.end()) it->second.position += skipped;
   return refusal;
 }
 
 Refusal DryRunHost::sizeOf(Handle handle, std::uint64_t& size) {
   size = 0;
-  return isSink(handle) ? Refusal::None : real_.sizeOf(handle, size);
+  return isSink(handle) ? Refusal::None : target().sizeOf(handle, size);
 }
 
 Transfer DryRunHost::readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
                             std::size_t size) {
   if (isSink(handle)) return {0, Refusal::None};
-  const Transfer got = real_.readAt(handle, offset, bytes, size);
+  const Transfer got = target().readAt(handle, offset, bytes, size);
   overlay(handle, offset, bytes, got.bytes);
   return got;
 }
@@ -123,79 +107,38 @@ Refusal DryRunHost::sync(Handle) { return Refusal::None; }
 // A journal could be written where the directory takes a new file and some name of it is free of
 // what others put there.
 Refusal DryRunHost::writeJournal(const std::string& path, std::string_view) {
-  if (real_.journalsSetAside(path).size() == static_cast<std::size_t>(kAlternativeNames)) {
+  if (target().journalsSetAside(path).size() == static_cast<std::size_t>(kAlternativeNames)) {
     return Refusal::Unsafe;
   }
-  return real_.probeCreate(path);
+  return target().probeCreate(path);
 }
 
 Refusal DryRunHost::readJournal(const std::string& path, std::string& bytes) {
-  for (std::string& found : real_.journalsSetAside(path)) {
+  for (std::string& found : target().journalsSetAside(path)) {
     if (std::find(setAside_.begin(), setAside_.end(), found) == setAside_.end()) {
       setAside_.push_back(std::move(found));
     }
   }
-  return real_.readJournal(path, bytes);
+  return target().readJournal(path, bytes);
 }
 
 void DryRunHost::removeJournal(const std::string&) {}
 
-std::vector<std::string> DryRunHost::journalsSetAside(const std::string& path) {
-  return real_.journalsSetAside(path);
-}
-
-std::optional<FileIdentity> DryRunHost::identity(const std::string& path) {
-  return real_.identity(path);
-}
-
 std::optional<FileIdentity> DryRunHost::identityOf(Handle handle) {
-  return isSink(handle) ? std::nullopt : real_.identityOf(handle);
+  return isSink(handle) ? std::nullopt : target().identityOf(handle);
 }
-
-Refusal DryRunHost::currentDirectory(std::string& directory) {
-  return real_.currentDirectory(directory);
-}
-
-Refusal DryRunHost::changeDirectory(const std::string& path) {
-  return real_.changeDirectory(path);  // changes the process, not the disk
-}
-
-Refusal DryRunHost::probeCreate(const std::string& path) { return real_.probeCreate(path); }
 
 // A check waits for the lock of a run under way; it never makes one, and so removes none.
 Refusal DryRunHost::lockRun(const std::string& path, bool, std::chrono::milliseconds bound,
                             Handle& handle) {
-  return real_.lockRun(path, false, bound, handle);
+  return target().lockRun(path, false, bound, handle);
 }
-
-void DryRunHost::unlockRun(Handle handle) { real_.unlockRun(handle); }
-
-void DryRunHost::keepAccessTimes() { real_.keepAccessTimes(); }
-
-// Taking the owner's identity changes the process, not a file: the check is made as the run is.
-Refusal DryRunHost::takeOwnersIdentity(const std::string& path, Distrust& distrust) {
-  return real_.takeOwnersIdentity(path, distrust);
-}
-
-Refusal DryRunHost::checkOwnerAlone(const std::string& path, Distrust& distrust) {
-  return real_.checkOwnerAlone(path, distrust);
-}
-
-PathFacts DryRunHost::lookAt(const std::string& path) { return real_.lookAt(path); }
-
-std::string DryRunHost::userName() { return real_.userName(); }
-
-bool DryRunHost::isTerminal(Stream stream) { return real_.isTerminal(stream); }
-
-int DryRunHost::terminalWidth() { return real_.terminalWidth(); }
 
 void DryRunHost::writeConsole(std::string_view) {}
 
 void DryRunHost::pause(std::chrono::milliseconds) {}
 
 void DryRunHost::awaitKey() {}
-
-Date DryRunHost::today() { return real_.today(); }
 
 void DryRunHost::overlay(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
                          std::size_t size) const {

@@ -12,35 +12,32 @@
 // rewrite a killed run left unfinished, which the run completes before it counts, is counted as the
 // run counts it. A replacement is allowed when the host says one could be made (`probeCreate`); the
 // file it would have made then lives here only, as a sink that takes every byte and keeps none. The
-// run's console trace is dropped.
+// run's console trace is dropped. Changing the directory and taking the board owner's identity
+// change the process, not a file: they are handed on, so the check is made as the run is.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/forwarding_host.h"
 
 namespace molven::host {
 
-class DryRunHost final : public Host {
+class DryRunHost final : public ForwardingHost {
  public:
   /// Wraps `real`, and asks it to keep the access time of what it reads.
   explicit DryRunHost(Host& real);
 
-  Refusal openRead(const std::string& path, Handle& handle) override;
-  Refusal openWrite(const std::string& path, Handle& handle) override;
-  Refusal openStream(Stream stream, Handle& handle) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
-  bool isCharacterDevice(Handle handle) override;
+  bool isDeviceOrPipe(Handle handle) override;
   bool isRegularFile(Handle handle) override;
   Refusal close(Handle handle) override;
   Refusal createReplacement(Handle target, const std::string& path,
                             Replacement& replacement) override;
   Refusal commitReplacement(const Replacement& replacement) override;
   void discardReplacement(const Replacement& replacement) override;
-  Refusal openReadWrite(const std::string& path, Handle& handle) override;
   Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override;
   Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override;
   bool stillHeldExclusive(Handle handle) override;
@@ -57,26 +54,12 @@ class DryRunHost final : public Host {
   Refusal writeJournal(const std::string& path, std::string_view bytes) override;
   Refusal readJournal(const std::string& path, std::string& bytes) override;
   void removeJournal(const std::string& path) override;
-  std::vector<std::string> journalsSetAside(const std::string& path) override;
-  std::optional<FileIdentity> identity(const std::string& path) override;
   std::optional<FileIdentity> identityOf(Handle handle) override;
-  Refusal currentDirectory(std::string& directory) override;
-  Refusal changeDirectory(const std::string& path) override;
-  Refusal probeCreate(const std::string& path) override;
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override;
-  void unlockRun(Handle handle) override;
-  void keepAccessTimes() override;
-  Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override;
-  Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override;
-  PathFacts lookAt(const std::string& path) override;
-  std::string userName() override;
-  bool isTerminal(Stream stream) override;
-  int terminalWidth() override;
   void writeConsole(std::string_view bytes) override;
   void pause(std::chrono::milliseconds length) override;
   void awaitKey() override;
-  Date today() override;
 
   /// What the run found at the names of its counter files' journals and would leave there, as
   /// `journalsSetAside` gives it for each journal the run looked for, each path once.
@@ -101,7 +84,6 @@ class DryRunHost final : public Host {
   bool isSink(Handle handle) const { return handle <= kFirstSink; }
 
   static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
-  Host& real_;
   std::map<Handle, Overlay> overlays_;
   std::vector<std::string> setAside_;
   Handle nextSink_ = kFirstSink;

@@ -1,7 +1,9 @@
 #pragma once
-// The one narrow interface between molven and the operating system: files, the console, the
-// terminal and the clock. Everything above this layer reaches the host only through `Host`, so
-// tests can put a double under it. Paths given here are canonical names (absolute, "/"-joined).
+// The one narrow interface between molven and the operating system: files, users, the console,
+// the terminal and the clock. Everything above this layer reaches the host only through `Host`,
+// so tests can put a double under it. Its operations are primitives; what molven decides with
+// them (which configuration it trusts, whose identity it takes) lives above it. Paths given here
+// are canonical names (absolute, "/"-joined).
 
 #include <chrono>
 #include <cstddef>
@@ -83,6 +85,30 @@ struct Date {
   int day = 0;    ///< 1 to 31
 };
 
+/// A directory, a link or a file that a walk to a path passed or reached.
+struct WalkStep {
+  std::string path;         ///< its absolute path ("/" for the root)
+  std::uint32_t owner = 0;  ///< its owner's user number
+  std::uint32_t mode = 0;   ///< permission bits with set-user, set-group and sticky bits
+  bool isDirectory = false;
+  bool isLink = false;  ///< a symbolic link (not followed)
+};
+
+/// What the walk an open makes to a path found on its way.
+struct PathWalk {
+  std::vector<WalkStep> passed;  ///< every directory entered and link followed, the root first
+  bool exists = false;
+  WalkStep target;  ///< the real file (every link followed), when it exists
+};
+
+/// How taking another user's identity went.
+enum class IdentitySwitch {
+  Done,
+  UnknownUser,  ///< the user has no entry in the user database
+  Refused,      ///< the system refused a step of the switch
+  RootKept,     ///< after the switch, root could be taken back
+};
+
 /// Why a board's configuration is not trusted by the run, for the sysop to put right.
 struct Distrust {
   enum class Reason {
@@ -117,8 +143,9 @@ class Host {
   virtual Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) = 0;
   /// Writes `size` bytes; fewer stored with no refusal is a short write.
   virtual Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) = 0;
-  /// True when the handle names a character device or a pipe rather than a disk file.
-  virtual bool isCharacterDevice(Handle handle) = 0;
+  /// True when the handle names a character device, a FIFO or a socket: a stream of bytes rather
+  /// than a file on a disk.
+  virtual bool isDeviceOrPipe(Handle handle) = 0;
   /// True when the handle names a regular file: not a FIFO, a socket, a device or a directory.
   virtual bool isRegularFile(Handle handle) = 0;
   virtual Refusal close(Handle handle) = 0;
@@ -219,19 +246,18 @@ class Host {
   /// From now on, a file opened for reading keeps its access time where the system allows it.
   virtual void keepAccessTimes() = 0;
 
-  /// When this process runs as root and the directory holding the configuration file `path`
-  /// belongs to another user, or else the file itself does (a link followed), takes that user's
-  /// identity for good, as the user database has it: its supplementary groups, its own primary
-  /// group, then the user, and checks that root cannot be taken back. Nothing changes otherwise.
-  /// `AccessDenied` when the user has no entry, or root could be taken back; the system's refusal
-  /// when a step of the switch is refused. `distrust` tells why, on any refusal of the switch.
-  virtual Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) = 0;
-  /// Whether the configuration file `path` is trusted by the user this process runs as: the real
-  /// file (every link followed) and every directory and link on the way to it from "/" belong to
-  /// that user or root, and none of them may be written by anyone else (group- or other-writable,
-  /// a directory with the sticky bit excepted): `Unsafe` otherwise, with `distrust` telling which
-  /// and why. A missing file is no refusal; the directories on its way are still examined.
-  virtual Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) = 0;
+  /// Walks to `path` as an open does, from "/" and never from one user's directory or link into
+  /// another user's file, directory or link (a step out of root's may lead anywhere), and tells
+  /// what it passed and where it ended. `Unsafe` where a step may not be taken: the last of
+  /// `walk.passed` is then the directory or link it would have been taken from. A missing file is
+  /// no refusal; a missing directory on the way is `PathNotFound`.
+  virtual Refusal walkTo(const std::string& path, PathWalk& walk) = 0;
+  /// The number of this process's effective user.
+  virtual std::uint32_t effectiveUser() = 0;
+  /// Takes the identity of user `user` for good, as the user database has it: its supplementary
+  /// groups, its own primary group, then the user, and checks that root cannot be taken back.
+  /// `refusal` is the system's, when it refused a step.
+  virtual IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) = 0;
 
   /// What looking at `path` tells (see PathFacts); a symbolic link at `path` is not followed.
   virtual PathFacts lookAt(const std::string& path) = 0;

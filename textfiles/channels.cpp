@@ -125,7 +125,7 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
     }
   }
   openHost(*opened, mode, where);
-  opened->isDevice = device || host_.isCharacterDevice(opened->handle);
+  opened->isDevice = device || host_.isDeviceOrPipe(opened->handle);
   install(std::move(opened), where);
   Channel& made = *channels_[static_cast<std::size_t>(channel)];
   if (mode == OpenMode::Output && !made.isDevice && !made.replacement) {

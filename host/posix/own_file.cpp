@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "host/own_file_names.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
 
 namespace molven::host {
 namespace {

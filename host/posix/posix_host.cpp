@@ -16,48 +16,64 @@
 #include <thread>
 
 #include "host/host.h"
-#include "host/posix/board_owner.h"
+#include "host/posix/ending_signals.h"
+#include "host/posix/identity_switch.h"
+#include "host/posix/in_place.h"
+#include "host/posix/journal_file.h"
+#include "host/posix/locks_and_leases.h"
+#include "host/posix/open_files.h"
 #include "host/posix/path_facts.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
 #include "host/posix/replacement_file.h"
+#include "host/posix/run_lock.h"
 #include "host/posix/safe_path.h"
-#include "host/posix/unfinished_files.h"
 
 namespace molven::host {
 namespace {
 
 using posix::refusalOf;
 
-// How often a name that changes while it is opened is resolved again before the open fails.
+// How often a name that changes while it is opened is resolved again before the open fails (the
+// first open, by the name alone, apart).
 constexpr int kMostAttempts = 8;
 
 // Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
-// no other end, then makes the descriptor blocking. A name that changes between its resolution
-// and its open (a link or a new file put in its place) is resolved again.
-Refusal openDescriptor(const std::string& path, int flags, Handle& handle) {
-  for (int attempt = 1;; ++attempt) {
+// no other end, then makes the descriptor blocking; `status` is the opened file's. The file is
+// first opened by its name in the directory the walk reached; where that finds nothing or a
+// link, and where a name changes between its resolution and its open (a link or a new file put
+// in its place), the path is resolved again, its last component looked at.
+Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struct stat& status) {
+  for (int attempt = 0;; ++attempt) {
     RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+    const LastComponent last =
+        attempt == 0 ? LastComponent::LeftToTheOpen : LastComponent::LookedAt;
+    if (const Refusal refusal = resolveRealTarget(path, target, nullptr, last);
+        refusal != Refusal::None) {
       return refusal;
     }
     if (!target.exists) return Refusal::NotFound;
     Descriptor opened;
-    const Refusal refusal = openRealTarget(target, flags | O_NONBLOCK, opened);
+    const Refusal refusal = openRealTarget(target, flags | O_NONBLOCK, opened, status);
     if (refusal != Refusal::None) {
       const bool changed =
           refusal == Refusal::NotFound || (refusal == Refusal::Other && errno == ELOOP);
       if (changed && attempt < kMostAttempts) continue;
       return refusal;
     }
-    struct stat status {};
-    if (::fstat(opened.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
       errno = EISDIR;
       return Refusal::AccessDenied;
     }
-    ::fcntl(opened.get(), F_SETFL, ::fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(opened.get(), F_SETFL, flags);  // the flags F_SETFL sets are all among `flags`
     handle = opened.release();
     return Refusal::None;
   }
+}
+
+// What `status` tells of the directory, link or file at `path`.
+WalkStep stepOf(const std::string& path, const struct stat& status) {
+  return {path, status.st_uid, status.st_mode & 07777u, S_ISDIR(status.st_mode),
+          S_ISLNK(status.st_mode)};
 }
 
 class PosixHost final : public Host {
@@ -88,12 +104,14 @@ class PosixHost final : public Host {
   }
 
   Refusal openWrite(const std::string& path, Handle& handle) override {
-    return openDescriptor(path, O_WRONLY, handle);
+    return openNoting(path, O_WRONLY, handle);
   }
 
   Refusal openStream(Stream stream, Handle& handle) override {
     handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
-    return handle < 0 ? refusalOf(errno, "/") : Refusal::None;
+    if (handle < 0) return refusalOf(errno, "/");
+    openFiles_.forget(handle);
+    return Refusal::None;
   }
 
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
@@ -109,31 +127,35 @@ class PosixHost final : public Host {
         size, [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
   }
 
-  bool isCharacterDevice(Handle handle) override {
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) return false;
-    return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  bool isDeviceOrPipe(Handle handle) override {
+    const auto type = openFiles_.typeOf(handle);
+    return type && (S_ISCHR(*type) || S_ISFIFO(*type) || S_ISSOCK(*type));
   }
 
   bool isRegularFile(Handle handle) override {
-    struct stat status {};
-    return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+    const auto type = openFiles_.typeOf(handle);
+    return type && S_ISREG(*type);
   }
 
   Refusal close(Handle handle) override {
+    openFiles_.forget(handle);
     return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno);
   }
 
   Refusal createReplacement(Handle target, const std::string& path,
                             Replacement& replacement) override {
-    return makeReplacement(target, path, replacement);
+    const Refusal refusal = makeReplacement(target, path, replacement);
+    if (refusal == Refusal::None) openFiles_.forget(replacement.handle);
+    return refusal;
   }
 
   Refusal commitReplacement(const Replacement& replacement) override {
+    openFiles_.forget(replacement.handle);
     return commitReplacementFile(replacement);
   }
 
   void discardReplacement(const Replacement& replacement) override {
+    openFiles_.forget(replacement.handle);
     discardReplacementFile(replacement);
   }
 
@@ -225,22 +247,26 @@ class PosixHost final : public Host {
   }
 
   std::optional<FileIdentity> identityOf(Handle handle) override {
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
+    return openFiles_.identityOf(handle);
   }
 
+  // The name is read once; only a change of directory reads it again.
   Refusal currentDirectory(std::string& directory) override {
-    char name[PATH_MAX];
-    if (::getcwd(name, sizeof name)) {
-      directory = name;
+    if (!currentDirectory_.empty()) {
+      directory = currentDirectory_;
       return Refusal::None;
     }
-    return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno);
+    char name[PATH_MAX];
+    if (!::getcwd(name, sizeof name)) {
+      return errno == ENOENT ? Refusal::PathNotFound : refusalOf(errno);
+    }
+    directory = name;
+    currentDirectory_ = directory;
+    return Refusal::None;
   }
 
   Refusal changeDirectory(const std::string& path) override {
+    currentDirectory_.clear();
     return ::chdir(path.c_str()) == 0 ? Refusal::None : refusalOf(errno, path);
   }
 
@@ -250,7 +276,7 @@ class PosixHost final : public Host {
       return refusal;
     }
     // The directory the walk reached, not its name again, which could be swapped meanwhile.
-    if (::faccessat(target.directory.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(target.directory->get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
       return refusalOf(errno);
     }
     return Refusal::None;
@@ -258,19 +284,33 @@ class PosixHost final : public Host {
 
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override {
-    return posix::lockRun(path, make, bound, handle);
+    const Refusal refusal = posix::lockRun(path, make, bound, handle);
+    if (handle >= 0) openFiles_.forget(handle);
+    return refusal;
   }
 
-  void unlockRun(Handle handle) override { posix::unlockRun(handle); }
+  void unlockRun(Handle handle) override {
+    openFiles_.forget(handle);
+    posix::unlockRun(handle);
+  }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
 
-  Refusal takeOwnersIdentity(const std::string& path, Distrust& distrust) override {
-    return host::takeOwnersIdentity(path, distrust);
+  Refusal walkTo(const std::string& path, PathWalk& walk) override {
+    RealTarget target;
+    std::vector<PassedStep> passed;
+    const Refusal refusal = resolveRealTarget(path, target, &passed);
+    for (const PassedStep& step : passed) walk.passed.push_back(stepOf(step.path, step.status));
+    if (refusal != Refusal::None) return refusal;
+    walk.exists = target.exists;
+    if (target.exists) walk.target = stepOf(target.path, target.status);
+    return Refusal::None;
   }
 
-  Refusal checkOwnerAlone(const std::string& path, Distrust& distrust) override {
-    return host::checkOwnerAlone(path, distrust);
+  std::uint32_t effectiveUser() override { return ::geteuid(); }
+
+  IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {
+    return host::becomeUser(user, refusal);
   }
 
   PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }
@@ -327,13 +367,23 @@ class PosixHost final : public Host {
   Refusal openForReading(const std::string& path, int flags, Handle& handle) {
     if (keepAccessTimes_) {
       // Only the file's owner (or root) may ask for it: anyone else reads as usual.
-      const Refusal refusal = openDescriptor(path, flags | O_NOATIME, handle);
+      const Refusal refusal = openNoting(path, flags | O_NOATIME, handle);
       if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
     }
-    return openDescriptor(path, flags, handle);
+    return openNoting(path, flags, handle);
+  }
+
+  // Opens `path` with `flags` and notes what the open found.
+  Refusal openNoting(const std::string& path, int flags, Handle& handle) {
+    struct stat status {};
+    const Refusal refusal = openDescriptor(path, flags, handle, status);
+    if (refusal == Refusal::None) openFiles_.note(handle, status);
+    return refusal;
   }
 
   bool keepAccessTimes_ = false;
+  OpenFiles openFiles_;
+  std::string currentDirectory_;  ///< the current directory's name once read, else empty
 };
 
 }  // namespace

@@ -9,10 +9,13 @@
 #include <string_view>
 
 #include "host/own_file_names.h"
+#include "host/path_components.h"
 #include "host/posix/descriptor.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/ending_signals.h"
+#include "host/posix/leftover_replacements.h"
+#include "host/posix/refusal_of.h"
 #include "host/posix/safe_path.h"
-#include "host/posix/unfinished_files.h"
+#include "host/posix/who_may_write.h"
 
 namespace molven::host {
 namespace {
@@ -28,7 +31,7 @@ constexpr int kMostNames = 100;
 /// The last component of a "/"-joined path, as a C string: committing and discarding allocate
 /// nothing, so that no lack of memory leaves a replacement behind.
 const char* lastComponent(const std::string& path) {
-  return path.c_str() + path.find_last_of('/') + 1;
+  return path.c_str() + lastComponentStart(path);
 }
 
 /// Six random letters and digits.
@@ -64,7 +67,10 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
       return Refusal::Unsafe;
     }
   }
-  removeLeftovers(real.directory.get(), real.name);
+  // The replacement keeps its directory open until it is committed or discarded.
+  Descriptor directory(::fcntl(real.directory->get(), F_DUPFD_CLOEXEC, 0));
+  if (!directory.isOpen()) return posix::refusalOf(errno);
+  removeLeftovers(real.directory->get(), real.name);
   const std::string prefix = replacementPrefix(real.name);
   const std::string directoryPath = real.path.substr(0, real.path.size() - real.name.size());
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
@@ -75,21 +81,21 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
     int made = -1;
     {
       const EndingSignalsHeld held;
-      made = ::openat(real.directory.get(), name.c_str(),
+      made = ::openat(real.directory->get(), name.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       target < 0 ? kNewFileMode : 0600);
       if (made < 0 && errno == EEXIST) continue;
       if (made < 0) return posix::refusalOf(errno);
-      if (!lockAsUnfinished(made, real.directory.get(), name.c_str())) {
+      if (!lockAsUnfinished(made, real.directory->get(), name.c_str())) {
         ::close(made);  // another run took it for a leftover: a new name
         continue;
       }
-      noteUnfinished(made, real.directory.get(), name);
+      noteUnfinished(made, real.directory->get(), name);
     }
     const auto undo = [&] {
       const EndingSignalsHeld held;
       ::close(made);
-      ::unlinkat(real.directory.get(), name.c_str(), 0);
+      ::unlinkat(real.directory->get(), name.c_str(), 0);
       forgetUnfinished(made);
     };
     bool kept = target < 0;  // a new file keeps the mode it was made with
@@ -113,7 +119,7 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
     replacement.handle = made;
     replacement.targetPath = std::move(targetPath);
     replacement.temporaryPath = std::move(temporaryPath);
-    replacement.directory = real.directory.release();
+    replacement.directory = directory.release();
     return Refusal::None;
   }
   return posix::refusalOf(EEXIST);

@@ -4,86 +4,148 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
-#include "host/posix/posix_detail.h"
+#include "host/path_components.h"
+#include "host/posix/refusal_of.h"
 
 namespace molven::host {
 namespace {
 
 constexpr int kMostLinks = 40;
 
+/// How far a walk has come: the directory it stands in, the directory or link its last step came
+/// from, the directory's absolute path ("" for the root), the links followed on the way, and every
+/// directory entered and link followed, in the order of the walk.
+struct Walk {
+  std::shared_ptr<const Descriptor> directory;
+  struct stat from {};
+  std::string walked;
+  int links = 0;
+  std::vector<PassedStep> passed;
+};
+
+/// The walks that reached the directory holding a path's last component by the path's own
+/// components (no link's text still to follow), by those components "/"-joined. Each such
+/// directory is walked to once; every later path in it or below it goes on from the descriptor
+/// that walk opened. Only these are kept open, and at most kMostReached of them, the earliest
+/// reached let go first: a board's files lie in a few directories, however deep those are, and
+/// a board whose doors each keep their counter in a directory of their own holds no more.
+constexpr std::size_t kMostReached = 8;
+std::map<std::string, Walk, std::less<>> reachedDirectories;
+std::vector<std::string> reachedInOrder;  ///< the keys of `reachedDirectories`, earliest first
+
+/// Keeps `walk` as the walk that reached the directory of the components `key`.
+void keepReached(std::string_view key, const Walk& walk) {
+  if (reachedDirectories.find(key) != reachedDirectories.end()) return;
+  if (reachedInOrder.size() == kMostReached) {
+    reachedDirectories.erase(reachedInOrder.front());
+    reachedInOrder.erase(reachedInOrder.begin());
+  }
+  reachedInOrder.emplace_back(key);
+  reachedDirectories.emplace(key, walk);
+}
+
 /// The components of `text` still to walk, last first, without the empty ones and ".".
 void pushComponents(std::string_view text, std::vector<std::string>& todo) {
   std::vector<std::string> found;
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t end = text.find('/', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view component = text.substr(at, end - at);
-    if (!component.empty() && component != ".") found.emplace_back(component);
-    at = end + 1;
-  }
+  forEachPathComponent(text, [&found](std::string_view component) {
+    if (component != ".") found.emplace_back(component);
+  });
   todo.insert(todo.end(), found.rbegin(), found.rend());
 }
 
-/// Opens the root directory for path operations into `directory`, and its status into `status`.
-Refusal openRoot(Descriptor& directory, struct stat& status, std::string& path) {
-  directory.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.isOpen() || ::fstat(directory.get(), &status) != 0) return posix::refusalOf(errno);
-  path.clear();
+/// The walk that stands in the root directory.
+Refusal rootWalk(Walk& walk) {
+  Descriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat status {};
+  if (!root.isOpen() || ::fstat(root.get(), &status) != 0) return posix::refusalOf(errno);
+  walk = Walk{std::make_shared<const Descriptor>(std::move(root)), status, {}, 0, {}};
+  walk.passed.push_back({"/", status});
   return Refusal::None;
 }
 
 /// `path` without its last component ("" for the root).
 std::string parentOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
-}  // namespace
-
-bool isSafeStep(const struct stat& from, const struct stat& to) {
-  return from.st_uid == 0 || from.st_uid == to.st_uid;
-}
-
-Refusal resolveRealTarget(const std::string& path, RealTarget& target,
-                          std::vector<PassedStep>* passed) {
-  Descriptor directory;
-  struct stat from {};
-  std::string walked;  // the absolute path of `directory`, "" for the root
-  const auto pass = [&](const std::string& at, const struct stat& status) {
-    if (passed) passed->push_back({at.empty() ? "/" : at, status});
-  };
-  if (const Refusal refusal = openRoot(directory, from, walked); refusal != Refusal::None) {
-    return refusal;
+/// The components of the absolute `path` "/"-joined, and where each of its prefixes ends there.
+struct PathPrefixes {
+  std::string joined;
+  std::vector<std::size_t> ends;  ///< ends[n]: the end of the first n components (ends[0] = 0)
+  explicit PathPrefixes(std::string_view path) : ends{0} {
+    forEachPathComponent(path, [this](std::string_view component) {
+      if (component == ".") return;
+      joined += '/';
+      joined += component;
+      ends.push_back(joined.size());
+    });
   }
-  pass(walked, from);
+  std::string_view prefix(std::size_t count) const {
+    return std::string_view(joined).substr(0, ends[count]);
+  }
+  std::size_t count() const { return ends.size() - 1; }
+};
+
+/// Walks `path` as resolveRealTarget describes, from the deepest directory of its own components
+/// reached before; `walk.passed` gathers the steps, those of the walk it goes on from first.
+Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk, LastComponent lastLook) {
+  const PathPrefixes prefixes(path);
+  std::size_t reached = prefixes.count();
+  while (reached > 0) {
+    --reached;  // never the last component: it is the target, looked at anew
+    const auto found = reachedDirectories.find(prefixes.prefix(reached));
+    if (found == reachedDirectories.end()) continue;
+    walk = found->second;
+    break;
+  }
+  if (!walk.directory) {
+    reached = 0;
+    if (const Refusal refusal = rootWalk(walk); refusal != Refusal::None) return refusal;
+  }
   std::vector<std::string> todo;
-  pushComponents(path, todo);
+  pushComponents(std::string_view(prefixes.joined).substr(prefixes.ends[reached]), todo);
+  std::size_t ownLeft = todo.size();  // of the path's own components, at the bottom of `todo`
+  const auto pass = [&walk](const std::string& at, const struct stat& status) {
+    walk.passed.push_back({at.empty() ? "/" : at, status});
+  };
   // The walk ends at the last component `name`, which exists or not.
   const auto settle = [&](const std::string& name, bool exists, const struct stat& status) {
-    target.directory = std::move(directory);
+    target.directory = walk.directory;
     target.name = name;
-    target.path = walked;
+    target.path = walk.walked;
     target.path += "/" + name;
-    target.from = from;
+    target.from = walk.from;
     target.exists = exists;
     target.status = status;
     return Refusal::None;
   };
-  int links = 0;
   while (!todo.empty()) {
+    const bool own = todo.size() == ownLeft;  // of the path itself, not of a link's text
+    if (own) {
+      if (ownLeft == 1 && prefixes.count() > 1) {
+        keepReached(prefixes.prefix(prefixes.count() - 1), walk);
+      }
+      --ownLeft;
+    }
     const std::string name = std::move(todo.back());
     todo.pop_back();
     const bool last = todo.empty();
+    if (last && own && lastLook == LastComponent::LeftToTheOpen && name != "..") {
+      return settle(name, true, {});
+    }
     if (name == "..") {
       // Only a link's text can hold "..": the names molven is given are canonical.
-      Descriptor parent(::openat(directory.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      Descriptor parent(::openat(walk.directory->get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
       struct stat status {};
       if (!parent.isOpen() || ::fstat(parent.get(), &status) != 0) return posix::refusalOf(errno);
-      if (!isSafeStep(from, status)) return Refusal::Unsafe;
+      if (!isSafeStep(walk.from, status)) return Refusal::Unsafe;
       if (last) return Refusal::AccessDenied;  // a directory, never a file's name
-      directory = std::move(parent);
-      from = status;
-      walked = parentOf(walked);
-      pass(walked, status);
+      walk.directory = std::make_shared<const Descriptor>(std::move(parent));
+      walk.from = status;
+      walk.walked = parentOf(walk.walked);
+      pass(walk.walked, status);
       continue;
     }
     struct stat status {};
@@ -91,21 +153,21 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target,
     int error = 0;
     // The last component is only looked at: its open checks it again. A link is always opened,
     // so that the text followed is the text of the link whose owner was checked.
-    if (last && ::fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (last && ::fstatat(walk.directory->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       error = errno;
     }
     if (!last || (error == 0 && S_ISLNK(status.st_mode))) {
-      child.reset(::openat(directory.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      child.reset(::openat(walk.directory->get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       if (!child.isOpen() || ::fstat(child.get(), &status) != 0) error = errno;
     }
     if (error != 0) {
       if (error == ENOENT && last) return settle(name, false, status);
       return error == ENOENT ? Refusal::PathNotFound : posix::refusalOf(error);
     }
-    if (!isSafeStep(from, status)) return Refusal::Unsafe;
+    if (!isSafeStep(walk.from, status)) return Refusal::Unsafe;
     if (S_ISLNK(status.st_mode)) {
-      pass(walked + "/" + name, status);
-      if (++links > kMostLinks) return posix::refusalOf(ELOOP);
+      pass(walk.walked + "/" + name, status);
+      if (++walk.links > kMostLinks) return posix::refusalOf(ELOOP);
       char text[PATH_MAX];
       const ssize_t length = ::readlinkat(child.get(), "", text, sizeof text);
       if (length < 0) return posix::refusalOf(errno);
@@ -114,25 +176,25 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target,
       if (link.empty()) return Refusal::PathNotFound;
       pushComponents(link, todo);
       if (link.front() == '/') {
-        struct stat root {};
-        if (const Refusal refusal = openRoot(directory, root, walked); refusal != Refusal::None) {
-          return refusal;
-        }
-        if (!isSafeStep(status, root)) return Refusal::Unsafe;
+        Walk root;
+        if (const Refusal refusal = rootWalk(root); refusal != Refusal::None) return refusal;
+        if (!isSafeStep(status, root.from)) return Refusal::Unsafe;
         if (todo.empty()) return Refusal::AccessDenied;  // a link to "/"
-        pass(walked, root);
+        walk.directory = root.directory;
+        walk.walked.clear();
+        pass(walk.walked, root.from);
       } else if (todo.empty()) {
         return Refusal::AccessDenied;  // a link to "." : a directory
       }
-      from = status;
+      walk.from = status;
       continue;
     }
     if (!last) {
       if (!S_ISDIR(status.st_mode)) return Refusal::PathNotFound;
-      directory = std::move(child);
-      from = status;
-      walked += "/" + name;
-      pass(walked, status);
+      walk.directory = std::make_shared<const Descriptor>(std::move(child));
+      walk.from = status;
+      walk.walked += "/" + name;
+      pass(walk.walked, status);
       continue;
     }
     return settle(name, true, status);
@@ -140,11 +202,30 @@ Refusal resolveRealTarget(const std::string& path, RealTarget& target,
   return Refusal::AccessDenied;  // "/" itself: a directory
 }
 
-Refusal openRealTarget(const RealTarget& target, int flags, Descriptor& opened) {
-  opened.reset(::openat(target.directory.get(), target.name.c_str(),
+}  // namespace
+
+bool isSafeStep(const struct stat& from, const struct stat& to) {
+  return from.st_uid == 0 || from.st_uid == to.st_uid;
+}
+
+Refusal resolveRealTarget(const std::string& path, RealTarget& target,
+                          std::vector<PassedStep>* passed, LastComponent last) {
+  Walk walk;
+  const Refusal refusal = walkTo(path, target, walk, last);
+  if (passed) passed->insert(passed->end(), walk.passed.begin(), walk.passed.end());
+  return refusal;
+}
+
+void forgetReachedDirectories() {
+  reachedDirectories.clear();
+  reachedInOrder.clear();
+}
+
+Refusal openRealTarget(const RealTarget& target, int flags, Descriptor& opened,
+                       struct stat& status) {
+  opened.reset(::openat(target.directory->get(), target.name.c_str(),
                         flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!opened.isOpen()) return posix::refusalOf(errno);
-  struct stat status {};
   if (::fstat(opened.get(), &status) != 0) return posix::refusalOf(errno);
   if (!isSafeStep(target.from, status)) {
     opened.reset();

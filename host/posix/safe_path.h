@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@ bool isSafeStep(const struct stat& from, const struct stat& to);
 /// Where an absolute path really leads: the directory that holds the name of its target, that
 /// name (never a link, ".", or ".."), and the target itself when it exists.
 struct RealTarget {
-  Descriptor directory;  ///< the directory holding `name`, open for path operations only
-  std::string name;      ///< the target's name in `directory`
-  std::string path;      ///< the target's absolute path, every link followed
-  struct stat from {};   ///< the directory or link the last step came from
+  /// The directory holding `name`, open for path operations only: shared with every other path
+  /// resolved through it.
+  std::shared_ptr<const Descriptor> directory;
+  std::string name;     ///< the target's name in `directory`
+  std::string path;     ///< the target's absolute path, every link followed
+  struct stat from {};  ///< the directory or link the last step came from
   bool exists = false;
   struct stat status {};  ///< the target, when it exists
 };
@@ -37,18 +40,32 @@ struct PassedStep {
   struct stat status {};
 };
 
+/// Whether a resolution looks at the last component of the path it is given, or leaves that to
+/// the open that follows.
+enum class LastComponent {
+  LookedAt,
+  LeftToTheOpen,  ///< taken to exist, with no status: its open (which never follows a link) tells
+};
+
 /// Resolves the absolute `path` from "/", one component at a time, each opened relative to the
-/// one before without following it; a link is followed by its text (an absolute one from "/"
+/// one before without following it (a directory walked to before, by the same components, is
+/// gone on from as it was found then); a link is followed by its text (an absolute one from "/"
 /// again), at most 40 in all. Every step is checked with `isSafeStep`: an unsafe one refuses the
 /// whole path with `Unsafe`. A missing last component is not refused (`exists` is false); a
 /// missing or non-directory component before it is `PathNotFound`. With `passed`, every
 /// directory entered and every link followed is added to it, in the order of the walk.
 Refusal resolveRealTarget(const std::string& path, RealTarget& target,
-                          std::vector<PassedStep>* passed = nullptr);
+                          std::vector<PassedStep>* passed = nullptr,
+                          LastComponent last = LastComponent::LookedAt);
+
+/// Lets go of the directories walked to so far: the next resolution walks from "/" again, with
+/// the permissions this process has now.
+void forgetReachedDirectories();
 
 /// Opens the target `target` names (as `openat` with `flags`, never following a link) and checks
 /// the step into it; `Unsafe` when it may not be entered, `NotFound` when it no longer exists,
-/// `Other` with errno ELOOP when a link has taken its place.
-Refusal openRealTarget(const RealTarget& target, int flags, Descriptor& opened);
+/// `Other` with errno ELOOP when a link has taken its place. `status` is the opened file's.
+Refusal openRealTarget(const RealTarget& target, int flags, Descriptor& opened,
+                       struct stat& status);
 
 }  // namespace molven::host

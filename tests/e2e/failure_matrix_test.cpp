@@ -311,9 +311,9 @@ std::vector<Row> rows() {
                    0);
        },
        "Permission denied", 70, 2, doorsUpTo(1)},
-      // The run lock holds two descriptors (its file and its directory); a counter file takes
-      // one, and one more to look for the journal a killed run may have left beside it, which is
-      // part of its open for input.
+      // The run lock's file and the directories kept open (the board's and the one holding it)
+      // take every descriptor left: the counter file's open, of which looking for the journal a
+      // killed run may have left beside it is a part, finds none.
       {"Counter_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 6); },
        "File not found", 53, 0, {}},
       // A counter file over a page is rewritten after a journal beside it.
@@ -405,9 +405,11 @@ std::vector<Row> rows() {
        "Path not found", 76, 6, plainToo},
       {"Avatar_UnderAnotherProgramsLease", [](Scene& s) { leaseFile(s, "doors.avt", F_RDLCK); },
        "Permission denied", 70, 6, plainToo},
-      // The plain bulletin's replacement and its directory hold two descriptors, and a path is
-      // walked with two.
-      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 8); },
+      // The directories the run's files lie in stay open (the board's, where the run lock lies
+      // too, and the one holding it, where the board's owner is looked for); the plain
+      // bulletin's replacement and its directory hold two descriptors, and the AVATAR bulletin's
+      // would take two more.
+      {"Avatar_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 9); },
        "Too many files", 67, 6, plainToo},
       {"Avatar_DiskFullAtItsClose",
        [](Scene& s) {

@@ -118,6 +118,10 @@ std::vector<long> writesOf(std::size_t size, long bufferLength) {
   return writes;
 }
 
+/// The calls on files and descriptors of a run of the eight-door board below, but for its walk
+/// to the board's directory.
+constexpr int kFileCallBudget = 312;
+
 TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBulletin) {
   if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
   // Sizes around the 512-byte refill: none, less than one, one exactly, one and a byte, several.
@@ -173,6 +177,59 @@ TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBu
     EXPECT_EQ(file.renames, 1);
   }
   EXPECT_EQ(callsOn("").fsyncs, 2) << "the board's directory, once for each bulletin replaced";
+}
+
+/// How often the lines of `trace` hold `needle`.
+int linesHolding(const std::string& trace, std::string_view needle) {
+  std::istringstream lines(trace);
+  int found = 0;
+  for (std::string line; std::getline(lines, line);) found += line.find(needle) != line.npos;
+  return found;
+}
+
+/// The calls of `trace` (one a line, signals and exits apart) from the first that names
+/// `board` on: those of the program, not of the run-time or emulator that starts it.
+int callsFrom(const std::string& trace, const std::string& board) {
+  std::istringstream lines(trace);
+  int calls = 0;
+  bool started = false;
+  for (std::string line; std::getline(lines, line);) {
+    started = started || line.find(board) != line.npos;
+    calls += started && line.find(" --- ") == line.npos && line.find(" +++ ") == line.npos &&
+             line.find(" resumed>") == line.npos;
+  }
+  return calls;
+}
+
+TEST(SyscallBudget, EachDirectoryIsWalkedToOnceAndEachFileLookedUpAFewTimes) {
+  if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
+  // Eight doors whose counters lie in a directory of their own, as on the example board.
+  constexpr int kDoors = 8;
+  Board board;
+  std::string configuration = crlf({"Main Board", "doors.avt", "doors.txt", "8"});
+  for (int door = 1; door <= kDoors; ++door) {
+    const std::string counter = "counters/c" + std::to_string(door) + ".cnt";
+    configuration += crlf({"Door " + std::to_string(door) + "," + counter});
+    board.write(counter, crlf({"120", "1", "1"}));
+  }
+  board.write("molven.cfg", configuration);
+
+  const RunResult result = board.run(
+      {.wrapper = {"strace", "-f", "-o", board.path("trace"), "-e", "trace=%file,%desc,getcwd"}});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string trace = board.read("trace");
+  EXPECT_EQ(linesHolding(trace, "openat(AT_FDCWD, \"/\","), 1)
+      << "the board's directories are walked to from the root once";
+  EXPECT_EQ(linesHolding(trace, "getcwd("), 1) << "the current directory is read once";
+  EXPECT_LE(linesHolding(trace, "\"molven.cfg\""), 6);
+  for (int door = 1; door <= kDoors; ++door) {
+    const std::string counter = "c" + std::to_string(door) + ".cnt";
+    EXPECT_LE(linesHolding(trace, "\"" + counter + "\""), 5) << counter;
+  }
+  // The one walk from the root costs three calls for each directory on the way to the board.
+  const std::string root = std::filesystem::canonical(board.path()).string();
+  const int depth = static_cast<int>(std::count(root.begin(), root.end(), '/'));
+  EXPECT_LE(callsFrom(trace, root), kFileCallBudget + 3 * depth);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ TEST(OwnFileNames, AShortNameKeepsItsWholeNameInItsJournalsAndReplacements) {
 }
 
 TEST(OwnFileNames, ALongNameGetsNamesWithinTheLimitThatTellItFromItsNeighbours) {
-  for (const std::size_t length : {NAME_MAX - 15, NAME_MAX - 1, NAME_MAX}) {
+  constexpr std::size_t kNameMax = NAME_MAX;
+  for (const std::size_t length : {kNameMax - 15, kNameMax - 1, kNameMax}) {
     SCOPED_TRACE(length);
     const std::string name(length, 'x');
     std::string neighbour = name;

@@ -11,30 +11,131 @@
 namespace molven {
 namespace {
 
+using host::Distrust;
+using host::IdentitySwitch;
 using host::Refusal;
+using host::WalkStep;
 using testing::FakeHost;
 using testing::Operation;
 
-/// Every refusal of the owner's identity ends the run as that refusal's open of the
-/// configuration would, before the configuration is checked or anything is opened.
-TEST(ConfigurationTrust, AnyRefusalToTakeTheOwnersIdentityEndsTheRunThere) {
+constexpr std::uint32_t kSysop = 1000;
+
+/// A host whose board "/board" holds an empty configuration.
+FakeHost boardHost() {
+  FakeHost host;
+  host.files["/board/molven.cfg"] = "";
+  return host;
+}
+
+/// Every refusal of the walk to the configuration ends the run as that refusal's open of the
+/// configuration would, before anything else is looked at or opened.
+TEST(ConfigurationTrust, AnyRefusalOfTheWalkEndsTheRunThere) {
   const std::vector<std::pair<Refusal, int>> refusals = {{Refusal::AccessDenied, 75},
                                                          {Refusal::Unsafe, 75},
                                                          {Refusal::PathNotFound, 76},
                                                          {Refusal::Other, 53}};
   for (const auto& [refusal, number] : refusals) {
     SCOPED_TRACE(static_cast<int>(refusal));
-    FakeHost host;
-    host.files["/board/molven.cfg"] = "";
+    FakeHost host = boardHost();
     std::vector<Operation> made;
     host.fault = [&, refusal = refusal](Operation operation, const std::string&) {
       made.push_back(operation);
-      return operation == Operation::TakeOwnersIdentity ? refusal : Refusal::None;
+      return operation == Operation::WalkTo ? refusal : Refusal::None;
     };
     molven::Run run(host);
     EXPECT_EQ(testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); }), number);
-    EXPECT_EQ(made,
-              (std::vector<Operation>{Operation::CurrentDirectory, Operation::TakeOwnersIdentity}));
+    EXPECT_EQ(made, (std::vector<Operation>{Operation::CurrentDirectory, Operation::WalkTo}));
+  }
+}
+
+/// Run by the sysop: which step of the way to the configuration keeps the run from trusting it.
+TEST(ConfigurationTrust, EveryStepBelongsToTheUserOrRootAndNoOneElseMayWriteIt) {
+  struct Case {
+    const char* name;
+    WalkStep step;
+    Distrust::Reason reason;
+  };
+  const std::vector<Case> cases = {
+      {"the sysop's own board", {"/board", kSysop, 0755, true, false}, Distrust::Reason::None},
+      {"a sticky directory anyone may write", {"/", 0, 01777, true, false}, Distrust::Reason::None},
+      {"a link, whose own bits mean nothing",
+       {"/board", kSysop, 0777, false, true},
+       Distrust::Reason::None},
+      {"a directory of another user",
+       {"/board", 2000, 0755, true, false},
+       Distrust::Reason::OwnedByAnother},
+      {"a directory its group may write",
+       {"/board", kSysop, 0775, true, false},
+       Distrust::Reason::WritableByOthers},
+      {"a configuration others may write",
+       {"/board/molven.cfg", kSysop, 0646, false, false},
+       Distrust::Reason::WritableByOthers},
+      {"a configuration of another user",
+       {"/board/molven.cfg", 2000, 0644, false, false},
+       Distrust::Reason::OwnedByAnother},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host = boardHost();
+    host.user = kSysop;
+    host.steps[c.step.path] = c.step;
+    molven::Run run(host);
+    const int failure = testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); });
+    EXPECT_EQ(run.distrust.reason, c.reason);
+    if (c.reason == Distrust::Reason::None) {
+      EXPECT_EQ(failure, 0);
+      continue;
+    }
+    EXPECT_EQ(failure, 75);
+    EXPECT_EQ(run.distrust.path, c.step.path);
+    EXPECT_EQ(run.distrust.user, c.step.owner);
+    EXPECT_EQ(run.distrust.runAs, kSysop);
+    EXPECT_TRUE(host.usersBecome.empty()) << "only root takes another identity";
+  }
+}
+
+/// Run by root: the owner of the board's directory, else of the configuration, is the user the
+/// run becomes; with both root's, it stays root.
+TEST(ConfigurationTrust, RootBecomesTheOwnerOfTheBoardsDirectoryElseOfTheConfiguration) {
+  struct Case {
+    std::uint32_t directoryOwner;
+    std::uint32_t fileOwner;
+    std::vector<std::uint32_t> become;
+  };
+  for (const Case& c : std::vector<Case>{{kSysop, 2000, {kSysop}}, {0, 2000, {2000}}, {0, 0, {}}}) {
+    SCOPED_TRACE(c.directoryOwner);
+    FakeHost host = boardHost();
+    host.steps["/board"] = {"/board", c.directoryOwner, 0755, true, false};
+    host.steps["/board/molven.cfg"] = {"/board/molven.cfg", c.fileOwner, 0644, false, false};
+    molven::Run run(host);
+    // The sysop's directory holding another user's configuration is no trusted board.
+    const int failure = testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); });
+    EXPECT_EQ(host.usersBecome, c.become);
+    EXPECT_EQ(failure, c.directoryOwner == kSysop ? 75 : 0);
+  }
+}
+
+/// Each way the switch to the owner's identity can fail, with the failure it ends the run with.
+TEST(ConfigurationTrust, AFailedSwitchToTheOwnerEndsTheRunAndTellsWhy) {
+  struct Case {
+    IdentitySwitch result;
+    Distrust::Reason reason;
+    int failure;
+  };
+  for (const Case& c :
+       std::vector<Case>{{IdentitySwitch::UnknownUser, Distrust::Reason::OwnerUnknown, 75},
+                         {IdentitySwitch::Refused, Distrust::Reason::IdentityRefused, 53},
+                         {IdentitySwitch::RootKept, Distrust::Reason::RootKept, 75}}) {
+    SCOPED_TRACE(static_cast<int>(c.result));
+    FakeHost host = boardHost();
+    host.steps["/board"] = {"/board", kSysop, 0755, true, false};
+    host.switchResult = c.result;
+    host.switchRefusal = Refusal::Other;
+    molven::Run run(host);
+    EXPECT_EQ(testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); }), c.failure);
+    EXPECT_EQ(run.distrust.reason, c.reason);
+    EXPECT_EQ(run.distrust.path, "/board/molven.cfg");
+    EXPECT_EQ(run.distrust.user, kSysop);
   }
 }
 

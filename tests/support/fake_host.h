@@ -2,6 +2,8 @@
 // An in-memory host for unit tests: files are byte strings by canonical name, the console is a
 // byte string, and a test can make any operation refuse.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -24,6 +26,7 @@ enum class Operation {
   Close,
   CreateReplacement,
   Commit,
+  SyncDirectory,  ///< the sync of the rename a commit makes, once it has renamed
   CurrentDirectory,
   ChangeDirectory,
   ProbeCreate,
@@ -38,8 +41,7 @@ enum class Operation {
   Reserve,
   Sync,
   WriteJournal,
-  TakeOwnersIdentity,
-  CheckOwnerAlone,
+  WalkTo,
   LockRun,
 };
 
@@ -75,6 +77,21 @@ class FakeHost : public host::Host {
   bool leasesBroken = false;
   /// The journals, by the path of the file they belong to.
   std::map<std::string, std::string> journals;
+  /// Whether a simulated crash of the system (`crash`) drops what was not made durable: each file
+  /// then holds what it held at its last sync (or at its commit as a replacement), a file made
+  /// since and never synced is gone, a rename whose directory was not synced is undone, and a
+  /// journal stays as written or removed (both durable).
+  bool dropUnsynced = false;
+  /// The user this process runs as (root at first).
+  std::uint32_t user = 0;
+  /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
+  /// for "/" and each directory above a file of `files`, a file of root (mode 0644) for a file.
+  std::map<std::string, host::WalkStep> steps;
+  /// The users `becomeUser` was asked to become, in order.
+  std::vector<std::uint32_t> usersBecome;
+  /// What `becomeUser` gives, and the system's refusal it gives with `Refused`.
+  host::IdentitySwitch switchResult = host::IdentitySwitch::Done;
+  host::Refusal switchRefusal = host::Refusal::AccessDenied;
 
   host::Refusal openRead(const std::string& path, host::Handle& handle) override {
     if (auto r = check(Operation::OpenRead, path); r != host::Refusal::None) return r;
@@ -108,17 +125,18 @@ class FakeHost : public host::Host {
     if (open.stream) open.offset = contents(open).size();  // a stream takes bytes at its end
     host::Refusal refusal = check(Operation::Write, open.path);
     if (refusal != host::Refusal::None) stored = std::min(size, bytesStoredOnRefusal);
+    if (!open.stream) changing(open.path);
     std::string& data = contents(open);
     if (data.size() < open.offset + stored) data.resize(open.offset + stored);
     data.replace(open.offset, stored, reinterpret_cast<const char*>(bytes), stored);
     open.offset += stored;
     return {stored, refusal};
   }
-  bool isCharacterDevice(host::Handle handle) override {
+  bool isDeviceOrPipe(host::Handle handle) override {
     const Open& open = handles.at(handle);
     return open.stream || devices.count(open.path) != 0;
   }
-  bool isRegularFile(host::Handle handle) override { return !isCharacterDevice(handle); }
+  bool isRegularFile(host::Handle handle) override { return !isDeviceOrPipe(handle); }
   host::Refusal close(host::Handle handle) override {
     std::string path = handles.at(handle).path;
     handles.erase(handle);
@@ -129,6 +147,7 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::CreateReplacement, path); r != host::Refusal::None) return r;
     replacement.targetPath = path;
     replacement.temporaryPath = path + ".new";
+    changing(replacement.temporaryPath);
     files[replacement.temporaryPath];
     return openHandle(replacement.temporaryPath, true, replacement.handle);
   }
@@ -138,12 +157,20 @@ class FakeHost : public host::Host {
       files.erase(replacement.temporaryPath);
       return r;
     }
+    changing(replacement.targetPath);
     files[replacement.targetPath] = files[replacement.temporaryPath];
     files.erase(replacement.temporaryPath);
+    // Renamed: only the sync of the directory makes the rename durable.
+    if (auto r = check(Operation::SyncDirectory, replacement.targetPath);
+        r != host::Refusal::None) {
+      return r;
+    }
+    durable.erase(replacement.targetPath);
     return host::Refusal::None;
   }
   void discardReplacement(const host::Replacement& replacement) override {
     handles.erase(replacement.handle);
+    changing(replacement.temporaryPath);
     files.erase(replacement.temporaryPath);
   }
   host::Refusal openReadWrite(const std::string& path, host::Handle& handle) override {
@@ -193,6 +220,7 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::WriteAt, path); r != host::Refusal::None) return {0, r};
+    changing(path);
     place(contents(open), offset, std::string(reinterpret_cast<const char*>(bytes), size));
     return {size, host::Refusal::None};
   }
@@ -201,6 +229,7 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::ZeroRange, path); r != host::Refusal::None) return r;
+    changing(path);
     std::string& data = contents(open);
     if (offset < data.size()) {
       const auto zeros =
@@ -213,6 +242,7 @@ class FakeHost : public host::Host {
     Open& open = handles.at(handle);
     const std::string& path = open.path;
     if (auto r = check(Operation::TruncateAt, path); r != host::Refusal::None) return r;
+    changing(path);
     contents(open).resize(static_cast<std::size_t>(length));
     return host::Refusal::None;
   }
@@ -220,7 +250,10 @@ class FakeHost : public host::Host {
     return check(Operation::Reserve, handles.at(handle).path);
   }
   host::Refusal sync(host::Handle handle) override {
-    return check(Operation::Sync, handles.at(handle).path);
+    const std::string& path = handles.at(handle).path;
+    if (auto r = check(Operation::Sync, path); r != host::Refusal::None) return r;
+    durable.erase(path);  // durable as it now is
+    return host::Refusal::None;
   }
   host::Refusal writeJournal(const std::string& path, std::string_view bytes) override {
     if (auto r = check(Operation::WriteJournal, path); r != host::Refusal::None) return r;
@@ -264,11 +297,27 @@ class FakeHost : public host::Host {
     if (handle >= 0) handles.erase(handle);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
-  host::Refusal takeOwnersIdentity(const std::string& path, host::Distrust&) override {
-    return check(Operation::TakeOwnersIdentity, path);
+  /// Passes "/" and every directory above `path`; a fault refuses the walk before its first step.
+  host::Refusal walkTo(const std::string& path, host::PathWalk& walk) override {
+    if (auto r = check(Operation::WalkTo, path); r != host::Refusal::None) return r;
+    walk.passed.push_back(stepAt("/"));
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      walk.passed.push_back(stepAt(path.substr(0, slash)));
+    }
+    const bool isDirectory = std::any_of(files.begin(), files.end(), [&](const auto& file) {
+      return file.first.starts_with(path + "/");
+    });
+    walk.exists = files.contains(path) || steps.contains(path) || isDirectory;
+    if (walk.exists) walk.target = stepAt(path);
+    return host::Refusal::None;
   }
-  host::Refusal checkOwnerAlone(const std::string& path, host::Distrust&) override {
-    return check(Operation::CheckOwnerAlone, path);
+  std::uint32_t effectiveUser() override { return user; }
+  host::IdentitySwitch becomeUser(std::uint32_t other, host::Refusal& refusal) override {
+    usersBecome.push_back(other);
+    refusal = switchResult == host::IdentitySwitch::Refused ? switchRefusal : host::Refusal::None;
+    if (switchResult == host::IdentitySwitch::Done) user = other;
+    return switchResult;
   }
   host::Refusal changeDirectory(const std::string& path) override {
     if (auto r = check(Operation::ChangeDirectory, path); r != host::Refusal::None) return r;
@@ -298,12 +347,38 @@ class FakeHost : public host::Host {
   /// How many handles are open now.
   std::size_t openHandles() const { return handles.size(); }
 
+  /// A crash of the system: every handle is gone and, with `dropUnsynced`, every file returns to
+  /// its durable bytes.
+  void crash() {
+    for (auto& [path, bytes] : durable) {
+      if (bytes) {
+        files[path] = std::move(*bytes);
+      } else {
+        files.erase(path);
+      }
+    }
+    durable.clear();
+    handles.clear();
+  }
+
  private:
   struct Open {
     std::string path;
     std::size_t offset = 0;
     std::optional<host::Stream> stream{};
   };
+  /// What a walk finds at `path`: its entry of `steps`, else a file or directory of root.
+  host::WalkStep stepAt(const std::string& path) const {
+    if (const auto found = steps.find(path); found != steps.end()) return found->second;
+    const bool file = files.contains(path);
+    return {path, 0, file ? 0644u : 0755u, !file, false};
+  }
+  /// Notes, before the first change to `path` since it was last durable, what it durably holds.
+  void changing(const std::string& path) {
+    if (!dropUnsynced || durable.contains(path)) return;
+    const auto file = files.find(path);
+    durable[path] = file == files.end() ? std::nullopt : std::optional<std::string>(file->second);
+  }
   host::Refusal check(Operation operation, const std::string& path) {
     return fault ? fault(operation, path) : host::Refusal::None;
   }
@@ -325,6 +400,8 @@ class FakeHost : public host::Host {
   }
   std::map<host::Handle, Open> handles;
   host::Handle nextHandle = 3;
+  /// What each file changed since it was last durable held then (nothing: it did not exist).
+  std::map<std::string, std::optional<std::string>> durable;
 };
 
 }  // namespace molven::testing

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
+#include "host/posix/who_may_write.h"
 
 namespace molven::host::posix {
 namespace {

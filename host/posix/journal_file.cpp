@@ -1,54 +1,22 @@
-// Counting a file in place on POSIX: positioned writes, zeroed ranges and the journal that lets a
-// rewrite in place survive a kill.
+// The journal that lets a rewrite in place survive a kill, on POSIX: a file of the run's own
+// beside the file rewritten.
+
+#include "host/posix/journal_file.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include "host/own_file_names.h"
+#include "host/path_components.h"
 #include "host/posix/descriptor.h"
+#include "host/posix/in_place.h"
 #include "host/posix/own_file.h"
-#include "host/posix/posix_detail.h"
+#include "host/posix/refusal_of.h"
 #include "host/posix/safe_path.h"
 
 namespace molven::host::posix {
-
-Transfer writeAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
-  // A write the file-size limit cuts short would leave the file half old, half new.
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      offset + size > limit.rlim_cur) {
-    return {0, Refusal::DiskFull};
-  }
-  return writeAll(size, [&](std::size_t done) {
-    return ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-  });
-}
-
-Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
-  if (length == 0) return Refusal::None;
-  if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
-                  static_cast<off_t>(length)) == 0) {
-    return Refusal::None;
-  }
-  if (errno != EOPNOTSUPP && errno != ENOSYS) return refusalOf(errno);
-  const std::vector<std::uint8_t> zeros(
-      static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 16)), 0);
-  for (std::uint64_t done = 0; done < length;) {
-    const std::size_t piece =
-        static_cast<std::size_t>(std::min<std::uint64_t>(length - done, zeros.size()));
-    const Transfer put = writeAt(fd, offset + done, zeros.data(), piece);
-    if (put.refusal != Refusal::None) return put.refusal;
-    if (put.bytes < piece) return Refusal::DiskFull;
-    done += piece;
-  }
-  return Refusal::None;
-}
 
 namespace {
 
@@ -73,7 +41,7 @@ void forgetPlace() {
 
 Refusal placeJournal(const std::string& path, JournalPlace*& place) {
   place = &lastPlace;
-  if (path == lastPath && lastPlace.target.directory.isOpen()) return Refusal::None;
+  if (path == lastPath && lastPlace.target.directory) return Refusal::None;
   forgetPlace();
   if (const Refusal refusal = resolveRealTarget(path, lastPlace.target); refusal != Refusal::None) {
     return refusal;
@@ -84,7 +52,7 @@ Refusal placeJournal(const std::string& path, JournalPlace*& place) {
 
 /// The journal's names in its directory (see own_file_names.h).
 OwnFilePlace journalNames(const JournalPlace& place) {
-  return {place.target.directory.get(),
+  return {place.target.directory->get(),
           [&name = place.target.name](int alternative) { return journalName(name, alternative); }};
 }
 
@@ -112,7 +80,7 @@ Refusal writeJournal(const std::string& path, std::string_view bytes) {
     refusal = refusalOf(errno);
   }
   if (refusal != Refusal::None) {
-    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+    ::unlinkat(place->target.directory->get(), place->name.c_str(), 0);
     forgetPlace();
   }
   return refusal;
@@ -144,7 +112,7 @@ Refusal readJournal(const std::string& path, std::string& bytes) {
 void removeJournal(const std::string& path) {
   JournalPlace* place = nullptr;
   if (placeJournal(path, place) == Refusal::None && !place->name.empty()) {
-    ::unlinkat(place->target.directory.get(), place->name.c_str(), 0);
+    ::unlinkat(place->target.directory->get(), place->name.c_str(), 0);
   }
   forgetPlace();
 }

@@ -4,19 +4,14 @@
 
 #include <cerrno>
 
-#include "host/posix/posix_detail.h"
+#include "host/path_components.h"
+#include "host/posix/refusal_of.h"
 
 namespace molven::host::posix {
 
 bool isDirectory(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The directory part of an absolute path ("/" for a file in the root).
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 Refusal refusalOf(int error, const std::string& path) {

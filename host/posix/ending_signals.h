@@ -1,11 +1,9 @@
 #pragma once
-// What a run leaves unfinished: its replacement files, and the terminal while it waits for a
-// key. A run ended by SIGTERM, SIGINT or SIGHUP removes the replacements it has made and not yet
-// renamed and gives the terminal back its settings, then ends by that signal; a run that was
-// killed outright leaves its replacements, and a later run removes them beside the files it
-// replaces.
-// A replacement file is locked (flock) from its making to its end, so a later run tells a killed
-// run's leftover (no lock) from a replacement a live run is still writing.
+// What an ending signal puts right before the run ends: the files the run has made and not yet
+// finished (its replacements, not yet renamed, and the run lock it made), and the terminal's
+// settings while the run waits for a key. A run ended by SIGTERM, SIGINT or SIGHUP removes those
+// files and gives the terminal back its settings, then ends by that signal; a run killed outright
+// leaves its replacements, which a later run removes (see leftover_replacements.h).
 
 #include <signal.h>
 #include <termios.h>
@@ -42,13 +40,5 @@ void forgetUnfinished(int key);
 void noteTerminalSettings(const termios& settings);
 /// Forgets the noted terminal settings.
 void forgetTerminalSettings();
-
-/// Locks the new replacement file open as `fd` against every other run's sweep, and checks that
-/// `name` in `directory` is still that file (a sweep may have taken it before the lock).
-bool lockAsUnfinished(int fd, int directory, const char* name);
-
-/// Removes from `directory` every replacement file of `targetName` (".NAME.molven-XXXXXX") that
-/// no live run holds: a killed run's leftovers. They are never read.
-void removeLeftovers(int directory, std::string_view targetName);
 
 }  // namespace molven::host

@@ -1,0 +1,136 @@
+#pragma once
+// A host that hands every operation to another host: the base of a host that changes a few
+// operations of another and leaves the rest as they are, overriding only those.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace molven::host {
+
+/// Hands every operation to `target`; a derived host overrides what it changes.
+class ForwardingHost : public Host {
+ public:
+  explicit ForwardingHost(Host& target) : target_(target) {}
+
+  Refusal openRead(const std::string& path, Handle& handle) override {
+    return target_.openRead(path, handle);
+  }
+  Refusal openWrite(const std::string& path, Handle& handle) override {
+    return target_.openWrite(path, handle);
+  }
+  Refusal openStream(Stream stream, Handle& handle) override {
+    return target_.openStream(stream, handle);
+  }
+  Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
+    return target_.read(handle, bytes, size);
+  }
+  Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override {
+    return target_.write(handle, bytes, size);
+  }
+  bool isDeviceOrPipe(Handle handle) override { return target_.isDeviceOrPipe(handle); }
+  bool isRegularFile(Handle handle) override { return target_.isRegularFile(handle); }
+  Refusal close(Handle handle) override { return target_.close(handle); }
+  Refusal createReplacement(Handle target, const std::string& path,
+                            Replacement& replacement) override {
+    return target_.createReplacement(target, path, replacement);
+  }
+  Refusal commitReplacement(const Replacement& replacement) override {
+    return target_.commitReplacement(replacement);
+  }
+  void discardReplacement(const Replacement& replacement) override {
+    target_.discardReplacement(replacement);
+  }
+  Refusal openReadWrite(const std::string& path, Handle& handle) override {
+    return target_.openReadWrite(path, handle);
+  }
+  Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override {
+    return target_.lockExclusive(handle, bound);
+  }
+  Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override {
+    return target_.holdExclusive(handle, bound);
+  }
+  bool stillHeldExclusive(Handle handle) override { return target_.stillHeldExclusive(handle); }
+  Refusal skipHole(Handle handle, std::uint64_t& skipped) override {
+    return target_.skipHole(handle, skipped);
+  }
+  Refusal sizeOf(Handle handle, std::uint64_t& size) override {
+    return target_.sizeOf(handle, size);
+  }
+  Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
+                  std::size_t size) override {
+    return target_.readAt(handle, offset, bytes, size);
+  }
+  Transfer writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
+                   std::size_t size) override {
+    return target_.writeAt(handle, offset, bytes, size);
+  }
+  Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) override {
+    return target_.zeroRange(handle, offset, length);
+  }
+  Refusal truncateAt(Handle handle, std::uint64_t length) override {
+    return target_.truncateAt(handle, length);
+  }
+  Refusal reserve(Handle handle, std::uint64_t length) override {
+    return target_.reserve(handle, length);
+  }
+  Refusal sync(Handle handle) override { return target_.sync(handle); }
+  Refusal writeJournal(const std::string& path, std::string_view bytes) override {
+    return target_.writeJournal(path, bytes);
+  }
+  Refusal readJournal(const std::string& path, std::string& bytes) override {
+    return target_.readJournal(path, bytes);
+  }
+  void removeJournal(const std::string& path) override { target_.removeJournal(path); }
+  std::vector<std::string> journalsSetAside(const std::string& path) override {
+    return target_.journalsSetAside(path);
+  }
+  std::optional<FileIdentity> identity(const std::string& path) override {
+    return target_.identity(path);
+  }
+  std::optional<FileIdentity> identityOf(Handle handle) override {
+    return target_.identityOf(handle);
+  }
+  Refusal currentDirectory(std::string& directory) override {
+    return target_.currentDirectory(directory);
+  }
+  Refusal changeDirectory(const std::string& path) override {
+    return target_.changeDirectory(path);
+  }
+  Refusal probeCreate(const std::string& path) override { return target_.probeCreate(path); }
+  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
+                  Handle& handle) override {
+    return target_.lockRun(path, make, bound, handle);
+  }
+  void unlockRun(Handle handle) override { target_.unlockRun(handle); }
+  void keepAccessTimes() override { target_.keepAccessTimes(); }
+  Refusal walkTo(const std::string& path, PathWalk& walk) override {
+    return target_.walkTo(path, walk);
+  }
+  std::uint32_t effectiveUser() override { return target_.effectiveUser(); }
+  IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {
+    return target_.becomeUser(user, refusal);
+  }
+  PathFacts lookAt(const std::string& path) override { return target_.lookAt(path); }
+  std::string userName() override { return target_.userName(); }
+  bool isTerminal(Stream stream) override { return target_.isTerminal(stream); }
+  int terminalWidth() override { return target_.terminalWidth(); }
+  void writeConsole(std::string_view bytes) override { target_.writeConsole(bytes); }
+  void pause(std::chrono::milliseconds length) override { target_.pause(length); }
+  void awaitKey() override { target_.awaitKey(); }
+  Date today() override { return target_.today(); }
+
+ protected:
+  /// The host every operation is handed to.
+  Host& target() { return target_; }
+
+ private:
+  Host& target_;
+};
+
+}  // namespace molven::host
