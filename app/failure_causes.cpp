@@ -38,6 +38,8 @@ std::optional<Text> fileAtStop(const Inspection& in) {
     case Stage::PlainBulletin:
     case Stage::End: return configuration.plainBulletinPath;
     case Stage::AvatarBulletin: return configuration.avatarBulletinPath;
+    case Stage::HistoryFile:
+    case Stage::History: return Text(*in.result.history.path);
     case Stage::SharedFiles: break;
   }
   return std::nullopt;

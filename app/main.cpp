@@ -66,11 +66,11 @@ bool enterDirectories(host::Host& host, const CommandLine& line) {
 }
 
 // A run of the board in the current directory: its exit status.
-int runBoard(host::Host& host) {
+int runBoard(host::Host& host, const CommandLine& line) {
   try {
     Run run(host);
     try {
-      runMolven(run);
+      runMolven(run, HistoryUse{line.history});
       return 0;
     } catch (const RunFailure& failure) {
       return reportRunFailure(run, failure);
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     case Action::Check: break;
   }
   if (!enterDirectories(host, line)) return kCommandLineStatus;
-  if (line.action == Action::Run) return runBoard(host);
-  const CheckResult result = checkBoard(host);
+  if (line.action == Action::Run) return runBoard(host, line);
+  const CheckResult result = checkBoard(host, line.history);
   writeOut(checkTable(result) + checkExplanation(result, host), stdout);
   return checkStatus(result);
 }

@@ -9,6 +9,7 @@
 #include "bulletins/plain_bulletin.h"
 #include "core/table.h"
 #include "counters/consolidate.h"
+#include "history/history_text.h"
 #include "numbers/numeric_value.h"
 #include "textfiles/field_reader.h"
 
@@ -38,11 +39,14 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
   channels.closeChannel(kChannel);
 }
 
-void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
+void runMolven(Run& run, Configuration& configuration, DoorTable& doors, HistoryUse& history) {
   trustConfiguration(run, kConfigurationFile);
   lockBoard(run, kConfigurationFile);
   readConfiguration(run, configuration, doors);
   refuseSharedFiles(run, kConfigurationFile, configuration, doors);
+  configuration.progress = {Stage::HistoryFile, 0};
+  std::optional<HistoryFile> historyFile;
+  if (history.path) historyFile.emplace(run, configuration, doors, history);
   consolidateCounters(run, configuration, doors);
   configuration.progress = {Stage::PlainBulletin, 0};
   writePlainBulletin(run, configuration, doors);
@@ -50,12 +54,15 @@ void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
   writeAvatarBulletin(run, configuration, doors);
   configuration.progress = {Stage::End, 0};
   endRun(run);
+  configuration.progress = {Stage::History, 0};
+  if (historyFile) historyFile->append(historyBlock(run.host.now(), configuration, doors));
+  unlockBoard(run);
 }
 
-void runMolven(Run& run) {
+void runMolven(Run& run, HistoryUse history) {
   Configuration configuration;
   DoorTable doors;
-  runMolven(run, configuration, doors);
+  runMolven(run, configuration, doors, history);
 }
 
 }  // namespace molven

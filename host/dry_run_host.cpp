@@ -197,6 +197,8 @@ void DryRunHost::awaitKey() {}
 
 Date DryRunHost::today() { return real_.today(); }
 
+LocalTime DryRunHost::now() { return real_.now(); }
+
 void DryRunHost::overlay(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
                          std::size_t size) const {
   const auto it = overlays_.find(handle);

@@ -77,6 +77,7 @@ class DryRunHost final : public Host {
   void pause(std::chrono::milliseconds length) override;
   void awaitKey() override;
   Date today() override;
+  LocalTime now() override;
 
   /// What the run found at the names of its counter files' journals and would leave there, as
   /// `journalsSetAside` gives it for each journal the run looked for, each path once.

@@ -17,6 +17,7 @@
 
 #include "host/host.h"
 #include "host/posix/board_owner.h"
+#include "host/posix/posix_clock.h"
 #include "host/posix/path_facts.h"
 #include "host/posix/posix_detail.h"
 #include "host/posix/replacement_file.h"
@@ -321,6 +322,8 @@ class PosixHost final : public Host {
     ::localtime_r(&now, &local);
     return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   }
+
+  LocalTime now() override { return localTimeNow(); }
 
  private:
   // Opens `path` with `flags`, keeping its access time when asked to.
