@@ -5,7 +5,7 @@
 namespace molven {
 namespace {
 
-// The fields of a record and the longest `run`, `doors` or `door` field kept to check it.
+// The fields of a record, and the longest `run`, `doors` or `door` field that can pass its check.
 constexpr int kFields = 6;
 constexpr std::size_t kLongestKept = 32;
 constexpr long kMostDoors = 1000000;
@@ -88,10 +88,9 @@ void HistoryScanner::take(char byte) {
       return endRecord();
     case State::Foreign: return;
   }
-  if (field_ < 3) {
-    if (kept_.size() == kLongestKept) return refuse();
-    kept_ += byte;
-  }
+  // A longer field is kept only far enough to fail its check when its record ends: a torn tail
+  // may hold anything up to the end of the file.
+  if (field_ < 3 && kept_.size() <= kLongestKept) kept_ += byte;
 }
 
 void HistoryScanner::endField() {
