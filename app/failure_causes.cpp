@@ -170,7 +170,7 @@ Found foreignHistory(const Inspection& in) {
   if (!stopsIn(in, Stage::HistoryFile)) return std::nullopt;
   const Text& path = *in.result.history.path;
   const std::optional<std::string> name = absoluteName(in, path);
-  return "The history \"" + shownBoardText(path) +
+  return "The history \"" + shownSystemText(path) +
          "\" holds something other than molven's door "
          "history (a header line \"run,doors,door,name,counter_file,count\" and the blocks of the "
          "runs), so a run never writes to it. Give --history a file of its own: a new name, or "

@@ -46,7 +46,7 @@ void runMolven(Run& run, Configuration& configuration, DoorTable& doors, History
   refuseSharedFiles(run, kConfigurationFile, configuration, doors);
   configuration.progress = {Stage::HistoryFile, 0};
   std::optional<HistoryFile> historyFile;
-  if (history.path) historyFile.emplace(run, configuration, doors, history);
+  if (history.path) historyFile.emplace(run, kConfigurationFile, configuration, doors, history);
   consolidateCounters(run, configuration, doors);
   configuration.progress = {Stage::PlainBulletin, 0};
   writePlainBulletin(run, configuration, doors);

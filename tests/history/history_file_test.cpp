@@ -37,7 +37,7 @@ class HistoryFileTest : public ::testing::Test {
     molven::Run run(host);
     use.path = path;
     try {
-      HistoryFile file(run, configuration, doors, use);
+      HistoryFile file(run, "molven.cfg", configuration, doors, use);
       file.append(kBlock);
     } catch (const RunFailure& failure) {
       return failure.number();
@@ -152,7 +152,7 @@ TEST_F(HistoryFileTest, AHistoryThatCannotBeKeptIsRefusedAtItsOpen) {
     molven::Run run(host);
     use.path = c.path;
     try {
-      HistoryFile file(run, configuration, doors, use);
+      HistoryFile file(run, "molven.cfg", configuration, doors, use);
       ADD_FAILURE() << "opened";
     } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.number(), c.failure);
