@@ -149,6 +149,7 @@ std::string historyLine(const HistoryUse& history) {
 CheckResult checkBoard(host::Host& host, const std::optional<std::string>& history) {
   CheckResult result;
   result.history.path = history;
+  result.history.countRuns = true;
   host.currentDirectory(result.directory);
   host::DryRunHost dryRun(host);
   try {

@@ -70,7 +70,7 @@ int runBoard(host::Host& host, const CommandLine& line) {
   try {
     Run run(host);
     try {
-      runMolven(run, HistoryUse{line.history});
+      runMolven(run, HistoryUse{.path = line.history});
       return 0;
     } catch (const RunFailure& failure) {
       return reportRunFailure(run, failure);

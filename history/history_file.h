@@ -2,9 +2,10 @@
 // The door history a run keeps when asked to (molven --history FILE): one block appended after a
 // run that ended normally, under the run lock, with one write and one sync. The file is opened and
 // read before any counter file is touched, so a history that cannot be kept stops the run before
-// it changes anything. A torn tail a killed run left is cut before the block is appended; a new
-// history is made whole, header and first block, as a bulletin is, so that a run killed at any
-// moment leaves the file as it was or with the whole new block.
+// it changes anything; a run reads its header and its tail back to the start of the last block,
+// so its cost does not grow with the years the file holds. A torn tail a killed run left is cut
+// before the block is appended; a new history is made whole, header and first block, as a bulletin
+// is, so that a run killed at any moment leaves the file as it was or with the whole new block.
 
 #include <cstdint>
 #include <optional>
@@ -17,10 +18,11 @@ namespace molven {
 
 /// The history a run is asked to keep, and what the run found in it.
 struct HistoryUse {
-  std::optional<Text>
-      path;                ///< as the command line gives it, relative to the board; none: none kept
+  /// As the command line gives it, relative to the board; none when no history is kept.
+  std::optional<Text> path;
+  bool countRuns = false;  ///< read the whole file to count its runs (a run reads only its tail)
   bool found = false;      ///< the file existed when the run opened it
-  std::uint64_t runs = 0;  ///< the whole blocks it held then
+  std::uint64_t runs = 0;  ///< the whole blocks it held then, when counted
 };
 
 /// A history file opened for the run's block; closed when destroyed.
@@ -42,7 +44,10 @@ class HistoryFile {
   void append(const Text& block, const Where& where = Where::current());
 
  private:
-  void openExisting(const Where& where);
+  void openExisting(bool countRuns, const Where& where);
+  HistoryShape scanFrom(HistoryScanner scanner, std::uint64_t offset, const Where& where);
+  HistoryShape scanTail(const Where& where);
+  std::string readRange(std::uint64_t offset, std::uint64_t length, const Where& where);
   void appendInPlace(const Text& bytes, const Where& where);
   void makeNew(const Text& bytes, const Where& where);
 

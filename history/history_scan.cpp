@@ -39,6 +39,24 @@ long wholeNumber(std::string_view text) {
 
 }  // namespace
 
+HistoryScanner::HistoryScanner(std::uint64_t blockStart)
+    : state_(State::FieldStart),
+      at_(blockStart),
+      shape_{HistoryShape::Kind::History, 0, blockStart} {}
+
+bool HistoryScanner::startsBlock(std::string_view bytes) {
+  constexpr std::size_t kRun = 25;  // "YYYY-MM-DDThh:mm:ss+hh:mm"
+  if (bytes.size() < kRun + 1 || !isTimestamp(bytes.substr(0, kRun)) || bytes[kRun] != ',') {
+    return false;
+  }
+  const std::size_t doorsEnd = bytes.find(',', kRun + 1);
+  if (doorsEnd == std::string_view::npos ||
+      wholeNumber(bytes.substr(kRun + 1, doorsEnd - kRun - 1)) == 0) {
+    return false;
+  }
+  return bytes.substr(doorsEnd + 1, 2) == "1,";
+}
+
 void HistoryScanner::add(std::string_view bytes) {
   for (const char byte : bytes) {
     if (state_ == State::Foreign) return;

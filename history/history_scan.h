@@ -27,10 +27,20 @@ struct HistoryShape {
 /// Takes a file's bytes in order, in pieces of any length, and tells its shape at the end.
 class HistoryScanner {
  public:
+  /// A scanner of a whole file, from its first byte.
+  HistoryScanner() = default;
+  /// A scanner of the bytes from `blockStart` on, where a block starts: what lies before is taken
+  /// as a header and whole blocks, and the runs are counted from there.
+  explicit HistoryScanner(std::uint64_t blockStart);
+  /// Whether `bytes` start as the first record of a block: a `run`, a `doors` and door 1.
+  static bool startsBlock(std::string_view bytes);
+
   /// The next bytes of the file.
   void add(std::string_view bytes);
   /// The shape of the file whose bytes were all added.
   HistoryShape shape() const;
+  /// Whether the bytes added so far are already no history, whatever follows.
+  bool isForeign() const { return state_ == State::Foreign; }
 
  private:
   enum class State { Header, FieldStart, Unquoted, Quoted, QuoteInQuoted, LineEnd, Foreign };

@@ -32,10 +32,11 @@ class HistoryFileTest : public ::testing::Test {
     host.files["/board/one.cnt"] = "5\r\n";
   }
 
-  // Opens the history at `path` for a run and appends the block; the failure's number, or 0.
-  int appendTo(const std::string& path) {
+  // Opens the history at `path` for a run (for a check, counting its runs) and appends the
+  // block; the failure's number, or 0.
+  int appendTo(const std::string& path, bool countRuns = false) {
     molven::Run run(host);
-    use.path = path;
+    use = {path, countRuns};
     try {
       HistoryFile file(run, "molven.cfg", configuration, doors, use);
       file.append(kBlock);
@@ -64,13 +65,48 @@ TEST_F(HistoryFileTest, AHistoryGetsTheBlockAfterItsWholeBlocks) {
       {"a torn record", kOld + "2026-12-24T03:0"},
       {"a torn quoted name", kOld + "2026-12-25T03:00:00+01:00,1,1,\"Door\r\n"},
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    host.files[kPath] = bytes;
-    EXPECT_EQ(appendTo("history.csv"), 0);
-    EXPECT_EQ(host.files.at(kPath), kOld + kBlock);
-    EXPECT_TRUE(use.found);
-    EXPECT_EQ(use.runs, 1u);
+  for (const bool counting : {false, true}) {
+    for (const auto& [name, bytes] : cases) {
+      SCOPED_TRACE(std::string(name) + (counting ? ", counting its runs" : ""));
+      host.files[kPath] = bytes;
+      EXPECT_EQ(appendTo("history.csv", counting), 0);
+      EXPECT_EQ(host.files.at(kPath), kOld + kBlock);
+      EXPECT_TRUE(use.found);
+      EXPECT_EQ(use.runs, counting ? 1u : 0u);
+    }
+  }
+}
+
+// A run reads a long history's tail only, back to its last block's start, however long that
+// block is; a check reads it all to count its runs. Both find the same end of the whole blocks.
+TEST_F(HistoryFileTest, ALongHistoryIsAppendedAfterItsLastWholeBlock) {
+  std::string days = kHeader;
+  for (int day = 0; day < 3000; ++day) days += "2026-12-24T03:00:00+01:00,1,1,D,one.cnt,3\r\n";
+  std::string wide;  // one block of 2000 doors, longer than the first tail a run reads
+  for (int door = 1; door <= 2000; ++door) {
+    wide += "2026-12-25T03:00:00+01:00,2000," + std::to_string(door) + ",D,c.cnt,1\r\n";
+  }
+  struct Case {
+    std::string bytes;
+    std::uint64_t runs;
+    std::size_t whole;  ///< the length of its header and whole blocks
+  };
+  const std::size_t both = days.size() + wide.size();
+  const std::vector<Case> cases = {
+      {days, 3000, days.size()},
+      {days + wide, 3001, both},
+      {days + wide.substr(0, wide.size() / 2), 3000, days.size()},
+      {days + wide + wide.substr(0, 100), 3001, both},
+      {days + std::string(200000, '\0'), 3000, days.size()},
+  };
+  for (const bool counting : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes" + (counting ? ", counting" : ""));
+      host.files[kPath] = c.bytes;
+      EXPECT_EQ(appendTo("history.csv", counting), 0);
+      EXPECT_EQ(host.files.at(kPath), c.bytes.substr(0, c.whole) + kBlock);
+      EXPECT_EQ(use.runs, counting ? c.runs : 0u);
+    }
   }
 }
 
