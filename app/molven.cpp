@@ -44,9 +44,11 @@ void runMolven(Run& run, Configuration& configuration, DoorTable& doors, History
   lockBoard(run, kConfigurationFile);
   readConfiguration(run, configuration, doors);
   refuseSharedFiles(run, kConfigurationFile, configuration, doors);
-  configuration.progress = {Stage::HistoryFile, 0};
   std::optional<HistoryFile> historyFile;
-  if (history.path) historyFile.emplace(run, kConfigurationFile, configuration, doors, history);
+  if (history.path) {
+    configuration.progress = {Stage::HistoryFile, 0};
+    historyFile.emplace(run, kConfigurationFile, configuration, doors, history);
+  }
   consolidateCounters(run, configuration, doors);
   configuration.progress = {Stage::PlainBulletin, 0};
   writePlainBulletin(run, configuration, doors);
