@@ -50,7 +50,7 @@ Text csvField(const Text& text) {
 Text countText(Count count) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, count);
-  const std::string shortest(text, result.ptr);
+  std::string shortest(text, result.ptr);
   if (readsBackAs(shortest, count)) return shortest;
   // The shortest text for a single read as single can lie so near a halfway point between two
   // singles that, read as a double first, it rounds the other way: a digit more settles it, and
