@@ -44,6 +44,8 @@ TEST(HistoryText, AFieldIsQuotedOnlyWhenItMustBe) {
   for (const auto& [field, text] : cases) EXPECT_EQ(csvField(field), text) << field;
 }
 
+// The one positive single whose shortest text as a single, 7.038531e-26, reads back through a
+// double as its neighbour: it takes a digit more.
 TEST(HistoryText, ACountIsItsShortestExactText) {
   const std::vector<std::pair<Count, Text>> cases = {
       {1234.0f, "1234"},
@@ -56,6 +58,8 @@ TEST(HistoryText, ACountIsItsShortestExactText) {
       {1.0f / 3.0f, "0.33333334"},
       {3.4028235e38f, "3.4028235e+38"},
       {1e-45f, "1e-45"},
+      {0x1.5c87fap-84f, "7.0385307e-26"},
+      {-0x1.5c87fap-84f, "-7.0385307e-26"},
       {123456.7f, "123456.7"},
   };
   for (const auto& [count, text] : cases) EXPECT_EQ(countText(count), text) << count;
