@@ -69,7 +69,10 @@ int doorsShown(const CheckResult& result) {
 // Whether door `door`'s counter was summed: the run passed it, or reached the bulletins.
 bool summed(const CheckResult& result, int door) {
   const Progress& progress = result.configuration.progress;
-  if (progress.stage == Stage::Configuration || progress.stage == Stage::SharedFiles) return false;
+  if (progress.stage == Stage::Configuration || progress.stage == Stage::SharedFiles ||
+      progress.stage == Stage::HistoryFile) {
+    return false;
+  }
   if (progress.stage == Stage::Counter && result.failure) return door < progress.door;
   return true;
 }
@@ -116,17 +119,41 @@ std::string whereItStops(const CheckResult& result) {
     case Stage::End:
       return "It stops when it closes the plain bulletin \"" +
              shown(configuration.plainBulletinPath) + "\" at the end of the run.";
+    case Stage::HistoryFile:
+      return "It stops at the history \"" + shownSystemText(*result.history.path) +
+             "\", before any counter file is touched.";
+    case Stage::History:
+      return "It stops at the history \"" + shownSystemText(*result.history.path) +
+             "\", after every counter file is rewritten and both bulletins are written.";
   }
   return {};
 }
 
+// Whether the run was asked to keep a history and read it.
+bool historyRead(const CheckResult& result) {
+  const Stage stage = result.configuration.progress.stage;
+  if (!result.history.path || stage == Stage::Configuration || stage == Stage::SharedFiles) {
+    return false;
+  }
+  return stage != Stage::HistoryFile || !result.failure;
+}
+
+// Where the history is and how many runs it holds.
+std::string historyLine(const HistoryUse& history) {
+  const std::string runs = history.runs == 1 ? "1 run" : std::to_string(history.runs) + " runs";
+  return "History:         " + shownSystemText(*history.path) + ", " +
+         (history.found ? runs : "not made yet") + "\n";
+}
+
 }  // namespace
 
-CheckResult checkBoard(host::Host& host) {
+CheckResult checkBoard(host::Host& host, const std::optional<std::string>& history) {
   CheckResult result;
+  result.history.path = history;
+  result.history.countRuns = true;
   host.currentDirectory(result.directory);
   host::DryRunHost dryRun(host);
-  runAndReport(dryRun, result.configuration, result.doors,
+  runAndReport(dryRun, result.configuration, result.doors, result.history,
                [&result](const Run& run, const RunFailure& failure) {
                  result.failure = failure;
                  result.distrust = run.distrust;
@@ -157,6 +184,7 @@ std::string checkTable(const CheckResult& result) {
     table += "Plain bulletin:  " + shown(configuration.plainBulletinPath) + "\n";
     table += "AVATAR bulletin: " + shown(configuration.avatarBulletinPath) + "\n";
   }
+  if (historyRead(result)) table += historyLine(result.history);
   for (const std::string& path : result.journalsSetAside) {
     table += "Not a journal of molven's, never applied nor removed: " + shown(path) + "\n";
   }

@@ -9,6 +9,7 @@
 
 #include "board/door_table.h"
 #include "core/failure.h"
+#include "history/history_file.h"
 #include "host/host.h"
 
 namespace molven {
@@ -24,10 +25,13 @@ struct CheckResult {
   /// What lies at the names of the counter files' journals and is no journal of molven's: no run
   /// applies it or removes it.
   std::vector<std::string> journalsSetAside;
+  /// The history the run is asked to keep, and what it holds.
+  HistoryUse history;
 };
 
-/// Makes the board's run in the current directory of `host` on a DryRunHost over it.
-CheckResult checkBoard(host::Host& host);
+/// Makes the board's run in the current directory of `host` on a DryRunHost over it, keeping the
+/// history `history` names, if any.
+CheckResult checkBoard(host::Host& host, const std::optional<std::string>& history = {});
 
 /// The check's table for a sysop, LF-ended lines: each door with its name, its counter path and
 /// the count a run would write now; both bulletins; then that a run would succeed, or the failure

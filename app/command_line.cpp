@@ -10,7 +10,7 @@ namespace molven {
 namespace {
 
 // The long options answer with values beyond any byte, so a refusal tells them from the short ones.
-enum LongOption { kCheck = 256, kDirectory, kExplain, kHelp, kVersion };
+enum LongOption { kCheck = 256, kDirectory, kExplain, kHelp, kVersion, kHistory };
 
 constexpr const char* kShortOptions = ":hC:";
 constexpr option kLongOptions[] = {
@@ -18,6 +18,7 @@ constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, kDirectory},
     {"explain", required_argument, nullptr, kExplain},
     {"help", no_argument, nullptr, kHelp},
+    {"history", required_argument, nullptr, kHistory},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
@@ -81,17 +82,18 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
       }
       case 'C':
       case kDirectory: line.directories.emplace_back(optarg); break;
+      case kHistory: line.history = optarg; break;
       default: return misuse(problemWith(argv, option));
     }
   }
-  if (help) return CommandLine{Action::Help, {}, 0, {}};
-  if (version) return CommandLine{Action::Version, {}, 0, {}};
+  if (help) return CommandLine{Action::Help, {}, 0, {}, {}};
+  if (version) return CommandLine{Action::Version, {}, 0, {}, {}};
   if (optind < argc) return misuse("unexpected argument '" + std::string(argv[optind]) + "'");
   return line;
 }
 
 std::string helpText() {
-  return "Usage: molven [--check] [-C DIR]\n"
+  return "Usage: molven [--check] [-C DIR] [--history FILE]\n"
          "       molven --explain N\n"
          "Consolidate the door counter files of the board in the current directory and write\n"
          "its two usage bulletins, as molven.cfg says.\n"
@@ -102,6 +104,8 @@ std::string helpText() {
          "                       failure number a run would end with, or 0; a failure is\n"
          "                       followed by its cause and fix\n"
          "      --explain=N      show what failure N means, its usual causes and their fixes\n"
+         "      --history=FILE   after a run that ends normally, append each door's count to\n"
+         "                       the door history FILE (CSV, relative to the board)\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"
@@ -113,7 +117,7 @@ std::string helpText() {
 std::string versionText() { return "molven " MOLVEN_VERSION "\n"; }
 
 std::string usageText() {
-  return "Usage: molven [--check] [-C DIR]\n"
+  return "Usage: molven [--check] [-C DIR] [--history FILE]\n"
          "       molven --explain N\n"
          "Try 'molven --help' for more information.\n";
 }

@@ -2,6 +2,7 @@
 // The command line: what molven is asked to do, and the texts it answers with. Parsed with GNU
 // conventions: options may come in any order, long options may be abbreviated, "--" ends them.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct CommandLine {
   int failure = 0;
   /// For Misuse: what is wrong, as one line without its end.
   std::string problem;
+  /// For Run and Check, from --history: the door history file to append the run's block to,
+  /// relative to the board; the last one given counts.
+  std::optional<std::string> history;
 };
 
 /// The exit status of a command line that cannot be carried out: misuse, or a -C directory that

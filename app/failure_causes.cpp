@@ -39,6 +39,8 @@ std::optional<Text> fileAtStop(const Inspection& in) {
     case Stage::PlainBulletin:
     case Stage::End: return configuration.plainBulletinPath;
     case Stage::AvatarBulletin: return configuration.avatarBulletinPath;
+    case Stage::HistoryFile:
+    case Stage::History: return Text(*in.result.history.path);
     case Stage::SharedFiles: break;
   }
   return std::nullopt;
@@ -160,6 +162,19 @@ Found missingCounter(const Inspection& in) {
          " does not exist, and a run makes no counter file. Make it empty as the board's owner: "
          "touch " +
          inCommand(*name);
+}
+
+Found foreignHistory(const Inspection& in) {
+  if (!stopsIn(in, Stage::HistoryFile)) return std::nullopt;
+  const Text& path = *in.result.history.path;
+  const std::optional<std::string> name = absoluteName(in, path);
+  return "The history \"" + shownSystemText(path) +
+         "\" holds something other than molven's door "
+         "history (a header line \"run,doors,door,name,counter_file,count\" and the blocks of the "
+         "runs), so a run never writes to it. Give --history a file of its own: a new name, or "
+         "move that file away" +
+         (name ? ": mv " + inCommand(*name) + " " + inCommand(*name + ".old") : std::string()) +
+         ".";
 }
 
 // ---- Why molven.cfg is not trusted (the run's own finding) -------------------------------------
@@ -647,7 +662,10 @@ constexpr std::array kCauses = {
              "with -C DIR.", missingConfiguration},
     CauseRow{FileNotFound, "A counter file not made yet: touch it as the board's owner.",
              missingCounter},
-    CauseRow{BadFileMode, "A channel used against its mode; a run on Linux never raises it."},
+    CauseRow{BadFileMode, "The history file (--history) holds something other than molven's door "
+             "history, which a run never writes to; nothing else on Linux raises it."},
+    CauseRow{BadFileMode, "A history file that is no door history: give --history a file of its "
+             "own.", foreignHistory},
     CauseRow{FileAlreadyOpen, "Two of the run's files are one file: one counter file for two "
              "doors, a counter file or a bulletin that is molven.cfg or a counter file, or both "
              "bulletins naming one file. Give each its own file."},

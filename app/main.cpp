@@ -66,8 +66,8 @@ bool enterDirectories(host::Host& host, const CommandLine& line) {
 
 // --check: the table of what a run would do and why it would stop, on standard output; the
 // status the run would end with.
-int check(host::Host& host) {
-  const CheckResult result = checkBoard(host);
+int check(host::Host& host, const CommandLine& line) {
+  const CheckResult result = checkBoard(host, line.history);
   writeOut(checkTable(result) + checkExplanation(result, host), stdout);
   return checkStatus(result);
 }
@@ -84,7 +84,8 @@ int carryOut(host::Host& host, const CommandLine& line) {
     case Action::Check: break;
   }
   if (!enterDirectories(host, line)) return kCommandLineStatus;
-  return line.action == Action::Run ? runBoard(host) : check(host);
+  if (line.action == Action::Check) return check(host, line);
+  return runBoard(host, HistoryUse{.path = line.history});
 }
 
 }  // namespace

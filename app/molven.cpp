@@ -9,6 +9,7 @@
 #include "bulletins/plain_bulletin.h"
 #include "core/table.h"
 #include "counters/consolidate.h"
+#include "history/history_text.h"
 #include "numbers/numeric_value.h"
 #include "textfiles/field_reader.h"
 
@@ -38,11 +39,16 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
   channels.closeChannel(kChannel);
 }
 
-void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
+void runMolven(Run& run, Configuration& configuration, DoorTable& doors, HistoryUse& history) {
   trustConfiguration(run, kConfigurationFile);
   lockBoard(run, kConfigurationFile);
   readConfiguration(run, configuration, doors);
   refuseSharedFiles(run, kConfigurationFile, configuration, doors);
+  std::optional<HistoryFile> historyFile;
+  if (history.path) {
+    configuration.progress = {Stage::HistoryFile, 0};
+    historyFile.emplace(run, kConfigurationFile, configuration, doors, history);
+  }
   consolidateCounters(run, configuration, doors);
   configuration.progress = {Stage::PlainBulletin, 0};
   writePlainBulletin(run, configuration, doors);
@@ -50,12 +56,15 @@ void runMolven(Run& run, Configuration& configuration, DoorTable& doors) {
   writeAvatarBulletin(run, configuration, doors);
   configuration.progress = {Stage::End, 0};
   endRun(run);
+  configuration.progress = {Stage::History, 0};
+  if (historyFile) historyFile->append(historyBlock(run.host.now(), configuration, doors));
+  unlockBoard(run);
 }
 
-int runBoard(host::Host& host) {
+int runBoard(host::Host& host, HistoryUse history) {
   Configuration configuration;
   DoorTable doors;
-  return runAndReport(host, configuration, doors, reportRunFailure);
+  return runAndReport(host, configuration, doors, history, reportRunFailure);
 }
 
 }  // namespace molven

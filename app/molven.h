@@ -5,6 +5,7 @@
 
 #include "board/door_table.h"
 #include "core/failure.h"
+#include "history/history_file.h"
 #include "run/run.h"
 
 namespace molven {
@@ -18,11 +19,12 @@ inline constexpr const char* kConfigurationFile = "molven.cfg";
 /// read completely beyond entry M fails with 9, before any counter file is touched.
 void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors);
 
-/// The whole run: reads the configuration, consolidates the counter files, writes the plain and
-/// the AVATAR bulletin, and ends the run. A failure anywhere is raised as a RunFailure; the
+/// The whole run: reads the configuration, opens the history when `history` names one,
+/// consolidates the counter files, writes the plain and the AVATAR bulletin, appends the run's
+/// block to the history and ends the run. A failure anywhere is raised as a RunFailure; the
 /// configuration and the door table then hold what the run had read and summed so far, and the
 /// configuration's progress says where it stopped.
-void runMolven(Run& run, Configuration& configuration, DoorTable& doors);
+void runMolven(Run& run, Configuration& configuration, DoorTable& doors, HistoryUse& history);
 
 /// The exit status of a molven that could not start or carry on for want of memory, after
 /// kStartupOutOfMemoryReport.
@@ -35,10 +37,10 @@ inline constexpr int kStartupStatus = 1;
 /// escapes as std::bad_alloc.
 template <typename ReportFailure>
 int runAndReport(host::Host& host, Configuration& configuration, DoorTable& doors,
-                 ReportFailure reportFailure) {
+                 HistoryUse& history, ReportFailure reportFailure) {
   Run run(host);
   try {
-    runMolven(run, configuration, doors);
+    runMolven(run, configuration, doors, history);
     return 0;
   } catch (const RunFailure& failure) {
     return reportFailure(run, failure);
@@ -47,8 +49,9 @@ int runAndReport(host::Host& host, Configuration& configuration, DoorTable& door
   }
 }
 
-/// The board's run on `host`, on data of its own, ended as a run ends: by the failure exit's
-/// report (reportRunFailure) when it fails. Gives its exit status.
-int runBoard(host::Host& host);
+/// The board's run on `host`, on data of its own, keeping the door history `history` names; ended
+/// as a run ends: by the failure exit's report (reportRunFailure) when it fails. Gives its exit
+/// status.
+int runBoard(host::Host& host, HistoryUse history = {});
 
 }  // namespace molven

@@ -20,6 +20,8 @@
 #     figures do not hang on how one machine mounts its disk;
 #   - a typical board (20 doors, small counter files, both bulletins), against bench/baseline.sh;
 #   - 255 doors of 4 KB each, against bench/baseline.sh;
+#   - the same 255 doors keeping a door history of ten years of nightly runs (3650 blocks,
+#     930,750 records), against the same run without one;
 #   - molven's peak resident memory on 30 MB and 300 MB counter files.
 # Before each run of molven, of the cut or of the baseline its board is restored and synced, so
 # that no run pays for writing back what the previous one left.
@@ -106,6 +108,16 @@ makeWideBoard() {
   writeConfiguration "$1" 255
   { ones 1364; printf '10\r\n'; } > "$work/wide.cnt"
   for ((door = 1; door <= 255; door++)); do cp "$work/wide.cnt" "$1/d$door.cnt"; done
+}
+
+# Puts beside the board $1 of $3 doors the door history of $2 nightly runs, history.csv.
+makeHistory() {
+  awk -v runs="$2" -v doors="$3" 'BEGIN {
+    printf "run,doors,door,name,counter_file,count\r\n"
+    for (run = 0; run < runs; run++)
+      for (door = 1; door <= doors; door++)
+        printf "2016-12-25T03:00:00+01:00,%d,%d,Door %d,d%d.cnt,%d\r\n", doors, door, door, door, run * 7 + door
+  }' > "$1/history.csv"
 }
 
 # Makes $2 a fresh copy of the master board $1, with its bytes on disk.
@@ -287,6 +299,20 @@ echo "255 doors of 4 KB each"
 makeWideBoard "$work/wide"
 versusBaseline "$work/wide"
 figure "baseline / molven" "$baselineRatio"
+
+echo
+echo "255 doors of 4 KB each, keeping a door history of ten years (3650 runs)"
+cp -r "$work/wide" "$work/kept"
+makeHistory "$work/kept" 3650 255
+historyRun() { restore "$work/kept" "$work/run" && wallMicros "$work/run" "$molven" --history history.csv; }
+plainRun() { restore "$work/kept" "$work/run" && wallMicros "$work/run" "$molven"; }
+historyRun_times=() plainRun_times=()
+alternate historyRun plainRun
+report "molven --history history.csv" "$(ms "$(median "${historyRun_times[@]}")")"
+report "molven" "$(ms "$(median "${plainRun_times[@]}")")"
+figure "with history / without" "$(pairedRatio historyRun_times plainRun_times)"
+figure "history.csv" "$(($(stat -c %s "$work/kept/history.csv") / 1048576)) MiB"
+rm -rf "$work/kept"
 
 # Peak resident memory of molven in KiB, run on the board in $1 (which it consumes).
 peakKiB() {

@@ -11,7 +11,16 @@
 namespace molven {
 
 /// The step of the run under way.
-enum class Stage { Configuration, SharedFiles, Counter, PlainBulletin, AvatarBulletin, End };
+enum class Stage {
+  Configuration,
+  SharedFiles,
+  HistoryFile,  ///< opening and reading the history file, before any counter file is touched
+  Counter,
+  PlainBulletin,
+  AvatarBulletin,
+  End,
+  History,  ///< appending the run's block to the history file, after the bulletins
+};
 
 /// Where the run is: its step and, in the consolidation or the search for shared files, the door
 /// whose counter file it handles.

@@ -124,6 +124,7 @@ class ForwardingHost : public Host {
   void pause(std::chrono::milliseconds length) override { target_.pause(length); }
   void awaitKey() override { target_.awaitKey(); }
   Date today() override { return target_.today(); }
+  LocalTime now() override { return target_.now(); }
 
  protected:
   /// The host every operation is handed to.

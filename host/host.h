@@ -109,6 +109,16 @@ enum class IdentitySwitch {
   RootKept,     ///< after the switch, root could be taken back
 };
 
+/// A moment as the local clock shows it: the date, the time of day and the offset of local time
+/// from UTC at that moment.
+struct LocalTime {
+  Date date;
+  int hour = 0;           ///< 0 to 23
+  int minute = 0;         ///< 0 to 59
+  int second = 0;         ///< 0 to 60 (a leap second)
+  int offsetMinutes = 0;  ///< local time minus UTC, in minutes (east of Greenwich is positive)
+};
+
 /// Why a board's configuration is not trusted by the run, for the sysop to put right.
 struct Distrust {
   enum class Reason {
@@ -276,6 +286,9 @@ class Host {
   virtual void awaitKey() = 0;
   /// Today's local date.
   virtual Date today() = 0;
+
+  /// The local time now, read once for the run's history record.
+  virtual LocalTime now() = 0;
 };
 
 /// The host of this process: the POSIX implementation.

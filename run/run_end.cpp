@@ -10,10 +10,7 @@ constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 
 }  // namespace
 
-void endRun(Run& run, const Where& where) {
-  run.channels.closeAllChannels(where);
-  unlockBoard(run);
-}
+void endRun(Run& run, const Where& where) { run.channels.closeAllChannels(where); }
 
 int reportRunFailure(Run& run, const RunFailure& failure) {
   run.writer.abandonStatement();

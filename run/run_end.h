@@ -7,7 +7,8 @@
 namespace molven {
 
 /// The normal end: closes every channel (the plain bulletin's is still open); a failure here is
-/// raised like any other. Writes nothing to the console.
+/// raised like any other. Writes nothing to the console. The run lock stays held for what the run
+/// still does under it (its history), until `unlockBoard`.
 void endRun(Run& run, const Where& where = Where::current());
 
 /// The failure exit: drops the statement in progress, writes the report to standard output,

@@ -22,6 +22,7 @@
 #include "host/posix/journal_file.h"
 #include "host/posix/locks_and_leases.h"
 #include "host/posix/open_files.h"
+#include "host/posix/posix_clock.h"
 #include "host/posix/path_facts.h"
 #include "host/posix/refusal_of.h"
 #include "host/posix/replacement_file.h"
@@ -361,6 +362,8 @@ class PosixHost final : public Host {
     ::localtime_r(&now, &local);
     return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   }
+
+  LocalTime now() override { return localTimeNow(); }
 
  private:
   // Opens `path` with `flags`, keeping its access time when asked to.

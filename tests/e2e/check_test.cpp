@@ -422,6 +422,7 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
     /// The check is started by root (through `wrapper`) rather than by the board's owner.
     bool byRoot = false;
     std::vector<std::string> wrapper = {};
+    std::vector<std::string> options = {};  ///< after --check
   };
   const auto cfg = [](std::string count, std::vector<std::string> doors,
                       std::string head = "Main Board\r\ndoors.avt\r\ndoors.txt\r\n") {
@@ -528,6 +529,22 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
       {"a counter file not made", without, 53,
        "Why: Door 2's counter file {board}/counters/two.cnt does not exist, and a run makes no "
        "counter file. Make it empty as the board's owner: touch {board}/counters/two.cnt"},
+      {"a history that is no history",
+       [] {
+         auto f = twoDoors();
+         f["history.csv"] = "1234\r\n";
+         return f;
+       }(),
+       54,
+       "Why: The history \"history.csv\" holds something other than molven's door history (a "
+       "header line \"run,doors,door,name,counter_file,count\" and the blocks of the runs), so a "
+       "run never writes to it. Give --history a file of its own: a new name, or move that file "
+       "away: mv {board}/history.csv {board}/history.csv.old.",
+       {},
+       "",
+       false,
+       {},
+       {"--history", "history.csv"}},
       {"one file for both bulletins", twoDoors("doors.txt", "doors.txt"), 55,
        "Why: Lines 2 and 3 of molven.cfg name one file for both bulletins, and the plain bulletin "
        "is still open when the AVATAR bulletin is written. Give each bulletin a file of its own."},
@@ -737,6 +754,7 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
         c.line,
         {{"{board}", checked.path(c.where)}, {"{top}", checked.path()}, {"{user}", owner.name}});
     RunOptions options{.wrapper = c.wrapper, .args = {"--check"}, .directory = c.where};
+    options.args.insert(options.args.end(), c.options.begin(), c.options.end());
     if (!c.byRoot) options.user = owner;
     const RunResult check = checkUntouched(checked, checked.snapshot(), options, c.cause);
     EXPECT_EQ(check.status, c.status) << c.cause << ": " << check.out;

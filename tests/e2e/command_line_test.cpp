@@ -9,7 +9,7 @@ namespace molven::e2e {
 namespace {
 
 const std::string kUsage =
-    "Usage: molven [--check] [-C DIR]\n       molven --explain N\n"
+    "Usage: molven [--check] [-C DIR] [--history FILE]\n       molven --explain N\n"
     "Try 'molven --help' for more information.\n";
 
 // A board a run would change: one door with two uses.
@@ -21,10 +21,10 @@ void writeBoard(const Board& board, const std::string& where = "") {
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--help"}, "Usage: molven [--check] [-C DIR]\n"},
-      {{"-h"}, "Usage: molven [--check] [-C DIR]\n"},
-      {{"--he"}, "Usage: molven [--check] [-C DIR]\n"},
-      {{"-C", "nowhere", "--help"}, "Usage: molven [--check] [-C DIR]\n"},
+      {{"--help"}, "Usage: molven [--check] [-C DIR] [--history FILE]\n"},
+      {{"-h"}, "Usage: molven [--check] [-C DIR] [--history FILE]\n"},
+      {{"--he"}, "Usage: molven [--check] [-C DIR] [--history FILE]\n"},
+      {{"-C", "nowhere", "--help"}, "Usage: molven [--check] [-C DIR] [--history FILE]\n"},
       {{"--version"}, "molven " MOLVEN_VERSION "\n"},
   };
   for (const auto& [args, start] : cases) {

@@ -3,7 +3,9 @@
 // uses between that run and the next. Every counter file then reads as its old total or its new
 // one (its old bytes, its new total, or the new total with zeros over the rest of its old bytes,
 // which read as nothing; a file over a page may hold anything a journal beside it accounts for),
-// each bulletin holds its old bytes or the whole new bulletin, and a following normal run, after
+// each bulletin holds its old bytes or the whole new bulletin, the door history (every run keeps
+// one) its old bytes or them with the run's whole block -- its old bytes whenever the run fails --
+// and a following normal run, after
 // the doors' uses, leaves exactly what it leaves after a run that was never interrupted.
 //
 // A failed call ends the run with its report, or is of no consequence (a console write) and the
@@ -48,6 +50,16 @@ void writeBoard(const Board& board) {
   board.write("c5.cnt", ones);
   board.write("doors.txt", "old plain");
   board.write("doors.avt", "old avatar");
+  board.write("history.csv", crlf({"run,doors,door,name,counter_file,count",
+                                   "2026-12-24T02:00:00+00:00,1,1,Door One,c1.cnt,7"}));
+}
+
+/// A run of the sweep's board, `wrapper` before it: it keeps the door history, stamped by a fixed
+/// clock, as every run of the sweep does.
+RunOptions sweepRun(std::vector<std::string> wrapper = {}) {
+  return {.env = {{"MOLVEN_RUN_TIME", "1798164000"}, {"TZ", "UTC0"}},
+          .wrapper = std::move(wrapper),
+          .args = {"--history", "history.csv"}};
 }
 
 /// Two uses on every door, one line in CR LF and one in LF, as doors append them between runs.
@@ -76,12 +88,12 @@ class CrashSweep : public ::testing::Test {
     writeBoard(board);
     before_ = board.snapshot();
     const std::string log = logs.path("calls.log");
-    const RunResult result = board.run({.wrapper = recordingCalls(log)});
+    const RunResult result = board.run(sweepRun(recordingCalls(log)));
     ASSERT_EQ(result.status, 0) << result.out;
     uninterrupted_ = withoutDates(board.snapshot());
     calls_.emplace(log, board.path());
     appendUses(board);
-    ASSERT_EQ(board.run().status, 0);
+    ASSERT_EQ(board.run(sweepRun()).status, 0);
     following_ = withoutDates(board.snapshot());
   }
 
@@ -115,12 +127,23 @@ class CrashSweep : public ::testing::Test {
 
   /// Lets doors append to every counter file, runs the board normally and checks that it then
   /// holds exactly what that run leaves after an uninterrupted one: no replacement file of an
-  /// earlier run and no journal is left.
+  /// earlier run and no journal is left. The history has the following run's block after the
+  /// interrupted run's, or after the old bytes where the interrupted run added none.
   static void checkFollowingRun(const Board& board) {
     appendUses(board);
-    const RunResult result = board.run();
+    const RunResult result = board.run(sweepRun());
     EXPECT_EQ(result.status, 0) << result.out;
-    EXPECT_EQ(withoutDates(board.snapshot()), following_);
+    Files files = withoutDates(board.snapshot());
+    Files expected = following_;
+    const std::string& old = before_.at("history.csv");
+    const std::string following =  // the following run's own block
+        expected["history.csv"].substr(uninterrupted_.at("history.csv").size());
+    EXPECT_TRUE(files["history.csv"] == expected["history.csv"] ||
+                files["history.csv"] == old + following)
+        << testing::PrintToString(files["history.csv"]);
+    files.erase("history.csv");
+    expected.erase("history.csv");
+    EXPECT_EQ(files, expected);
   }
 
   /// Checks that the strays a run left are replacements or journals of board files.
@@ -154,6 +177,7 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
       {"renameat", "EIO", "Device I/O error", 57},  {"pwrite64", "EIO", "Device I/O error", 57},
       {"pwrite64", "ENOSPC", "Disk full", 61},      {"ftruncate", "EIO", "Device I/O error", 57},
       {"fallocate", "EIO", "Device I/O error", 57}, {"flock", "EIO", "Device I/O error", 57},
+      {"pread64", "EIO", "Device I/O error", 57},
   };
   const std::string report = " in module QX7      at address ####:####\r\n";
   for (const Fault& fault : faults) {
@@ -164,13 +188,15 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
       SCOPED_TRACE(inject);
       Board board;
       writeBoard(board);
-      const RunResult result = board.run({.wrapper = injecting(inject)});
+      const RunResult result = board.run(sweepRun(injecting(inject)));
       EXPECT_EQ(result.err, "");
       if (result.status != 0) {
         ++reported;
         EXPECT_EQ(result.status, fault.status) << result.out;
         EXPECT_TRUE(withoutAddress(result.out).ends_with("\r\n" + std::string(fault.text) + report))
             << result.out;
+        EXPECT_EQ(board.read("history.csv"), before_.at("history.csv"))
+            << "a failed run adds no record";
       }
       for (const auto& [file, bytes] : checkOldOrNew(board)) {
         EXPECT_TRUE(isJournal(file) || (isRunLock(file) && result.status != 0))
@@ -193,7 +219,7 @@ TEST_F(CrashSweep, AKilledRunLosesNothingAndItsLeftoversAreRemovedUnread) {
       SCOPED_TRACE(inject);
       Board board;
       writeBoard(board);
-      const RunResult result = board.run({.wrapper = injecting(inject)});
+      const RunResult result = board.run(sweepRun(injecting(inject)));
       EXPECT_EQ(result.status, 128 + 9) << "killed: " << result.out;
       checkLeftovers(checkOldOrNew(board));
       checkFollowingRun(board);
@@ -218,7 +244,7 @@ TEST_F(CrashSweep, AnEndingSignalRemovesTheRunsReplacementsAndEndsTheRunByIt) {
         SCOPED_TRACE(inject);
         Board board;
         writeBoard(board);
-        const RunResult result = board.run({.wrapper = injecting(inject)});
+        const RunResult result = board.run(sweepRun(injecting(inject)));
         EXPECT_EQ(result.status, 128 + ending.number) << result.out;
         for (const auto& [file, bytes] : checkOldOrNew(board)) {
           EXPECT_TRUE(isJournal(file) || isRunLock(file))

@@ -3,8 +3,9 @@
 // in place: one positioned write (of the new count and zeros over the old bytes, or -- past a
 // page -- of the count alone after a journal and a punched hole), one cut and one fsync. Each
 // bulletin costs one write per full buffer (and one for the rest), one fsync, one rename and one
-// fsync of its directory; the run lock is one flock of its lock file beside molven.cfg. A
-// regression in the I/O pattern
+// fsync of its directory; the run lock is one flock of its lock file beside molven.cfg. The door
+// history costs one write and one fsync a run, and a new one the rename and the directory's fsync
+// of a replacement. A regression in the I/O pattern
 // changes these counts.
 
 #include <gtest/gtest.h>
@@ -230,6 +231,32 @@ TEST(SyscallBudget, EachDirectoryIsWalkedToOnceAndEachFileLookedUpAFewTimes) {
   const std::string root = std::filesystem::canonical(board.path()).string();
   const int depth = static_cast<int>(std::count(root.begin(), root.end(), '/'));
   EXPECT_LE(callsFrom(trace, root), kFileCallBudget + 3 * depth);
+}
+
+TEST(SyscallBudget, TheHistoryCostsOneWriteAndOneFsyncARun) {
+  if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
+  Board board;
+  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "3", "Door One,c1.cnt",
+                                  "Door Two,c2.cnt", "Door Three,c3.cnt"}));
+  for (const char* counter : {"c1.cnt", "c2.cnt", "c3.cnt"}) board.write(counter, "1\r\n");
+  const std::string root = std::filesystem::canonical(board.path()).string();
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string before = board.exists("history.csv") ? board.read("history.csv") : "";
+    const RunResult result =
+        board.run({.wrapper = {"strace", "-f", "-y", "-o", board.path("trace"), "-e",
+                               "trace=write,pwrite64,fsync,rename,renameat,renameat2,ftruncate"},
+                   .args = {"--history", "history.csv"}});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::map<std::string, FileCalls> calls = callsByFile(board.read("trace"));
+    const FileCalls history = calls.at(root + "/history.csv");
+    const long block = static_cast<long>(board.read("history.csv").size() - before.size());
+    EXPECT_EQ(history.writeSizes, std::vector<long>{block});
+    EXPECT_EQ(history.fsyncs, 1);
+    EXPECT_EQ(history.truncates, 0);
+    EXPECT_EQ(history.renames, run == 1 ? 1 : 0) << "a new history is made whole";
+    EXPECT_EQ(calls.at(root).fsyncs, run == 1 ? 3 : 2) << "the board's directory";
+  }
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ inline bool runStoppingAt(FakeHost& host, int stop = -1) {
     Run run(host);
     Configuration configuration;
     DoorTable doors;
-    runMolven(run, configuration, doors);
+    HistoryUse history;
+    runMolven(run, configuration, doors, history);
   });
   host.fault = nullptr;
   return failure == 0 && !stopped;

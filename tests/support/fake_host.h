@@ -60,6 +60,8 @@ class FakeHost : public host::Host {
   bool stdoutTerminal = false;
   int width = 80;
   host::Date date{1996, 3, 7};
+  /// The local time `now` gives: the run's history record is stamped with it.
+  host::LocalTime time{{1996, 3, 7}, 3, 0, 0, 60};
   int keysAwaited = 0;
   bool accessTimesKept = false;
   /// Calls to `write` on files, and the sizes handed over.
@@ -343,6 +345,7 @@ class FakeHost : public host::Host {
   void pause(std::chrono::milliseconds) override {}
   void awaitKey() override { ++keysAwaited; }
   host::Date today() override { return date; }
+  host::LocalTime now() override { return time; }
 
   /// How many handles are open now.
   std::size_t openHandles() const { return handles.size(); }
