@@ -8,12 +8,12 @@
 // The rest of the folder is private to it: counter_text.h reads one line's text, digit_lines.h
 // adds whole blocks of short whole numbers.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "core/values.h"
+#include "counters/sum/field_texts.h"
 
 namespace molven {
 
@@ -42,31 +42,23 @@ struct TakenBytes {
   bool wantsRefill = false;
 };
 
-/// The sum of one counter file's usual lines, buffer after buffer. It keeps the Counts of the texts
-/// it has read, so that a text seen before is not read again (a counter file holds few).
+/// The sum of one counter file's usual fields, buffer after buffer. It keeps the Counts of the
+/// texts it has read, so that a text seen before is not read again (a counter file holds few).
 class BufferedCounterSum {
  public:
   explicit BufferedCounterSum(SumWay way = kFastestSumWay) : way_(way) {}
 
-  /// Adds the counter lines in a row at the start of `bytes` to `sum`, keeping the last in `last`,
-  /// up to the first field that is not one or the end of `bytes`: an optional '-', digits with at
-  /// most one '.' among them (at most nine digits; with a point at most seven, three after it),
-  /// blanks before and after them, and CR LF, a lone LF or a comma. No 0x1A is ever taken.
+  /// Adds the number fields in a row at the start of `bytes` to `sum`, keeping the last in `last`,
+  /// up to the first that it leaves to the general rules or the end of `bytes`: the fields that
+  /// lie whole in `bytes` with what ends them, of up to kLongestTakenField bytes, no 0x00 or 0x1A
+  /// among them, whose Count the general rules give without a failure and below 2^103 in size.
   /// kScanMargin bytes before and after `bytes` must be readable.
   TakenBytes add(std::span<const std::uint8_t> bytes, Count& sum, Count& last);
 
  private:
-  /// A text read before: its key (the text, zeros above it; 0 for none), its Count and, for a
-  /// whole number within 2^24, that number (else a value no such number has).
-  struct Entry {
-    std::uint64_t key = 0;
-    Count count = 0;
-    std::int32_t whole = 0;
-  };
-  friend struct TextCache;
-
   SumWay way_;
-  std::array<Entry, 4096> texts_{};
+  FieldTexts texts_;
+  LongFieldTexts longTexts_;
 };
 
 }  // namespace molven

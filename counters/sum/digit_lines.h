@@ -6,17 +6,14 @@
 // field-by-field reading adds them: as integers while the sum is a whole number within 2^24, else
 // one single-precision addition each, in file order, each line's Count the one the rules give.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/values.h"
 #include "counters/sum/counter_sum.h"
+#include "counters/sum/running_sum.h"
 
 namespace molven {
-
-/// 2^24: every whole number up to it is a single, so whole partial sums within it are exact.
-inline constexpr std::int64_t kExactLimit = std::int64_t{1} << 24;
 
 /// How many bytes one look at a buffer's bytes sorts out.
 inline constexpr std::size_t kBlockLength = 64;
@@ -26,21 +23,6 @@ inline bool isDigitByte(std::uint8_t byte) { return static_cast<std::uint8_t>(by
 
 /// The most digits in a line that `addDigitLines` takes.
 inline constexpr std::size_t kDigitLineDigits = 4;
-
-/// A running sum of counter lines: exactly the sum of single-precision additions in file order,
-/// held as an integer while that is exact, and the last line added.
-struct RunningSum {
-  Count sum = 0;
-  Count last = 0;
-  bool exact = false;      ///< the sum is `whole`, a whole number within 2^24
-  std::int64_t whole = 0;  ///< the sum while it is exact
-};
-
-/// The running sum that starts from `sum`, with `last` as its last line.
-inline RunningSum runningSumFrom(Count sum, Count last) {
-  const bool exact = std::fabs(sum) <= static_cast<Count>(kExactLimit) && sum == std::trunc(sum);
-  return {sum, last, exact, exact ? static_cast<std::int64_t>(sum) : 0};
-}
 
 /// Bit i of the result: the `kLength` bytes from byte i on are all marked in `bytes`.
 template <std::size_t kLength>

@@ -127,11 +127,11 @@ std::string decimalText(std::uint32_t digits, std::uint32_t decimals, const char
   return sign + text;
 }
 
-// Every reading of a counter line's text -- byte by byte, eight bytes at once, and as a line of a
-// buffer summed each way -- gives the Count the numeric-value rules give it
-// (rounded once to single), bit for bit: for every decimal of up to seven digits with one to three
-// after the point, and for a large random sample of every form, taken or not, with either sign and
-// up to ten digits.
+// Every reading of a short number text -- as a counter line byte by byte and eight bytes at once,
+// where it is one, and as a field of a buffer summed each way -- gives the Count the numeric-value
+// rules give it (rounded once to single), bit for bit: for every decimal of up to seven digits
+// with one to three after the point, and for a large random sample of every form, a counter line
+// or not, with either sign and up to ten digits.
 TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
   struct Sums {
     BufferedCounterSum vectors{SumWay::Vectors};
@@ -155,16 +155,14 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     const bool decoded =
         text.size() <= 8 && decodeCounterText<true>(start + text.size(), text.size(), eightAtOnce);
     const auto general = std::bit_cast<std::uint32_t>(static_cast<Count>(numericValue(text)));
-    if (length == 0) {
-      if (decoded || taken[0] != 0 || taken[1] != 0) {
-        ADD_FAILURE() << text << ": taken by one reading, not by the other";
-      }
-      return;
-    }
     for (std::size_t way = 0; way < 2; ++way) {
-      if (taken[way] != length || std::bit_cast<std::uint32_t>(counts[way]) != general) {
+      if (taken[way] != text.size() + 1 || std::bit_cast<std::uint32_t>(counts[way]) != general) {
         ADD_FAILURE() << text << ": summed otherwise in a buffer, way " << way;
       }
+    }
+    if (length == 0) {
+      if (decoded) ADD_FAILURE() << text << ": read eight bytes at once, not as a line";
+      return;
     }
     if (std::bit_cast<std::uint32_t>(countOf(line)) != general) {
       ADD_FAILURE() << text << ": " << countOf(line) << ", not " << numericValue(text);
