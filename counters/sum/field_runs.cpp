@@ -1,5 +1,6 @@
 #include "counters/sum/field_runs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -86,8 +87,8 @@ RunMasks runMasks(const std::uint8_t* window, [[maybe_unused]] SumWay way) {
   return scalarRunMasks(window);
 }
 
-/// The entry of the text of `length` bytes at `start`, keyed `key`, read by the general rules;
-/// false when they fail on it or its Count is too large to take.
+/// Reads the text of `length` bytes at `start` by the general rules into `entry`, keyed `key`;
+/// false, leaving `entry` as it was, when they fail on it or its Count is too large to take.
 bool readText(const std::uint8_t* start, std::size_t length, std::uint64_t key, FieldText& entry) {
   const std::optional<Count> count =
       countValueIfValid({reinterpret_cast<const char*>(start), length});
@@ -97,35 +98,38 @@ bool readText(const std::uint8_t* start, std::size_t length, std::uint64_t key, 
 }
 
 /// The entry of the longer text of `length` bytes at `start`: kept from before, or read and kept
-/// when it is at most LongFieldTexts::kLongest bytes; false when it is left to the general rules.
-bool longEntryOf(const std::uint8_t* start, std::size_t length, LongFieldTexts& texts,
-                 FieldText& entry) {
-  if (length > LongFieldTexts::kLongest) return readText(start, length, 0, entry);
+/// when it is at most LongFieldTexts::kLongest bytes (else read into `scratch`); null when it is
+/// left to the general rules.
+const FieldText* longEntryOf(const std::uint8_t* start, std::size_t length, LongFieldTexts& texts,
+                             FieldText& scratch) {
+  if (length > LongFieldTexts::kLongest) {
+    return readText(start, length, 0, scratch) ? &scratch : nullptr;
+  }
   const LongFieldTexts::Key key = LongFieldTexts::keyOf(start, length);
   LongFieldTexts::Entry& kept = texts.slotOf(key);
   if (kept.key != key) {
-    if (!readText(start, length, 0, entry)) return false;
-    kept = {key, entry};
+    if (!readText(start, length, 0, kept.text)) return nullptr;
+    kept.key = key;
   }
-  entry = kept.text;
-  return true;
+  return &kept.text;
 }
 
-/// The entry of the text [start, stop): kept from before, or read and kept; false when it is
-/// left to the general rules.
-[[gnu::always_inline]] inline bool entryOf(const std::uint8_t* start, const std::uint8_t* stop,
-                                           FieldTexts& texts, LongFieldTexts& longTexts,
-                                           FieldText& entry) {
+/// The entry of the text [start, stop): kept from before, or read and kept (or read into
+/// `scratch`); null when it is left to the general rules.
+[[gnu::always_inline]] inline const FieldText* entryOf(const std::uint8_t* start,
+                                                       const std::uint8_t* stop, FieldTexts& texts,
+                                                       LongFieldTexts& longTexts,
+                                                       FieldText& scratch) {
   const auto length = static_cast<std::size_t>(stop - start);
-  if (length > FieldTexts::kLongest) return longEntryOf(start, length, longTexts, entry);
+  if (length > FieldTexts::kLongest) [[unlikely]] {
+    return longEntryOf(start, length, longTexts, scratch);
+  }
   const std::uint64_t key = FieldTexts::keyOf(stop, length);
   FieldText& kept = texts.slotOf(key);
-  if (kept.key != key) {
-    if (!readText(start, length, key, entry)) return false;
-    kept = entry;
+  if (kept.key != key) [[unlikely]] {
+    if (!readText(start, length, key, kept)) return nullptr;
   }
-  entry = kept;
-  return true;
+  return &kept;
 }
 
 /// Moves `at` past blanks, not beyond `end`.
@@ -134,15 +138,13 @@ const std::uint8_t* pastBlanks(const std::uint8_t* at, const std::uint8_t* end) 
   return at;
 }
 
-/// Where the field whose text ends at `from` ends, what ends it all before `end` (blanks, then a
-/// comma, an LF, or a CR and the byte after it, which it takes when that is an LF); null when what
-/// ends it may go on past `end`. The bytes from `from` to `end` are all delimiters.
-const std::uint8_t* pastFieldEnd(const std::uint8_t* from, const std::uint8_t* end) {
-  from = pastBlanks(from, end);
-  if (from == end) return nullptr;
-  if (*from != '\r') return from + 1;
-  if (end - from < 2) return nullptr;
-  return from + (from[1] == '\n' ? 2 : 1);
+/// Where the last field that ends before `end` ends: after its last comma or LF (each of them
+/// ends a field, as a field's or an empty one's delimiter or the LF after its CR), or `at` when
+/// there is none.
+const std::uint8_t* afterLastFieldEnd(const std::uint8_t* at, const std::uint8_t* end) {
+  const std::uint8_t* after = end;
+  while (after != at && after[-1] != ',' && after[-1] != '\n') --after;
+  return after;
 }
 
 /// Whether the delimiters [from, to) after a field's text, up to the next text, end a field
@@ -159,20 +161,14 @@ bool holdEmptyField(const std::uint8_t* from, const std::uint8_t* to) {
 
 RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTexts& texts,
                        LongFieldTexts& longTexts, RunningSum& state, SumWay way) {
+  const std::uint8_t* const until = afterLastFieldEnd(at, end);
   RunningSum sum = state;
-  RunningSum before = sum;                  // the sum before the last field taken
-  const std::uint8_t* lastStart = nullptr;  // the text of the last field taken, if any
-  const std::uint8_t* lastStop = nullptr;
-  const std::uint8_t* previousStop = nullptr;  // the end of the text taken before it, if any
+  const std::uint8_t* lastStop = nullptr;  // the end of the last text taken, if any
   const std::uint8_t* window = at;
-  const std::uint8_t* next = nullptr;  // the first field left, once found
-  bool atEnd = false;
-  while (next == nullptr) {
-    const auto left = static_cast<std::size_t>(end - window);
-    if (left == 0) {
-      atEnd = true;
-      break;
-    }
+  const std::uint8_t* next = until;  // the first field left
+  FieldText scratch;                 // the entry of a text too long to keep
+  while (window != until) {
+    const auto left = static_cast<std::size_t>(until - window);
     const RunMasks masks = runMasks(window, way);
     const std::uint64_t inside =
         left >= kWindowLength ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
@@ -182,55 +178,37 @@ RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTex
     const std::uint64_t textBytes = ~masks.stops & inside;
     std::uint64_t starts = textBytes & ~(textBytes << 1);
     std::uint64_t stops = masks.stops & (textBytes << 1) & usable;  // the first after each text
+    const std::uint8_t* const from = window;
     for (; starts != 0; starts &= starts - 1) {
       const int start = std::countr_zero(starts);
-      if (stops == 0) {  // a text the window does not end
+      if (stops == 0) {  // a text the window does not end: read from its start, or left
         if (start != 0) {
           window += start;
         } else {
           next = window;
-          atEnd = others == 0 && left <= kWindowLength;
         }
         break;
       }
       const int stop = std::countr_zero(stops);
       stops &= stops - 1;
-      FieldText entry;
-      if (!entryOf(window + start, window + stop, texts, longTexts, entry)) {
+      const FieldText* const entry =
+          entryOf(window + start, window + stop, texts, longTexts, scratch);
+      if (entry == nullptr) [[unlikely]] {
         next = window + start;
         break;
       }
-      before = sum;
-      previousStop = lastStop;
-      lastStart = window + start;
       lastStop = window + stop;
-      sum.addCount(entry.count, entry.whole);
+      sum.addCount(entry->count, entry->whole);
     }
-    if (next != nullptr || starts != 0) continue;
-    if (left <= kWindowLength) {
-      atEnd = true;
-      break;
-    }
-    window += kWindowLength;
+    if (next != until) break;
+    if (window == from) window += std::min(left, kWindowLength);
   }
-  if (next == nullptr) {
-    // the delimiters after the last text run to the end: the reading stops after what ends its
-    // field, or leaves that field where what ends it may go on past the end
-    if (lastStart == nullptr) return {at, true};
-    if (const std::uint8_t* const after = pastFieldEnd(lastStop, end)) {
-      state = sum;
-      return {after, true};
-    }
-    sum = before;
-    next = lastStart;
-    lastStop = previousStop;
-  }
-  const std::uint8_t* const from = lastStop != nullptr ? lastStop : at;
+  // the last field read is the last text taken, or an empty field after it
   const bool empty =
-      lastStop != nullptr ? holdEmptyField(from, next) : pastBlanks(from, next) != next;
+      lastStop != nullptr ? holdEmptyField(lastStop, next) : pastBlanks(at, next) != next;
   if (empty) sum.last = 0;
   state = sum;
-  return {next, atEnd};
+  return {next, next == until};
 }
 
 }  // namespace molven

@@ -19,15 +19,16 @@ namespace molven {
 /// Where `addFieldRuns` stopped.
 struct RunsTaken {
   const std::uint8_t* next;  ///< the start of the first field it left, or where it began
-  /// It stopped at the end of the bytes: the fields from `next` on run to it.
+  /// It read every field up to the last comma or LF before the end: the bytes from `next` on hold
+  /// none, and are best read after a refill that keeps them.
   bool atEnd = false;
 };
 
-/// Adds the number fields from `at` (the start of a field) on, before `end`, up to the first that
-/// it leaves to the general rules: one that does not lie whole before `end` with what ends it and
-/// the start of the next one, one of 64 bytes or more, one with a 0x00 or a 0x1A, and one whose
-/// Count the general rules fail on or that is 2^103 or more in size. The Counts of texts read
-/// before are taken from `texts` (up to eight bytes) and `longTexts`, and new ones kept there. The
+/// Adds the number fields from `at` (the start of a field) on, up to the last comma or LF before
+/// `end` (after which the next field may go on past `end`), to the first that it leaves to the
+/// general rules: one of 64 bytes or more, one with a 0x00 or a 0x1A, and one whose Count the
+/// general rules fail on or that is 2^103 or more in size. The Counts of texts read before are
+/// taken from `texts` (up to eight bytes) and `longTexts`, and new ones kept there. The
 /// kScanMargin bytes after `end` must be readable, and eight before `at`.
 RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTexts& texts,
                        LongFieldTexts& longTexts, RunningSum& sum, SumWay way);

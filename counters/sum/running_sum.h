@@ -33,15 +33,15 @@ struct RunningSum {
   /// Adds one field of `count`, whose whole number `wholeNumber` is within 2^24 or kNotWhole.
   /// `count` is below 2^103 in size, so that no addition to a finite sum reaches infinity.
   void addCount(Count count, std::int32_t wholeNumber) {
-    if (exact && wholeNumber != kNotWhole) {
+    if (exact) {
       const std::int64_t next = whole + wholeNumber;
-      if (next >= -kExactLimit && next <= kExactLimit) {
+      if (wholeNumber != kNotWhole && next >= -kExactLimit && next <= kExactLimit) {
         whole = next;
         last = count;
         return;
       }
+      leaveExact();
     }
-    leaveExact();
     last = count;
     sum += count;
   }
