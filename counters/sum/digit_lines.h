@@ -1,10 +1,10 @@
 #pragma once
 // Adding up the lines that most counter files hold -- a whole number of one to four digits and a
-// CR LF or a lone LF -- a 64-byte block at a time, straight from an input channel's buffer;
-// private to the buffered counter sum (counter_sum.h). A block is taken only when
-// every line that ends in it is such a line, and its lines are added exactly as the
-// field-by-field reading adds them: as integers while the sum is a whole number within 2^24, else
-// one single-precision addition each, in file order, each line's Count the one the rules give.
+// CR LF, a lone LF or a comma -- a 64-byte block at a time, straight from an input channel's
+// buffer; private to the buffered counter sum (counter_sum.h). A block is taken only when every
+// line that ends in it is such a line, and its lines are added exactly as the field-by-field
+// reading adds them: as integers while the sum is a whole number within 2^24, else one
+// single-precision addition each, in file order, each line's Count the one the rules give.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,10 +46,10 @@ bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t li
 }
 
 /// Adds the lines of the blocks in a row from `at` (before `end`) whose lines are all texts of 1
-/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF, sorting each block's bytes
-/// the `way` given, for as long as the sum can take a block's lines without a check: in single
-/// precision, or as an integer far enough within 2^24. Gives where it stopped: after the last LF
-/// it took, or `at`. The kBlockLength bytes before and after [at, end) must be readable.
+/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF or a comma, sorting each
+/// block's bytes the `way` given, for as long as the sum can take a block's lines without a check:
+/// in single precision, or as an integer far enough within 2^24. Gives where it stopped: after the
+/// last LF it took, or `at`. The kBlockLength bytes before and after [at, end) must be readable.
 const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end, RunningSum& sum,
                                   SumWay way);
 
