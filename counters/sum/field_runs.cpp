@@ -89,7 +89,8 @@ RunMasks runMasks(const std::uint8_t* window, [[maybe_unused]] SumWay way) {
 
 /// Reads the text of `length` bytes at `start` by the general rules into `entry`, keyed `key`;
 /// false, leaving `entry` as it was, when they fail on it or its Count is too large to take.
-bool readText(const std::uint8_t* start, std::size_t length, std::uint64_t key, FieldText& entry) {
+[[gnu::cold]] bool readText(const std::uint8_t* start, std::size_t length, std::uint64_t key,
+                            FieldText& entry) {
   const std::optional<Count> count =
       countValueIfValid({reinterpret_cast<const char*>(start), length});
   if (!count || !(std::fabs(*count) < kLargestTakenCount)) return false;
@@ -100,8 +101,8 @@ bool readText(const std::uint8_t* start, std::size_t length, std::uint64_t key, 
 /// The entry of the longer text of `length` bytes at `start`: kept from before, or read and kept
 /// when it is at most LongFieldTexts::kLongest bytes (else read into `scratch`); null when it is
 /// left to the general rules.
-const FieldText* longEntryOf(const std::uint8_t* start, std::size_t length, LongFieldTexts& texts,
-                             FieldText& scratch) {
+[[gnu::noinline]] const FieldText* longEntryOf(const std::uint8_t* start, std::size_t length,
+                                               LongFieldTexts& texts, FieldText& scratch) {
   if (length > LongFieldTexts::kLongest) {
     return readText(start, length, 0, scratch) ? &scratch : nullptr;
   }

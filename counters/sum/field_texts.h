@@ -71,12 +71,10 @@ class LongFieldTexts {
   /// The key of the text of `length` bytes (more than FieldTexts::kLongest, at most kLongest) at
   /// `start`, kLongest bytes readable from `start`.
   static Key keyOf(const std::uint8_t* start, std::size_t length) {
+    const Key& kept = kKeptBytes[length];
     Key key;
     for (std::size_t word = 0; word < kWords; ++word) {
-      const std::size_t bytes = length > 8 * word ? length - 8 * word : 0;
-      const std::uint64_t kept =
-          bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-      key[word] = counter_text::load64(start + 8 * word) & kept;
+      key[word] = counter_text::load64(start + 8 * word) & kept[word];
     }
     return key;
   }
@@ -89,6 +87,17 @@ class LongFieldTexts {
   }
 
  private:
+  /// For each length, the bytes of a text of that length in its key's words: all ones.
+  static constexpr std::array<Key, kLongest + 1> kKeptBytes = [] {
+    std::array<Key, kLongest + 1> kept{};
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+      for (std::size_t byte = 0; byte < length; ++byte) {
+        kept[length][byte / 8] |= std::uint64_t{0xFF} << (8 * (byte % 8));
+      }
+    }
+    return kept;
+  }();
+
   std::array<Entry, 256> entries_{};
 };
 
