@@ -257,7 +257,7 @@ versusFloorOn() {
               "mix:'1.5', '-1', '0.25', '-2.5' in turn at random, CR LF" \
               "commas:whole numbers of 1 to 3 digits that change, each ended by a comma" \
               "blanks:a blank, then whole numbers of 1 to 3 digits that change, CR LF" \
-              "general:every shape the rules read, at random (general rules)"; do
+              "general:every shape the rules read, at random"; do
     makeShapeBoard "$place/shape" "${file%%:*}"
     goal=1.3
     case ${file%%:*} in mix | commas | blanks | general) goal=1.5 ;; esac

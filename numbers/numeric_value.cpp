@@ -131,8 +131,8 @@ std::optional<double> widelyScaled(std::uint64_t whole, int power) {
 std::optional<double> widelyScaled(std::uint64_t, int) { return std::nullopt; }
 #endif
 
-/// `mantissa`'s digits times 10^`power`, correctly rounded; too large fails with 6.
-double scaledDigits(const Mantissa& mantissa, int power, const Where& where) {
+/// `mantissa`'s digits times 10^`power`, correctly rounded; infinite when too large.
+double scaledDigits(const Mantissa& mantissa, int power) {
   if (const std::optional<double> exact = exactlyScaled(mantissa.whole, power)) return *exact;
   if (const std::optional<double> wide = widelyScaled(mantissa.whole, power)) return *wide;
   // Digits, "e", sign and at most six exponent digits.
@@ -141,9 +141,7 @@ double scaledDigits(const Mantissa& mantissa, int power, const Where& where) {
   *end++ = 'e';
   end = std::to_chars(end, buffer + sizeof buffer - 1, power).ptr;
   *end = '\0';
-  const double value = std::strtod(buffer, nullptr);
-  if (std::isinf(value)) raiseRunFailure(Failure::Overflow, where);
-  return value;
+  return std::strtod(buffer, nullptr);
 }
 
 /// Adds a digit of the mantissa: one of its significant ones while they last, else a place.
@@ -189,8 +187,9 @@ int readExponent(Cursor& cursor) {
 }
 
 /// The decimal form from the cursor on, blanks anywhere in it stepped over. Leaves the cursor on
-/// the first byte that does not fit, blanks after the number passed over.
-ReadNumber readDecimal(Cursor& cursor, const Where& where) {
+/// the first byte that does not fit, blanks after the number passed over. A value too large for a
+/// double is infinite.
+ReadNumber readDecimal(Cursor& cursor) {
   cursor.skipBlanks();
   const bool negative = cursor.peek() == '-';
   cursor.take('+', '-');
@@ -202,7 +201,7 @@ ReadNumber readDecimal(Cursor& cursor, const Where& where) {
   ReadNumber number;
   number.whole = !mantissa.point && !exponentLetter;
   if (mantissa.count > 0) {
-    const double magnitude = scaledDigits(mantissa, power, where);
+    const double magnitude = scaledDigits(mantissa, power);
     number.value = negative ? -magnitude : magnitude;
   }
   return number;
@@ -239,8 +238,9 @@ ReadNumber radixNumber(std::uint32_t bits, char type) {
   return number;
 }
 
-/// Fails with 13 when `type` is "%" or "&" and the number is not a whole one in its range.
-void checkType(char type, const ReadNumber& number, const Where& where) {
+/// Whether the number fits `type`: false when it is "%" or "&" and the number is not a whole one
+/// in its range.
+bool fitsType(char type, const ReadNumber& number) {
   double low = 0;
   double high = 0;
   if (type == '%') {
@@ -250,11 +250,9 @@ void checkType(char type, const ReadNumber& number, const Where& where) {
     low = INT32_MIN;
     high = INT32_MAX;
   } else {
-    return;
+    return true;
   }
-  if (!number.whole || number.value < low || number.value > high) {
-    raiseRunFailure(Failure::TypeMismatch, where);
-  }
+  return number.whole && number.value >= low && number.value <= high;
 }
 
 /// A raw field of one to nine ASCII digits after an optional sign, the common counter line, read
@@ -273,9 +271,13 @@ std::optional<Count> plainWholeCount(std::string_view raw) {
   return static_cast<Count>(negative ? -whole : whole);
 }
 
-}  // namespace
+/// The numeric value of `text`, or the failure that it is.
+struct ValueReading {
+  double value = 0;
+  std::optional<Failure> failure;
+};
 
-NumericValue numericValue(std::string_view text, const Where& where) {
+ValueReading readValue(std::string_view text) {
   Cursor cursor{text.substr(0, kExaminedLength)};
   while (isLeadingBlank(cursor.peek())) ++cursor.at;
   ReadNumber number;
@@ -284,17 +286,41 @@ NumericValue numericValue(std::string_view text, const Where& where) {
     const std::uint32_t bits = readRadixBits(cursor);
     number = radixNumber(bits, cursor.peek());
   } else {
-    number = readDecimal(cursor, where);
+    number = readDecimal(cursor);
+    if (std::isinf(number.value)) return {number.value, Failure::Overflow};
   }
-  checkType(cursor.peek(), number, where);
-  return number.value;
+  if (!fitsType(cursor.peek(), number)) return {number.value, Failure::TypeMismatch};
+  return {number.value, std::nullopt};
+}
+
+/// The Count of a number field's raw bytes, or the failure that it is.
+ValueReading readCount(std::string_view raw) {
+  if (const std::optional<Count> count = plainWholeCount(raw)) return {*count, std::nullopt};
+  ValueReading reading = readValue(raw);
+  if (!reading.failure && std::fabs(reading.value) >= kCountOverflow) {
+    reading.failure = Failure::Overflow;
+  }
+  return reading;
+}
+
+}  // namespace
+
+NumericValue numericValue(std::string_view text, const Where& where) {
+  const ValueReading reading = readValue(text);
+  if (reading.failure) raiseRunFailure(*reading.failure, where);
+  return reading.value;
 }
 
 Count countValue(std::string_view raw, const Where& where) {
-  if (const std::optional<Count> count = plainWholeCount(raw)) return *count;
-  const double value = numericValue(raw, where);
-  if (std::fabs(value) >= kCountOverflow) raiseRunFailure(Failure::Overflow, where);
-  return static_cast<Count>(value);
+  const ValueReading reading = readCount(raw);
+  if (reading.failure) raiseRunFailure(*reading.failure, where);
+  return static_cast<Count>(reading.value);
+}
+
+std::optional<Count> countValueIfValid(std::string_view raw) {
+  const ValueReading reading = readCount(raw);
+  if (reading.failure) return std::nullopt;
+  return static_cast<Count>(reading.value);
 }
 
 }  // namespace molven

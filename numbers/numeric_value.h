@@ -3,6 +3,7 @@
 // form, with an optional type character. Pure: bytes in, a value out (or a failure).
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "core/failure.h"
@@ -24,5 +25,8 @@ NumericValue numericValue(std::string_view text, const Where& where = Where::cur
 /// The Count of a number field's raw bytes: `numericValue`, then rounded to the nearest single
 /// (ties to even). Fails with 6 when the value is beyond the single range.
 Count countValue(std::string_view raw, const Where& where = Where::current());
+
+/// The Count `countValue` gives `raw`, or nothing where `countValue` fails.
+std::optional<Count> countValueIfValid(std::string_view raw);
 
 }  // namespace molven

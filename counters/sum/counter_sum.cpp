@@ -11,6 +11,7 @@
 
 #include "counters/sum/counter_text.h"
 #include "counters/sum/digit_lines.h"
+#include "counters/sum/field_runs.h"
 #include "textfiles/channels.h"
 
 namespace molven {
@@ -22,6 +23,8 @@ using counter_text::load64;
 
 constexpr std::uint32_t kMaxDigits = 9;
 constexpr std::uint32_t kMaxPointedDigits = 7;
+/// The longest text of a block whose lines are all known short: one byte less than a key holds.
+constexpr std::size_t kShortText = FieldTexts::kLongest - 1;
 
 /// The bytes of a block: the line ends, the commas and the others as one bit each (bit i for
 /// byte i), and whether it holds a mark anywhere.
@@ -29,9 +32,8 @@ struct BlockMasks {
   std::uint64_t lineFeeds = 0;
   std::uint64_t returns = 0;
   std::uint64_t commas = 0;
-  std::uint64_t others = 0;  ///< neither a digit, a line end, a comma, a blank nor a mark
+  std::uint64_t others = 0;  ///< neither a digit, a line end, a comma nor a mark
   bool marks = false;        ///< a '-', '.' or '/' (the bytes a counter line's text checks)
-  bool blanks = false;       ///< a blank, which may come before or after a line's text
 };
 
 #if defined(__SSE2__)
@@ -45,35 +47,31 @@ template <int kPart>
 /// the block; gathers its marks into `marks` and gives which of its bytes a line may hold.
 template <int kPart>
 [[gnu::always_inline]] inline __m128i addPartMasks(const std::uint8_t* block, BlockMasks& masks,
-                                                   __m128i& marks, __m128i& blankBytes) {
+                                                   __m128i& marks) {
   const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * kPart));
   const __m128i lineFeeds = _mm_cmpeq_epi8(part, _mm_set1_epi8('\n'));
   const __m128i returns = _mm_cmpeq_epi8(part, _mm_set1_epi8('\r'));
   const __m128i commas = _mm_cmpeq_epi8(part, _mm_set1_epi8(','));
-  const __m128i blanks = _mm_cmpeq_epi8(part, _mm_set1_epi8(' '));
   // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are marks
   const __m128i fromMinus = _mm_sub_epi8(part, _mm_set1_epi8('-'));
   const __m128i signs = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(2)), fromMinus);
   marks = _mm_or_si128(marks, signs);
-  blankBytes = _mm_or_si128(blankBytes, blanks);
   const __m128i line = _mm_cmpeq_epi8(_mm_min_epu8(fromMinus, _mm_set1_epi8(12)), fromMinus);
   masks.lineFeeds |= partBits<kPart>(lineFeeds);
   masks.returns |= partBits<kPart>(returns);
   masks.commas |= partBits<kPart>(commas);
   const __m128i ends = _mm_or_si128(_mm_or_si128(lineFeeds, returns), commas);
-  return _mm_or_si128(_mm_or_si128(ends, blanks), line);
+  return _mm_or_si128(ends, line);
 }
 
 BlockMasks sse2BlockMasks(const std::uint8_t* block) {
   BlockMasks masks;
   __m128i marks = _mm_setzero_si128();
-  __m128i blanks = _mm_setzero_si128();
-  const __m128i line0 = addPartMasks<0>(block, masks, marks, blanks);
-  const __m128i line1 = addPartMasks<1>(block, masks, marks, blanks);
-  const __m128i line2 = addPartMasks<2>(block, masks, marks, blanks);
-  const __m128i line3 = addPartMasks<3>(block, masks, marks, blanks);
+  const __m128i line0 = addPartMasks<0>(block, masks, marks);
+  const __m128i line1 = addPartMasks<1>(block, masks, marks);
+  const __m128i line2 = addPartMasks<2>(block, masks, marks);
+  const __m128i line3 = addPartMasks<3>(block, masks, marks);
   masks.marks = _mm_movemask_epi8(marks) != 0;
-  masks.blanks = _mm_movemask_epi8(blanks) != 0;
   // most blocks hold nothing but lines: one look tells, and only the others sort their bytes
   const __m128i all = _mm_and_si128(_mm_and_si128(line0, line1), _mm_and_si128(line2, line3));
   if (_mm_movemask_epi8(all) != 0xFFFF) {
@@ -89,27 +87,23 @@ BlockMasks neonBlockMasks(const std::uint8_t* block) {
   uint8x16_t commas[4];
   uint8x16_t line[4];  // the bytes a line may hold
   uint8x16_t marks = vdupq_n_u8(0);
-  uint8x16_t blanks = vdupq_n_u8(0);
 #pragma GCC unroll 4
   for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
     const uint8x16_t bytes = vld1q_u8(block + 16 * part);
     lineFeeds[part] = vceqq_u8(bytes, vdupq_n_u8('\n'));
     returns[part] = vceqq_u8(bytes, vdupq_n_u8('\r'));
     commas[part] = vceqq_u8(bytes, vdupq_n_u8(','));
-    const uint8x16_t blank = vceqq_u8(bytes, vdupq_n_u8(' '));
     // '-', '.', '/' and the digits are the 13 bytes from '-' on; the first three are marks
     const uint8x16_t fromMinus = vsubq_u8(bytes, vdupq_n_u8('-'));
     marks = vorrq_u8(marks, vcleq_u8(fromMinus, vdupq_n_u8(2)));
-    blanks = vorrq_u8(blanks, blank);
     const uint8x16_t ends = vorrq_u8(vorrq_u8(lineFeeds[part], returns[part]), commas[part]);
-    line[part] = vorrq_u8(vorrq_u8(ends, blank), vcleq_u8(fromMinus, vdupq_n_u8(12)));
+    line[part] = vorrq_u8(ends, vcleq_u8(fromMinus, vdupq_n_u8(12)));
   }
   BlockMasks masks;
   masks.lineFeeds = bitsOf(lineFeeds);
   masks.returns = bitsOf(returns);
   masks.commas = bitsOf(commas);
   masks.marks = vmaxvq_u8(marks) != 0;
-  masks.blanks = vmaxvq_u8(blanks) != 0;
   // most blocks hold nothing but lines: one look tells, and only the others sort their bytes
   const uint8x16_t all = vandq_u8(vandq_u8(line[0], line[1]), vandq_u8(line[2], line[3]));
   if (vminvq_u8(all) != 0xFF) masks.others = ~bitsOf(line);
@@ -127,9 +121,8 @@ BlockMasks scalarBlockMasks(const std::uint8_t* block) {
     if (byte == ',') masks.commas |= bit;
     const bool mark = byte == '-' || byte == '.' || byte == '/';
     masks.marks = masks.marks || mark;
-    masks.blanks = masks.blanks || byte == ' ';
     const bool ends = byte == '\n' || byte == '\r' || byte == ',';
-    if (!isDigitByte(byte) && !(ends || byte == ' ' || mark)) {
+    if (!isDigitByte(byte) && !(ends || mark)) {
       masks.others |= bit;
     }
   }
@@ -148,32 +141,6 @@ BlockMasks blockMasks(const std::uint8_t* block, [[maybe_unused]] SumWay way) {
 
 }  // namespace
 
-/// The Counts of the texts read before, by key: a text of up to kLongest bytes, none of them a
-/// 0x00, with zeros above it (which tell its length). A slot holds the last text that fell in it.
-struct TextCache {
-  static constexpr std::size_t kLongest = 7;
-  static constexpr std::int32_t kNotWhole = INT32_MIN;
-  using Entry = BufferedCounterSum::Entry;
-  using Entries = decltype(BufferedCounterSum::texts_);
-
-  /// The key of the text of `length` bytes (1 to kLongest) before `end`, eight bytes readable
-  /// before `end`.
-  static std::uint64_t keyOf(const std::uint8_t* end, std::size_t length) {
-    // the text, zeros above it: a shift by 64 - 8 * length, taken modulo 64 as the machine does
-    return counter_text::load64(end - 8) >> ((0 - 8 * length) & 63);
-  }
-  static std::size_t slotOf(std::uint64_t key) {
-    constexpr int kSlotBits = std::countr_zero(std::tuple_size_v<Entries>);
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
-  }
-  /// What adding a line needs: its Count and, for a whole number within 2^24, that number.
-  static Entry entryOf(std::uint64_t key, const CounterLine& line) {
-    const bool whole = line.decimals == 0 && line.digits <= kExactLimit;
-    const auto digits = static_cast<std::int32_t>(line.digits);
-    return {key, countOf(line), whole ? (line.negative ? -digits : digits) : kNotWhole};
-  }
-};
-
 namespace {
 
 /// The running sum of a buffer's counter lines: exactly the sum of single-precision additions in
@@ -191,25 +158,6 @@ struct LineSum : RunningSum {
     last = static_cast<Count>(count);
     return true;
   }
-  /// Leaves the integer sum for good: from here on each line is one single-precision addition.
-  void leaveExact() {
-    if (exact) sum = static_cast<Count>(whole);
-    exact = false;
-  }
-  /// Adds one line of `count`, whole number `whole` within 2^24 or TextCache::kNotWhole.
-  void addCount(Count count, std::int32_t wholeNumber) {
-    if (exact && wholeNumber != TextCache::kNotWhole) {
-      const std::int64_t next = whole + wholeNumber;
-      if (next >= -kExactLimit && next <= kExactLimit) {
-        whole = next;
-        last = count;
-        return;
-      }
-    }
-    leaveExact();
-    last = count;
-    sum += count;
-  }
   /// Adds `times` lines that all hold `line`.
   void add(const CounterLine& line, std::size_t times = 1) {
     if (exact && addExactly(line, times)) return;
@@ -218,40 +166,29 @@ struct LineSum : RunningSum {
     last = count;
     for (; times > 0; --times) sum += count;
   }
-  /// The sum as a Count.
-  Count count() const { return exact ? static_cast<Count>(whole) : sum; }
 };
 
 /// Reads the block's next line, the one that ends at the first of `lineFeeds` (an LF or a comma)
 /// and starts at `start`, into `entry` and moves past it; false, moving nowhere, when no line is
 /// left or the next is not one that the block reading takes. A text read before is looked up in
-/// `texts`. With `kShort` every line left holds 1 to TextCache::kLongest bytes before its line end;
-/// with `kBlanks` (and `kMarks`) its text may have blanks before and after it, no part of it.
-template <bool kMarks, bool kShort, bool kBlanks = false>
+/// `texts`. With `kShort` every line left holds 1 to kShortText bytes before its line end.
+template <bool kMarks, bool kShort>
 [[gnu::always_inline]] inline bool nextLine(const std::uint8_t* at, std::uint64_t& lineFeeds,
                                             std::size_t returns, const std::uint8_t*& start,
-                                            TextCache::Entries& texts, TextCache::Entry& entry) {
+                                            FieldTexts& texts, FieldText& entry) {
   if (lineFeeds == 0) return false;
   const std::uint8_t* const lineFeed = at + std::countr_zero(lineFeeds);
-  const std::uint8_t* textEnd = lineFeed - returns;
-  const std::uint8_t* textStart = start;
-  if constexpr (kBlanks) {
-    static_assert(kMarks, "a blank within a text is a byte the text checks");
-    while (textStart != textEnd && *textStart == ' ') ++textStart;
-    while (textEnd != textStart && textEnd[-1] == ' ') --textEnd;
-  }
-  const auto length = static_cast<std::size_t>(textEnd - textStart);
+  const std::uint8_t* const textEnd = lineFeed - returns;
+  const auto length = static_cast<std::size_t>(textEnd - start);
   CounterLine line;
-  if ((kShort && !kBlanks) || length - 1 < TextCache::kLongest) {
-    const std::uint64_t key = TextCache::keyOf(textEnd, length);
-    TextCache::Entry& kept = texts[TextCache::slotOf(key)];
+  if (kShort || length - 1 < FieldTexts::kLongest) {
+    const std::uint64_t key = FieldTexts::keyOf(textEnd, length);
+    FieldText& kept = texts.slotOf(key);
     if (kept.key != key) {
       if (!decodeCounterText<kMarks>(textEnd, length, line)) return false;
-      kept = TextCache::entryOf(key, line);
+      kept = FieldTexts::entryOf(key, countOf(line));
     }
     entry = kept;
-  } else if (length == 8 && decodeCounterText<kMarks>(textEnd, length, line)) {
-    entry = TextCache::entryOf(0, line);
   } else {
     return false;
   }
@@ -263,19 +200,19 @@ template <bool kMarks, bool kShort, bool kBlanks = false>
 /// Adds the lines of the block at `at` that end in an LF or a comma (the block's lines all in LF
 /// or a comma, or all in CR LF), eight bytes readable before `at`, up to the first that is not
 /// the text of a counter line; gives where the next line starts (`at` when it took none).
-template <bool kMarks, bool kShort, bool kBlanks = false>
+template <bool kMarks, bool kShort>
 const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, std::size_t returns,
-                             TextCache::Entries& texts, LineSum& state) {
+                             FieldTexts& texts, LineSum& state) {
   LineSum sum = state;  // in registers while the block's lines are added
   const std::uint8_t* start = at;
-  TextCache::Entry line;
+  FieldText line;
   bool more = true;
   while (sum.exact &&
-         (more = nextLine<kMarks, kShort, kBlanks>(at, lineFeeds, returns, start, texts, line))) {
+         (more = nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line))) {
     sum.addCount(line.count, line.whole);
   }
   // once it has left the integer sum, each line is one single-precision addition
-  while (more && nextLine<kMarks, kShort, kBlanks>(at, lineFeeds, returns, start, texts, line)) {
+  while (more && nextLine<kMarks, kShort>(at, lineFeeds, returns, start, texts, line)) {
     sum.last = line.count;
     sum.sum += line.count;
   }
@@ -287,7 +224,7 @@ const std::uint8_t* addLines(const std::uint8_t* at, std::uint64_t lineFeeds, st
 /// the first that the block reading does not take; eight bytes readable before `at`. Gives where
 /// it stopped.
 const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& masks,
-                                  TextCache::Entries& texts, LineSum& sum) {
+                                  FieldTexts& texts, LineSum& sum) {
   // fields ended by commas are taken in a block without CR LF lines, else one by one
   const std::uint64_t commas = masks.returns == 0 ? masks.commas : 0;
   const std::uint64_t others = masks.others | (masks.commas & ~commas);
@@ -299,8 +236,7 @@ const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& mask
   const std::uint64_t returns = masks.returns & lines;
   if (returns != 0 && returns != lineFeeds >> 1) return at;
   const std::size_t returnLength = returns == 0 ? 0 : 1;
-  if (masks.blanks) return addLines<true, false, true>(at, lineFeeds, returnLength, texts, sum);
-  if (shortTexts<TextCache::kLongest>(lineFeeds, returns, lines)) {
+  if (shortTexts<kShortText>(lineFeeds, returns, lines)) {
     if (masks.marks) return addLines<true, true>(at, lineFeeds, returnLength, texts, sum);
     return addLines<false, true>(at, lineFeeds, returnLength, texts, sum);
   }
@@ -311,8 +247,8 @@ const std::uint8_t* addBlockLines(const std::uint8_t* at, const BlockMasks& mask
 /// Adds the counter lines that end within the 64 bytes from `at` (fewer before `end`), up to the
 /// first that the block reading does not take; gives where it stopped. The bytes around the
 /// block are readable.
-const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* end,
-                             TextCache::Entries& texts, LineSum& sum, SumWay way) {
+const std::uint8_t* addBlock(const std::uint8_t* at, const std::uint8_t* end, FieldTexts& texts,
+                             LineSum& sum, SumWay way) {
   BlockMasks masks = blockMasks(at, way);
   if (end - at < static_cast<std::ptrdiff_t>(kBlockLength)) {
     const std::uint64_t beyond = ~std::uint64_t{0} << (end - at);  // none of the buffer's bytes
@@ -386,8 +322,6 @@ TakenBytes BufferedCounterSum::add(std::span<const std::uint8_t> bytes, Count& s
   LineSum lineSum{runningSumFrom(sum, last)};
   const std::uint8_t* at = begin;
   bool digitLines = true;
-  // after a block that took nothing, its fields are read one by one before the next block
-  const std::uint8_t* nextBlock = begin;
   bool cut = false;
   while (at != end) {
     const auto left = static_cast<std::size_t>(end - at);
@@ -402,22 +336,20 @@ TakenBytes BufferedCounterSum::add(std::span<const std::uint8_t> bytes, Count& s
       at += length * times;
       continue;
     }
-    if (at >= nextBlock) {
-      const std::uint8_t* next = digitLines ? addDigitLines(at, end, lineSum, way_) : at;
-      // a block the digit lines do not take tells that this buffer holds other lines
-      digitLines = next != at;
-      if (next == at) next = addBlock(at, end, texts_, lineSum, way_);
-      if (next != at) {
-        at = next;
-        continue;
-      }
-      nextBlock = at + kBlockLength;
+    const std::uint8_t* next = digitLines ? addDigitLines(at, end, lineSum, way_) : at;
+    // a block the digit lines do not take tells that this buffer holds other lines
+    digitLines = next != at;
+    if (next == at) next = addBlock(at, end, texts_, lineSum, way_);
+    if (next != at) {
+      at = next;
+      continue;
     }
-    const std::size_t length = counterLineLength({at, end}, line);
-    if (length == 0) break;
-    const std::size_t times = 1 + repeatsOf(at, length, end);
-    lineSum.add(line, times);
-    at += length * times;
+    // the rest goes field by field, each by its text, to the first field left to the general
+    // rules or a last one the buffer may cut short
+    const RunsTaken runs = addFieldRuns(at, end, texts_, longTexts_, lineSum, way_);
+    at = runs.next;
+    cut = runs.atEnd && static_cast<std::size_t>(end - at) < kLongestUnreadKept;
+    break;
   }
   sum = lineSum.count();
   last = lineSum.last;

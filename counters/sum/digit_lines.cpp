@@ -33,7 +33,7 @@ struct DigitRuns {
 /// one bit each (bit i for byte i): narrower, and so cheaper here, than the masks the texts' way
 /// sorts a block into (line ends, marks and other bytes).
 struct DigitBlock {
-  std::uint64_t lineFeeds = 0;
+  std::uint64_t lineFeeds = 0;  ///< and the commas, which end a number field as a lone LF does
   std::uint64_t returns = 0;
   std::uint64_t digits = 0;
 };
@@ -63,7 +63,7 @@ struct ScalarBlocks {
     DigitBlock block;
     for (std::size_t index = 0; index < kBlockLength; ++index) {
       const std::uint64_t bit = std::uint64_t{1} << index;
-      if (at[index] == '\n') block.lineFeeds |= bit;
+      if (at[index] == '\n' || at[index] == ',') block.lineFeeds |= bit;
       if (at[index] == '\r') block.returns |= bit;
       if (isDigitByte(at[index])) block.digits |= bit;
     }
@@ -114,7 +114,8 @@ struct Sse2Blocks {
         return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
                << (16 * part);
       };
-      block.lineFeeds |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+      block.lineFeeds |= bitsOf(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
       block.returns |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
       block.digits |= bitsOf(digits);
     }
@@ -156,7 +157,8 @@ struct NeonBlocks {
 #pragma GCC unroll 4
     for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
       const uint8x16_t bytes = vld1q_u8(at + 16 * part);
-      lineFeeds[part] = vceqq_u8(bytes, vdupq_n_u8('\n'));
+      lineFeeds[part] =
+          vorrq_u8(vceqq_u8(bytes, vdupq_n_u8('\n')), vceqq_u8(bytes, vdupq_n_u8(',')));
       returns[part] = vceqq_u8(bytes, vdupq_n_u8('\r'));
       digits[part] = vcleq_u8(vsubq_u8(bytes, vdupq_n_u8('0')), vdupq_n_u8(9));
     }

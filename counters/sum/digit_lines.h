@@ -1,22 +1,19 @@
 #pragma once
 // Adding up the lines that most counter files hold -- a whole number of one to four digits and a
-// CR LF or a lone LF -- a 64-byte block at a time, straight from an input channel's buffer;
-// private to the buffered counter sum (counter_sum.h). A block is taken only when
-// every line that ends in it is such a line, and its lines are added exactly as the
-// field-by-field reading adds them: as integers while the sum is a whole number within 2^24, else
-// one single-precision addition each, in file order, each line's Count the one the rules give.
+// CR LF, a lone LF or a comma -- a 64-byte block at a time, straight from an input channel's
+// buffer; private to the buffered counter sum (counter_sum.h). A block is taken only when every
+// line that ends in it is such a line, and its lines are added exactly as the field-by-field
+// reading adds them: as integers while the sum is a whole number within 2^24, else one
+// single-precision addition each, in file order, each line's Count the one the rules give.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/values.h"
 #include "counters/sum/counter_sum.h"
+#include "counters/sum/running_sum.h"
 
 namespace molven {
-
-/// 2^24: every whole number up to it is a single, so whole partial sums within it are exact.
-inline constexpr std::int64_t kExactLimit = std::int64_t{1} << 24;
 
 /// How many bytes one look at a buffer's bytes sorts out.
 inline constexpr std::size_t kBlockLength = 64;
@@ -26,21 +23,6 @@ inline bool isDigitByte(std::uint8_t byte) { return static_cast<std::uint8_t>(by
 
 /// The most digits in a line that `addDigitLines` takes.
 inline constexpr std::size_t kDigitLineDigits = 4;
-
-/// A running sum of counter lines: exactly the sum of single-precision additions in file order,
-/// held as an integer while that is exact, and the last line added.
-struct RunningSum {
-  Count sum = 0;
-  Count last = 0;
-  bool exact = false;      ///< the sum is `whole`, a whole number within 2^24
-  std::int64_t whole = 0;  ///< the sum while it is exact
-};
-
-/// The running sum that starts from `sum`, with `last` as its last line.
-inline RunningSum runningSumFrom(Count sum, Count last) {
-  const bool exact = std::fabs(sum) <= static_cast<Count>(kExactLimit) && sum == std::trunc(sum);
-  return {sum, last, exact, exact ? static_cast<std::int64_t>(sum) : 0};
-}
 
 /// Bit i of the result: the `kLength` bytes from byte i on are all marked in `bytes`.
 template <std::size_t kLength>
@@ -64,10 +46,10 @@ bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t li
 }
 
 /// Adds the lines of the blocks in a row from `at` (before `end`) whose lines are all texts of 1
-/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF, sorting each block's bytes
-/// the `way` given, for as long as the sum can take a block's lines without a check: in single
-/// precision, or as an integer far enough within 2^24. Gives where it stopped: after the last LF
-/// it took, or `at`. The kBlockLength bytes before and after [at, end) must be readable.
+/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF or a comma, sorting each
+/// block's bytes the `way` given, for as long as the sum can take a block's lines without a check:
+/// in single precision, or as an integer far enough within 2^24. Gives where it stopped: after the
+/// last LF it took, or `at`. The kBlockLength bytes before and after [at, end) must be readable.
 const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end, RunningSum& sum,
                                   SumWay way);
 

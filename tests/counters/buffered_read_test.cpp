@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -127,11 +128,11 @@ std::string decimalText(std::uint32_t digits, std::uint32_t decimals, const char
   return sign + text;
 }
 
-// Every reading of a counter line's text -- byte by byte, eight bytes at once, and as a line of a
-// buffer summed each way -- gives the Count the numeric-value rules give it
-// (rounded once to single), bit for bit: for every decimal of up to seven digits with one to three
-// after the point, and for a large random sample of every form, taken or not, with either sign and
-// up to ten digits.
+// Every reading of a short number text -- as a counter line byte by byte and eight bytes at once,
+// where it is one, and as a field of a buffer summed each way -- gives the Count the numeric-value
+// rules give it (rounded once to single), bit for bit: for every decimal of up to seven digits
+// with one to three after the point, and for a large random sample of every form, a counter line
+// or not, with either sign and up to ten digits.
 TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
   struct Sums {
     BufferedCounterSum vectors{SumWay::Vectors};
@@ -155,16 +156,14 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     const bool decoded =
         text.size() <= 8 && decodeCounterText<true>(start + text.size(), text.size(), eightAtOnce);
     const auto general = std::bit_cast<std::uint32_t>(static_cast<Count>(numericValue(text)));
-    if (length == 0) {
-      if (decoded || taken[0] != 0 || taken[1] != 0) {
-        ADD_FAILURE() << text << ": taken by one reading, not by the other";
-      }
-      return;
-    }
     for (std::size_t way = 0; way < 2; ++way) {
-      if (taken[way] != length || std::bit_cast<std::uint32_t>(counts[way]) != general) {
+      if (taken[way] != text.size() + 1 || std::bit_cast<std::uint32_t>(counts[way]) != general) {
         ADD_FAILURE() << text << ": summed otherwise in a buffer, way " << way;
       }
+    }
+    if (length == 0) {
+      if (decoded) ADD_FAILURE() << text << ": read eight bytes at once, not as a line";
+      return;
     }
     if (std::bit_cast<std::uint32_t>(countOf(line)) != general) {
       ADD_FAILURE() << text << ": " << countOf(line) << ", not " << numericValue(text);
@@ -202,6 +201,30 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
     text.insert(0, random() % 3, '0');
     text.insert(random() % (text.size() + 1), random() % 4 ? "." : "");
     check(text.substr(0, 1 + random() % text.size()), *sums);
+  }
+  // Texts of every form the general rules read, summed in a buffer each way: taken whole with the
+  // Count the rules give, or left where the rules fail on them or that Count is 2^103 or more.
+  const std::string alphabet = "0123456789.-+EeDd&HhOo%!#\tx";
+  for (int sample = 0; sample < 300'000; ++sample) {
+    std::string text;
+    for (std::size_t size = 1 + random() % 40; text.size() < size;) {
+      text += alphabet[random() % alphabet.size()];
+    }
+    Count count = 0;
+    const int failure = failureOf([&] { count = countValue(text); });
+    const bool left = failure != 0 || std::fabs(count) >= 0x1p103f;
+    const std::string margin(kScanMargin, 'x');
+    const std::string bytes = margin + text + "\n" + margin;
+    const auto* start = reinterpret_cast<const std::uint8_t*>(bytes.data()) + kScanMargin;
+    for (BufferedCounterSum* sum : {&sums->vectors, &sums->byteByByte}) {
+      Count total = 0.5f;
+      Count last = -1;
+      const std::size_t taken = sum->add({start, text.size() + 1}, total, last).length;
+      if (taken != (left ? 0 : text.size() + 1) ||
+          (!left && std::bit_cast<std::uint32_t>(last) != std::bit_cast<std::uint32_t>(count))) {
+        ADD_FAILURE() << text << ": summed otherwise in a buffer";
+      }
+    }
   }
 }
 
@@ -317,6 +340,63 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGive) {
     }
     files.push_back(lines("16777" + end, 1010) + lines("-9.5" + end, 30));  // across 2^24 and back
   }
+  // Files of the general shapes at random, as a counter file of every shape holds them, with what
+  // the reading by texts leaves to the general rules among them: texts of 33 and of 64 bytes or
+  // more, a 0x00 or a 0x1A in a text, type characters that do not fit (13), empty fields and
+  // blanks before the end of a buffer and of the file, CR alone, Counts of 2^103 and more.
+  const std::vector<std::string> shapes = {"1\r\n",
+                                           "7\n",
+                                           "1,",
+                                           " 7\r\n",
+                                           "1E3\r\n",
+                                           "&H1F\r\n",
+                                           "&O17\n",
+                                           "5%\r\n",
+                                           "2!\r\n",
+                                           "3#\n",
+                                           "-1.5e-2,",
+                                           "1.25\r\n",
+                                           "  42 \r\n",
+                                           "\t9\r\n",
+                                           "-1e-50\n",
+                                           ",",
+                                           "\r\n",
+                                           " \r\n",
+                                           "1 2\r",
+                                           "&HFFFF&,",
+                                           "\r",
+                                           " ",
+                                           "1D2 ,",
+                                           "&",
+                                           "12345678901234567890123\r\n",
+                                           std::string(33, '3') + "\r\n",
+                                           std::string(70, '4') + "\n",
+                                           std::string("9\0"
+                                                       "9\n",
+                                                       4)};
+  std::mt19937 pickShape(20261225);
+  for (int file = 0; file < 60; ++file) {
+    std::string bytes;
+    while (bytes.size() < (file < 30 ? 100u : 1500u)) bytes += shapes[pickShape() % shapes.size()];
+    if (file % 3 == 0) bytes += "1.5%\r\n2\r\n";
+    if (file % 5 == 1) bytes += "1E38\r\n-2E38,3E38\r\n";
+    if (file % 7 == 2)
+      bytes += std::string(
+          "8\x1a"
+          "9\r\n",
+          4);
+    files.push_back(bytes);
+  }
+  // Texts that share their first bytes, read by their texts (the '&' before them takes the lines'
+  // block reading out): short ones that share four, longer ones that share sixteen.
+  std::string sharedShort = "&H1\r\n10003\r\n1000012\r\n";
+  std::string sharedLong = "&H1\r\n";
+  for (std::uint32_t n = 0; n < 2000; ++n) {
+    sharedShort += "100" + std::to_string(n * 7919 % 1000) + "E" + (n % 2 ? "\n" : "\r\n");
+    sharedLong += "1234567890123456" + std::to_string(n * 7919 % 10000) + (n % 2 ? "\n" : ",");
+  }
+  files.push_back(sharedShort);
+  files.push_back(sharedLong);
   // Many distinct texts in one file, more than the texts read before can be kept for.
   std::string distinct;
   for (std::uint32_t n = 0; n < 30000; ++n) {
@@ -419,6 +499,8 @@ TEST(BufferedNumberFields, GiveWhatTheGeneralRulesGiveThroughEveryBufferLength) 
       "1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1"
       "\n1\n1\n1\n1\n2\n"
       "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,7,",
+      "&H1F\r\n1E3\n 7 ,,-1.5e-2\r\r\n12345678901234567890123\r\n5%\r\n  42 \r\n2!,3#\n\r\n",
+      "1E3\r\n" + std::string(40, '7') + "\r\n&O17 \n\t9\r\n1 2\r3\r\n \r\n",
   };
   for (const std::string& bytes : files) {
     SCOPED_TRACE(::testing::PrintToString(bytes));

@@ -62,6 +62,9 @@ TEST_P(DigitLinesTest, TakeWholeBlocksOfShortWholeNumbersAndStopWhereTheyEnd) {
       {"\n12\r\n", 0, 0, 0},                // an empty line first, before CR LF lines
       {"1\r\n2\n", 0, 0, 0},                 // CR LF and a lone LF in one block
       {"1\r\r\n", 0, 0, 0},                  // a CR that ends no line
+      {"12,345\n6,0,", 0, 11, 363},          // a comma ends a field as a lone LF does
+      {"1,,2,", 0, 0, 0},                    // an empty field
+      {"1\r\n2,", 0, 0, 0},                  // CR LF and a comma in one block
       {times("5\n", 40), 0, 80, 200},        // more lines than one look takes
       {times("123\r\n", 30) + "1", 0, 150, 3690},
   };

@@ -8,7 +8,8 @@
 // no 0x00; a Count is finite; a read fails only with 5, 6, 13 or 62; once the end is met, the
 // end-of-file test stays true and every read fails with 62; a disk file gives the same fields
 // whatever the buffer length; and summing all its number fields in one go gives the sum and the
-// last field that reading them one by one gives, and fails where that fails. Reading past a buffer
+// last field that reading them one by one through a buffer of one byte gives, and fails where that
+// fails. Reading past a buffer
 // is for AddressSanitizer to catch.
 
 #include <bit>
@@ -136,9 +137,9 @@ struct Sum {
 };
 
 /// Sums the number fields of `file` with `addNumberFields` the `way` given, or, without one, with
-/// `readNumberField` one by one (the general rules, byte by byte).
+/// `readNumberField` one by one through a buffer of one byte (the general rules, byte by byte).
 Sum sumFile(const Plan& plan, const std::string& file, std::optional<SumWay> way) {
-  OpenFile open(plan, plan.bufferLength, file);
+  OpenFile open(plan, way ? plan.bufferLength : std::int16_t{1}, file);
   Count sum = 0;
   Count last = 0;
   const auto add = [&] {

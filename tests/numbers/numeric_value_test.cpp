@@ -86,9 +86,9 @@ double decimalOracle(const std::string& digits, int beforePoint, int exponent, b
 /// them) and the exponent after an "E" (none when it is 0).
 std::string decimalText(const std::string& digits, int beforePoint, int exponent, bool negative) {
   std::string text = negative ? "-" : "";
-  text += digits.substr(0, static_cast<std::size_t>(beforePoint));
-  if (beforePoint < static_cast<int>(digits.size()))
-    text += "." + digits.substr(static_cast<std::size_t>(beforePoint));
+  const auto point = static_cast<std::size_t>(beforePoint);
+  text += digits.substr(0, point);
+  if (beforePoint < static_cast<int>(digits.size())) text += "." + digits.substr(point);
   if (exponent != 0) text += "E" + std::to_string(exponent);
   return text;
 }
@@ -120,7 +120,7 @@ void expectOracleValue(const std::string& digits, int beforePoint, int exponent,
 TEST(NumericValue, DecimalTextsAreTheirKeptDigitsCorrectlyRounded) {
   std::mt19937 random(22);
   const auto below = [&](int bound) {
-    return static_cast<int>(random() % static_cast<std::mt19937::result_type>(bound));
+    return static_cast<int>(random() % static_cast<unsigned>(bound));
   };
   const auto randomDigits = [&](int count) {
     std::string digits(1, static_cast<char>('1' + below(9)));
