@@ -16,7 +16,8 @@ TEST(OwnFileNames, AShortNameKeepsItsWholeNameInItsJournalsAndReplacements) {
 }
 
 TEST(OwnFileNames, ALongNameGetsNamesWithinTheLimitThatTellItFromItsNeighbours) {
-  for (const std::size_t length : {NAME_MAX - 15, NAME_MAX - 1, NAME_MAX}) {
+  for (const std::size_t length :
+       std::initializer_list<std::size_t>{NAME_MAX - 15, NAME_MAX - 1, NAME_MAX}) {
     SCOPED_TRACE(length);
     const std::string name(length, 'x');
     std::string neighbour = name;

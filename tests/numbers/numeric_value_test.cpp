@@ -76,7 +76,8 @@ TEST(NumericValue, ReadsEachFormAndFailsWhereItMust) {
 /// correctly rounded by the C library's own decimal conversion; infinite where it overflows.
 double decimalOracle(const std::string& digits, int beforePoint, int exponent, bool negative) {
   const int kept = std::min(static_cast<int>(digits.size()), 18);
-  const std::string text = (negative ? "-" : "") + digits.substr(0, kept) + "e" +
+  const std::string text = (negative ? "-" : "") +
+                           digits.substr(0, static_cast<std::size_t>(kept)) + "e" +
                            std::to_string(beforePoint - kept + exponent);
   return std::strtod(text.c_str(), nullptr);
 }
@@ -85,8 +86,9 @@ double decimalOracle(const std::string& digits, int beforePoint, int exponent, b
 /// them) and the exponent after an "E" (none when it is 0).
 std::string decimalText(const std::string& digits, int beforePoint, int exponent, bool negative) {
   std::string text = negative ? "-" : "";
-  text += digits.substr(0, beforePoint);
-  if (beforePoint < static_cast<int>(digits.size())) text += "." + digits.substr(beforePoint);
+  text += digits.substr(0, static_cast<std::size_t>(beforePoint));
+  if (beforePoint < static_cast<int>(digits.size()))
+    text += "." + digits.substr(static_cast<std::size_t>(beforePoint));
   if (exponent != 0) text += "E" + std::to_string(exponent);
   return text;
 }
@@ -117,7 +119,9 @@ void expectOracleValue(const std::string& digits, int beforePoint, int exponent,
 
 TEST(NumericValue, DecimalTextsAreTheirKeptDigitsCorrectlyRounded) {
   std::mt19937 random(22);
-  const auto below = [&](int bound) { return static_cast<int>(random() % bound); };
+  const auto below = [&](int bound) {
+    return static_cast<int>(random() % static_cast<unsigned>(bound));
+  };
   const auto randomDigits = [&](int count) {
     std::string digits(1, static_cast<char>('1' + below(9)));
     while (static_cast<int>(digits.size()) < count) digits += static_cast<char>('0' + below(10));
@@ -129,8 +133,9 @@ TEST(NumericValue, DecimalTextsAreTheirKeptDigitsCorrectlyRounded) {
                                       -23, 24,   -24, 30,  -30,  38,   -38,  39,   -45, -46,
                                       300, -300, 308, 309, -307, -308, -323, -324, -325};
   for (int count = 1; count <= 21; ++count) {
-    const std::vector<std::string> samples = {"1" + std::string(count - 1, '0'),
-                                              std::string(count, '9'), randomDigits(count)};
+    const std::vector<std::string> samples = {
+        "1" + std::string(static_cast<std::size_t>(count - 1), '0'),
+        std::string(static_cast<std::size_t>(count), '9'), randomDigits(count)};
     for (const std::string& digits : samples) {
       for (int beforePoint = 0; beforePoint <= count; ++beforePoint) {
         for (const int exponent : exponents) {
