@@ -1,8 +1,8 @@
 # molven: the two commands of the README, and what they stand on.
 #   make demo       builds molven and molven-view alone and runs them on a scratch copy of
 #                   examples/board; it needs only the compiler, CMake and what molven links
-#   make check      builds both binaries and runs the whole test suite: plain with
-#                   g++, then on arm64 and s390x (cross-built, in the emulator), then again
+#   make check      checks the format, builds both binaries and runs the whole test suite: plain
+#                   with g++, then on arm64 and s390x (cross-built, in the emulator), then again
 #                   built with clang 16, AddressSanitizer and UndefinedBehaviorSanitizer, then a
 #                   short fuzz of each fuzz target (its checked-in corpus first); it ends with lint
 #   make check-arch every other Debian release architecture's whole test suite in the emulator,
@@ -10,6 +10,7 @@
 #   make test-fast  the inner loop: the unit tests and the self-contained molven's end-to-end tests
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
 #   make format     clang-format-16 on every tracked C++ file, in the style of .clang-format
+#   make format-check  fails, naming each line, where a tracked C++ file is not in that style
 #   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs in FUZZ_JOBS processes;
 #                   `make -j4 fuzz-long FUZZ_JOBS=4` runs the four targets at once
 BUILD ?= build
@@ -39,7 +40,7 @@ SANITIZER_ENV = \
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
 .PHONY: all deps-build deps-check deps-bench deps-arch build build-programs build-sanitized build-fuzzers \
-  check test-fast lint format demo fuzz-long clean
+  check test-fast lint format format-check demo fuzz-long clean
 
 all: build
 
@@ -73,7 +74,8 @@ build-fuzzers: deps-check
 	  -DMOLVEN_FUZZ=ON -DMOLVEN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
-check: build build-sanitized build-fuzzers $(CHECK_ARCHS:%=build-arch-%)
+# The format first: it takes seconds.
+check: format-check build build-sanitized build-fuzzers $(CHECK_ARCHS:%=build-arch-%)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory $(CHECK_ARCHS:%=test-arch-%)
 	$(SANITIZER_ENV) $(SANITIZED_SKIPS) ctest --test-dir $(SANITIZED_BUILD) --output-on-failure \
@@ -143,8 +145,14 @@ lint: deps-check
 	  [ \$${PIPESTATUS[1]} -eq 0 ]"
 	@echo "lint: clean"
 
+# clang-format-16 on every tracked C++ file.
+FORMAT_TRACKED = git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-16
 format: deps-check
-	git ls-files '*.cpp' '*.h' | xargs clang-format-16 -i
+	$(FORMAT_TRACKED) -i
+
+format-check: deps-check
+	@$(FORMAT_TRACKED) --dry-run -Werror
+	@echo "format-check: clean"
 
 demo: build-programs
 	@scripts/demo $(BUILD)
