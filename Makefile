@@ -1,31 +1,36 @@
 # molven: the two commands of the README, and what they stand on.
 #   make demo       builds molven and molven-view alone and runs them on a scratch copy of
 #                   examples/board; it needs only the compiler, CMake and what molven links
-#   make check      builds both binaries and runs the whole test suite: plain, then on arm64 and
-#                   s390x (cross-built, in the emulator), then again built with AddressSanitizer
-#                   and UndefinedBehaviorSanitizer, then a short fuzz of each fuzz target (its
-#                   checked-in corpus first)
+#   make check      checks the format, builds both binaries and runs the whole test suite: plain
+#                   with g++, then on arm64 and s390x (cross-built, in the emulator), then again
+#                   built with clang 16, AddressSanitizer and UndefinedBehaviorSanitizer, then a
+#                   short fuzz of each fuzz target (its checked-in corpus first); it ends with lint
 #   make check-arch every other Debian release architecture's whole test suite in the emulator,
 #                   and the package cross-built for arm64 and armhf
 #   make test-fast  the inner loop: the unit tests and the self-contained molven's end-to-end tests
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
 #   make format     clang-format-16 on every tracked C++ file, in the style of .clang-format
+#   make format-check  fails, naming each line, where a tracked C++ file is not in that style
 #   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs in FUZZ_JOBS processes;
 #                   `make -j4 fuzz-long FUZZ_JOBS=4` runs the four targets at once
 BUILD ?= build
 SANITIZED_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_CXX ?= clang++-16
+# The second compiler: make check builds every target with g++ (BUILD) and again with this one
+# (SANITIZED_BUILD), each with warnings as errors; the fuzz targets need it too.
+CLANG_CXX ?= clang++-16
 FUZZ_RUNS ?= 10000000
 FUZZ_TARGETS = fields numeric_value number_text run
 JOBS ?= $(shell nproc)
 
 # Any sanitizer report aborts the process: a run then ends with SIGABRT, which no test expects.
 # Runs under strace find the sanitized build's own strace first, which turns off only the leak
-# check (LeakSanitizer cannot work under ptrace).
+# check (LeakSanitizer cannot work under ptrace). A report names its source lines through clang's
+# symbolizer.
 SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+  ASAN_SYMBOLIZER_PATH=$(shell command -v llvm-symbolizer-16) \
   PATH=$(abspath $(SANITIZED_BUILD))/untraced-leaks:$$PATH
 # Three kinds of run take from the sanitizer run-time what it needs itself, so they run in the plain
 # build only: the sweep that fails every system call in turn also fails the run-time's own (it
@@ -35,7 +40,7 @@ SANITIZER_ENV = \
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
 .PHONY: all deps-build deps-check deps-bench deps-arch build build-programs build-sanitized build-fuzzers \
-  check test-fast lint format demo fuzz-long clean
+  check test-fast lint format format-check demo fuzz-long clean
 
 all: build
 
@@ -53,17 +58,24 @@ build-programs: deps-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target molven molven-view
 
+# The programs and every test again, built by clang and sanitized. A tree configured before with
+# another compiler starts afresh: CMake would take the new compiler but drop the options given
+# with it.
 build-sanitized: deps-check
-	cmake -S . -B $(SANITIZED_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_SANITIZE=ON \
-	  -DMOLVEN_TESTS=ON
+	@grep -qsx 'CMAKE_CXX_COMPILER:[A-Z]*=$(shell command -v $(CLANG_CXX))' \
+	  $(SANITIZED_BUILD)/CMakeCache.txt || rm -rf $(SANITIZED_BUILD)/CMakeCache.txt \
+	  $(SANITIZED_BUILD)/CMakeFiles
+	cmake -S . -B $(SANITIZED_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DMOLVEN_SANITIZE=ON -DMOLVEN_TESTS=ON
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
 
 build-fuzzers: deps-check
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANG_CXX) \
 	  -DMOLVEN_FUZZ=ON -DMOLVEN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
-check: build build-sanitized build-fuzzers $(CHECK_ARCHS:%=build-arch-%)
+# The format first: it takes seconds.
+check: format-check build build-sanitized build-fuzzers $(CHECK_ARCHS:%=build-arch-%)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory $(CHECK_ARCHS:%=test-arch-%)
 	$(SANITIZER_ENV) $(SANITIZED_SKIPS) ctest --test-dir $(SANITIZED_BUILD) --output-on-failure \
@@ -133,8 +145,14 @@ lint: deps-check
 	  [ \$${PIPESTATUS[1]} -eq 0 ]"
 	@echo "lint: clean"
 
+# clang-format-16 on every tracked C++ file.
+FORMAT_TRACKED = git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-16
 format: deps-check
-	git ls-files '*.cpp' '*.h' | xargs clang-format-16 -i
+	$(FORMAT_TRACKED) -i
+
+format-check: deps-check
+	@$(FORMAT_TRACKED) --dry-run -Werror
+	@echo "format-check: clean"
 
 demo: build-programs
 	@scripts/demo $(BUILD)
