@@ -77,8 +77,9 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::H
     // Looking for the journal is part of opening the counter file.
     return {r == Refusal::NotFound ? Refusal::None : r, HostStep::OpenInput};
   }
+  // The journal is of the file held, whatever the name reaches now.
   const std::optional<Journal> journal = parseJournal(text);
-  if (journal && host.identity(path) == journal->identity) {
+  if (journal && host.identityOf(handle) == journal->identity) {
     std::uint64_t size = 0;
     if (const Refusal r = host.sizeOf(handle, size); r != Refusal::None) return {r};
     std::string start(journal->bytes.size(), '\0');
@@ -111,7 +112,7 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const C
     if (const Refusal r = writeWhole(host, counted.handle, 0, padded); r != Refusal::None)
       return {r};
   } else {
-    const std::optional<host::FileIdentity> identity = host.identity(path);
+    const std::optional<host::FileIdentity> identity = host.identityOf(counted.handle);
     const Journal journal{identity.value_or(host::FileIdentity{}), consumed, std::string(bytes)};
     // Without its journal the file is left as it was: a directory that takes no new file refuses
     // the rewrite (75) rather than risk the count to a kill.

@@ -65,8 +65,9 @@ std::optional<Journal> parseJournal(std::string_view text);
 
 /// Completes a rewrite of the counter file at `path`, open on `handle`, that a journal beside it
 /// shows unfinished -- the file still at least as long as its consumed bytes and not yet starting
-/// with the new ones -- and removes the journal. A journal of another file (the name now reaches a
-/// different one), a torn one or one with bytes past its recorded length is removed unused. Only a
+/// with the new ones -- and removes the journal. A journal of another file than the one open on
+/// `handle` (the name reached a different one), a torn one or one with bytes past its recorded
+/// length is removed unused. Only a
 /// journal this process's user made is ever read (see Host::journalsSetAside).
 RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle);
 
