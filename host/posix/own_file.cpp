@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "host/own_file_names.h"
+#include "host/posix/directory_listing.h"
 #include "host/posix/refusal_of.h"
 
 namespace molven::host {
@@ -14,11 +17,47 @@ namespace {
 /// What lies at a name: nothing, a file of molven's own, or something else.
 enum class AtName { Free, Own, Other };
 
+/// What lies at each of the names of a place, and the status of what is there.
+struct NamesSeen {
+  std::array<std::string, kAlternativeNames> names;
+  std::array<AtName, kAlternativeNames> at{};
+  std::array<struct stat, kAlternativeNames> status{};
+};
+
 AtName lookAt(int directory, const std::string& name, struct stat& status) {
   if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? AtName::Free : AtName::Other;
   }
   return isOwnFile(status) ? AtName::Own : AtName::Other;
+}
+
+/// A directory read in more reads than this is looked at name by name instead.
+constexpr int kMostListingReads = 4;
+
+/// Looks at every name of `place`: one listing of the directory tells which names hold anything,
+/// and only those are looked at; where the directory cannot be listed in a few reads, each name
+/// is looked at.
+NamesSeen lookAtNames(const OwnFilePlace& place) {
+  NamesSeen seen;
+  std::array<bool, kAlternativeNames> listed{};
+  for (int alternative = 0; alternative < kAlternativeNames; ++alternative) {
+    seen.names[alternative] = place.name(alternative);
+  }
+  const bool whole = listDirectory(
+      place.directory,
+      [&](const char* entry) {
+        for (int alternative = 0; alternative < kAlternativeNames; ++alternative) {
+          if (seen.names[alternative] == entry) listed[alternative] = true;
+        }
+      },
+      kMostListingReads);
+  for (int alternative = 0; alternative < kAlternativeNames; ++alternative) {
+    seen.at[alternative] =
+        whole && !listed[alternative]
+            ? AtName::Free
+            : lookAt(place.directory, seen.names[alternative], seen.status[alternative]);
+  }
+  return seen;
 }
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -45,17 +84,16 @@ bool isOwnFile(const struct stat& status) {
 
 Refusal openOwnFile(const OwnFilePlace& place, int flags, bool make, Descriptor& opened,
                     std::string& chosen) {
-  struct stat status {};
+  const NamesSeen seen = lookAtNames(place);
   for (int alternative = 0; alternative < kAlternativeNames; ++alternative) {
-    chosen = place.name(alternative);
-    if (lookAt(place.directory, chosen, status) == AtName::Own) {
-      return openSeen(place.directory, chosen, status, flags, opened);
-    }
+    if (seen.at[alternative] != AtName::Own) continue;
+    chosen = seen.names[alternative];
+    return openSeen(place.directory, chosen, seen.status[alternative], flags, opened);
   }
   if (!make) return Refusal::NotFound;
   for (int alternative = 0; alternative < kAlternativeNames; ++alternative) {
-    chosen = place.name(alternative);
-    if (lookAt(place.directory, chosen, status) != AtName::Free) continue;
+    if (seen.at[alternative] != AtName::Free) continue;
+    chosen = seen.names[alternative];
     opened.reset(
         ::openat(place.directory, chosen.c_str(), flags | O_CREAT | O_EXCL | kOpenFlags, 0600));
     if (opened.isOpen()) return Refusal::None;
@@ -66,11 +104,10 @@ Refusal openOwnFile(const OwnFilePlace& place, int flags, bool make, Descriptor&
 }
 
 std::vector<std::string> namesPassedOver(const OwnFilePlace& place) {
+  const NamesSeen seen = lookAtNames(place);
   std::vector<std::string> passed;
-  struct stat status {};
   for (int alternative = 0; alternative < kAlternativeNames; ++alternative) {
-    std::string name = place.name(alternative);
-    if (lookAt(place.directory, name, status) == AtName::Other) passed.push_back(std::move(name));
+    if (seen.at[alternative] == AtName::Other) passed.push_back(seen.names[alternative]);
   }
   return passed;
 }
