@@ -232,8 +232,9 @@ class Host {
   /// Makes the file's bytes and size durable.
   virtual Refusal sync(Handle handle) = 0;
   /// The directory that holds the real target of `beside` (every link followed), as an absolute
-  /// name, and the target's name in it: where the files kept beside a file go. The target need not
-  /// exist; a directory on the way that does not is `PathNotFound`.
+  /// name, and the target's name in it: where the files kept beside a file go. Where a file was
+  /// last opened by the name `beside`, the directory that open went through, and the name it
+  /// opened. The target need not exist; a directory on the way that does not is `PathNotFound`.
   virtual Refusal placeBeside(const std::string& beside, std::string& directory,
                               std::string& name) = 0;
   /// What lies at each of `names` in the directory of `placeBeside`, in their order, a link there

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "host/path_components.h"
 #include "host/posix/entry_facts.h"
@@ -13,8 +14,9 @@
 namespace molven::host::posix {
 namespace {
 
-/// The real target of the file last named, and its name: the calls beside one file reach the same
-/// directory through the same descriptor, with nothing left to resolve that could fail.
+/// The real target of the file last named or opened, and its name: the calls beside one file
+/// reach the same directory through the same descriptor, the one its open went through, with
+/// nothing left to resolve that could fail.
 RealTarget lastTarget;
 std::string lastBeside;
 
@@ -44,6 +46,11 @@ int flagsFor(BesideOpen how) {
 }
 
 }  // namespace
+
+void noteOpened(const std::string& beside, RealTarget target) {
+  lastTarget = std::move(target);
+  lastBeside = beside;
+}
 
 Refusal placeBeside(const std::string& beside, std::string& directory, std::string& name) {
   const RealTarget* target = nullptr;

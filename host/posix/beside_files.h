@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/posix/safe_path.h"
 
 namespace molven::host::posix {
 
+/// Notes where the open of `beside` found its file: the calls beside it that follow go to the
+/// directory the open went through.
+void noteOpened(const std::string& beside, RealTarget target);
 /// See Host::placeBeside.
 Refusal placeBeside(const std::string& beside, std::string& directory, std::string& name);
 /// See Host::lookBeside.

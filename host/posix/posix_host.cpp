@@ -67,6 +67,7 @@ Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struc
     }
     ::fcntl(opened.get(), F_SETFL, flags);  // the flags F_SETFL sets are all among `flags`
     handle = opened.release();
+    posix::noteOpened(path, std::move(target));
     return Refusal::None;
   }
 }
