@@ -159,7 +159,14 @@ CheckResult checkBoard(host::Host& host, const std::optional<std::string>& histo
                  result.distrust = run.distrust;
                  return failure.number();
                });
-  result.journalsSetAside = dryRun.setAsideSeen();
+  for (const DoorEntry& entry : result.doors.entries) {
+    for (const std::string& path : entry.journalsSetAside) {
+      if (std::find(result.journalsSetAside.begin(), result.journalsSetAside.end(), path) ==
+          result.journalsSetAside.end()) {
+        result.journalsSetAside.push_back(path);
+      }
+    }
+  }
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include "app/shown_text.h"
 #include "bulletins/listing.h"
 #include "core/table.h"
+#include "counters/counter_journal.h"
 #include "counters/rewrite_in_place.h"
 #include "host/own_file_names.h"
 #include "host/path_components.h"
@@ -375,7 +376,7 @@ Found everyJournalNameTaken(const Inspection& in) {
   if (!stopsIn(in, Stage::Counter)) return std::nullopt;
   const std::optional<std::string> name = nameAtStop(in);
   if (!name) return std::nullopt;
-  const std::vector<std::string> taken = in.host.journalsSetAside(*name);
+  const std::vector<std::string> taken = journalsSetAside(in.host, *name);
   if (taken.size() != static_cast<std::size_t>(host::kAlternativeNames)) return std::nullopt;
   std::vector<std::string> owners;
   for (const std::string& path : taken) {

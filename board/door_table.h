@@ -3,6 +3,7 @@
 // phases read and update them in place.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/values.h"
@@ -41,11 +42,13 @@ struct Configuration {
   Progress progress;
 };
 
-/// One door: its name, its counter file's path and its count.
+/// One door: its name, its counter file's path and its count, and what the count found at its
+/// counter file's journal names that is no journal of molven's.
 struct DoorEntry {
   Text name;
   Text path;
   Count count = 0;
+  std::vector<std::string> journalsSetAside{};
 };
 
 /// Entries 0 to M, one per door; entry 0 is never used.

@@ -13,6 +13,7 @@ void consolidateCounters(Run& run, Configuration& configuration, DoorTable& door
     configuration.progress = {Stage::Counter, door};
     DoorEntry& entry = doors.entry(door);
     CounterFile counter(run, entry.path, ChannelPlan::counterOf(door), held);
+    entry.journalsSetAside = counter.journalsSetAside();
     Count sum = 0;
     counter.sum(sum, lastRead);
     entry.count = sum;

@@ -78,7 +78,7 @@ void CounterFile::hold(HeldCounters& heldBefore, const Where& where) {
     }
   }
   RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
-  if (!failed) failed = recoverRewrite(host, name_, handle_);
+  if (!failed) failed = recoverRewrite(host, name_, handle_, journalsSetAside_);
   if (!failed) failed = {host.sizeOf(handle_, size_)};
   if (failed) raiseRunFailure(failed.failure(), where);
   // The file the handle reached, not the one the name reached before: a name swapped for another

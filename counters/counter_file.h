@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/values.h"
@@ -56,6 +57,10 @@ class CounterFile {
   /// does.
   void rewrite(Count sum, const Where& where = Where::current());
 
+  /// The paths of what lies at the names of the held file's journal and is no journal of molven's,
+  /// left as it is (see counters/counter_journal.h).
+  const std::vector<std::string>& journalsSetAside() const { return journalsSetAside_; }
+
  private:
   /// Opens the checked file for reading and writing, keeping it to hold; one that may not be
   /// written is opened for reading and handed to its input channel. 75 for what is not a regular
@@ -79,6 +84,7 @@ class CounterFile {
   bool exclusive_ = false;    ///< under a lease
   std::uint64_t size_ = 0;    ///< its size once held: the count reads no byte past it
   bool reading_ = false;      ///< its input channel is open
+  std::vector<std::string> journalsSetAside_;
 };
 
 }  // namespace molven

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "counters/counter_journal.h"
+
 namespace molven {
 namespace {
 
@@ -71,14 +73,19 @@ std::optional<Journal> parseJournal(std::string_view text) {
   return journal;
 }
 
-RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle) {
+RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle,
+                              std::vector<std::string>& setAside) {
+  CounterJournal journalFile(host, path);
   std::string text;
-  if (const Refusal r = host.readJournal(path, text); r != Refusal::None) {
+  const Refusal read = journalFile.read(text);
+  setAside = journalFile.setAside();
+  if (const Refusal r = read; r != Refusal::None) {
     // Looking for the journal is part of opening the counter file.
     return {r == Refusal::NotFound ? Refusal::None : r, HostStep::OpenInput};
   }
+  // The journal is of the file held, whatever the name reaches now.
   const std::optional<Journal> journal = parseJournal(text);
-  if (journal && host.identity(path) == journal->identity) {
+  if (journal && host.identityOf(handle) == journal->identity) {
     std::uint64_t size = 0;
     if (const Refusal r = host.sizeOf(handle, size); r != Refusal::None) return {r};
     std::string start(journal->bytes.size(), '\0');
@@ -94,7 +101,7 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::H
       if (const Refusal r = host.sync(handle); r != Refusal::None) return {r};
     }
   }
-  host.removeJournal(path);
+  journalFile.remove();
   return {};
 }
 
@@ -102,6 +109,7 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const C
                               std::string_view bytes) {
   const std::uint64_t consumed = counted.consumed;
   const bool journaled = consumed > kOnePage;
+  CounterJournal journalFile(host, path);
   if (!journaled) {
     std::string padded(bytes);
     // At most a page: a size on every architecture.
@@ -111,11 +119,11 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const C
     if (const Refusal r = writeWhole(host, counted.handle, 0, padded); r != Refusal::None)
       return {r};
   } else {
-    const std::optional<host::FileIdentity> identity = host.identity(path);
+    const std::optional<host::FileIdentity> identity = host.identityOf(counted.handle);
     const Journal journal{identity.value_or(host::FileIdentity{}), consumed, std::string(bytes)};
     // Without its journal the file is left as it was: a directory that takes no new file refuses
     // the rewrite (75) rather than risk the count to a kill.
-    if (const Refusal r = host.writeJournal(path, journalText(journal)); r != Refusal::None) {
+    if (const Refusal r = journalFile.write(journalText(journal)); r != Refusal::None) {
       return {r, r == Refusal::DiskFull ? HostStep::Transfer : HostStep::Create};
     }
     if (const Refusal r = overwriteConsumed(host, counted.handle, consumed, bytes);
@@ -133,7 +141,7 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const C
       return {r};
   }
   if (const Refusal r = host.sync(counted.handle); r != Refusal::None) return {r};
-  if (journaled) host.removeJournal(path);
+  if (journaled) journalFile.remove();
   return {};
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/refusal_failure.h"
 #include "host/host.h"
@@ -65,10 +66,12 @@ std::optional<Journal> parseJournal(std::string_view text);
 
 /// Completes a rewrite of the counter file at `path`, open on `handle`, that a journal beside it
 /// shows unfinished -- the file still at least as long as its consumed bytes and not yet starting
-/// with the new ones -- and removes the journal. A journal of another file (the name now reaches a
-/// different one), a torn one or one with bytes past its recorded length is removed unused. Only a
-/// journal this process's user made is ever read (see Host::journalsSetAside).
-RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle);
+/// with the new ones -- and removes the journal. A journal of another file than the one open on
+/// `handle` (the name reached a different one), a torn one or one with bytes past its recorded
+/// length is removed unused. Only a journal this process's user made is ever read (see
+/// counters/counter_journal.h); `setAside` gets the paths of what else lies at its names.
+RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle,
+                              std::vector<std::string>& setAside);
 
 /// Replaces the first `counted.consumed` bytes of the counter file at `path` by `bytes` (a count
 /// in record form), keeping every byte after them, and makes it durable. A file over a page whose

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/own_file_names.h"
-
 namespace molven::host {
 
 DryRunHost::DryRunHost(Host& real) : ForwardingHost(real) { real.keepAccessTimes(); }
@@ -104,25 +102,20 @@ Refusal DryRunHost::reserve(Handle, std::uint64_t) { return Refusal::None; }
 
 Refusal DryRunHost::sync(Handle) { return Refusal::None; }
 
-// A journal could be written where the directory takes a new file and some name of it is free of
-// what others put there.
-Refusal DryRunHost::writeJournal(const std::string& path, std::string_view) {
-  if (target().journalsSetAside(path).size() == static_cast<std::size_t>(kAlternativeNames)) {
-    return Refusal::Unsafe;
+// A new file beside another could be made where the directory takes one; it lives here only, as a
+// sink. An existing one is opened as any file is.
+Refusal DryRunHost::openBeside(const std::string& beside, const std::string& name, BesideOpen how,
+                               Handle& handle, EntryFacts& opened) {
+  if (how != BesideOpen::CreateNew) return target().openBeside(beside, name, how, handle, opened);
+  if (const Refusal refusal = target().probeCreate(beside); refusal != Refusal::None) {
+    return refusal;
   }
-  return target().probeCreate(path);
+  handle = openSink();
+  opened = EntryFacts{};
+  return Refusal::None;
 }
 
-Refusal DryRunHost::readJournal(const std::string& path, std::string& bytes) {
-  for (std::string& found : target().journalsSetAside(path)) {
-    if (std::find(setAside_.begin(), setAside_.end(), found) == setAside_.end()) {
-      setAside_.push_back(std::move(found));
-    }
-  }
-  return target().readJournal(path, bytes);
-}
-
-void DryRunHost::removeJournal(const std::string&) {}
+void DryRunHost::removeBeside(const std::string&, const std::string&) {}
 
 std::optional<FileIdentity> DryRunHost::identityOf(Handle handle) {
   return isSink(handle) ? std::nullopt : target().identityOf(handle);

@@ -5,15 +5,16 @@
 // applies to a path applies here too. Opening an existing file for writing is handed on as well:
 // the open alone changes no byte and no timestamp, and it is the one true test of the right to
 // write. What would change something is never handed on: a write, a cut, a replacement (of a
-// file or for a new one) and its commit, a positioned write, a zeroed range, a journal are answered
-// here. Locks and leases are handed on: they change no byte, and a check then waits where a run
-// would. The run lock is taken where one exists and never made. The positioned writes and zeroed
-// ranges of a disk file are kept here, over its bytes, for the reads of that file that follow: so a
-// rewrite a killed run left unfinished, which the run completes before it counts, is counted as the
-// run counts it. A replacement is allowed when the host says one could be made (`probeCreate`); the
-// file it would have made then lives here only, as a sink that takes every byte and keeps none. The
-// run's console trace is dropped. Changing the directory and taking the board owner's identity
-// change the process, not a file: they are handed on, so the check is made as the run is.
+// file or for a new one) and its commit, a positioned write, a zeroed range, a new file beside
+// another and a removal of one are answered here. Locks and leases are handed on: they change no
+// byte, and a check then waits where a run would. The run lock is taken where one exists and never
+// made. The positioned writes and zeroed ranges of a disk file are kept here, over its bytes, for
+// the reads of that file that follow: so a rewrite a killed run left unfinished, which the run
+// completes before it counts, is counted as the run counts it. A replacement is allowed when the
+// host says one could be made (`probeCreate`); the file it would have made then lives here only, as
+// a sink that takes every byte and keeps none. The run's console trace is dropped. Changing the
+// directory and taking the board owner's identity change the process, not a file: they are handed
+// on, so the check is made as the run is.
 
 #include <cstdint>
 #include <map>
@@ -51,19 +52,15 @@ class DryRunHost final : public ForwardingHost {
   Refusal truncateAt(Handle handle, std::uint64_t length) override;
   Refusal reserve(Handle handle, std::uint64_t length) override;
   Refusal sync(Handle handle) override;
-  Refusal writeJournal(const std::string& path, std::string_view bytes) override;
-  Refusal readJournal(const std::string& path, std::string& bytes) override;
-  void removeJournal(const std::string& path) override;
+  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
+                     Handle& handle, EntryFacts& opened) override;
+  void removeBeside(const std::string& beside, const std::string& name) override;
   std::optional<FileIdentity> identityOf(Handle handle) override;
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override;
   void writeConsole(std::string_view bytes) override;
   void pause(std::chrono::milliseconds length) override;
   void awaitKey() override;
-
-  /// What the run found at the names of its counter files' journals and would leave there, as
-  /// `journalsSetAside` gives it for each journal the run looked for, each path once.
-  const std::vector<std::string>& setAsideSeen() const { return setAside_; }
 
  private:
   /// A range written to a disk file, kept over its bytes: `bytes`, or `length` zeros when empty.
@@ -85,7 +82,6 @@ class DryRunHost final : public ForwardingHost {
 
   static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
   std::map<Handle, Overlay> overlays_;
-  std::vector<std::string> setAside_;
   Handle nextSink_ = kFirstSink;
 };
 

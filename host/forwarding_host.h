@@ -80,15 +80,20 @@ class ForwardingHost : public Host {
     return target_.reserve(handle, length);
   }
   Refusal sync(Handle handle) override { return target_.sync(handle); }
-  Refusal writeJournal(const std::string& path, std::string_view bytes) override {
-    return target_.writeJournal(path, bytes);
+  Refusal placeBeside(const std::string& beside, std::string& directory,
+                      std::string& name) override {
+    return target_.placeBeside(beside, directory, name);
   }
-  Refusal readJournal(const std::string& path, std::string& bytes) override {
-    return target_.readJournal(path, bytes);
+  Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
+                     std::vector<EntryFacts>& facts) override {
+    return target_.lookBeside(beside, names, facts);
   }
-  void removeJournal(const std::string& path) override { target_.removeJournal(path); }
-  std::vector<std::string> journalsSetAside(const std::string& path) override {
-    return target_.journalsSetAside(path);
+  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
+                     Handle& handle, EntryFacts& opened) override {
+    return target_.openBeside(beside, name, how, handle, opened);
+  }
+  void removeBeside(const std::string& beside, const std::string& name) override {
+    target_.removeBeside(beside, name);
   }
   std::optional<FileIdentity> identity(const std::string& path) override {
     return target_.identity(path);

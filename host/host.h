@@ -78,6 +78,24 @@ struct PathFacts {
   bool onReadOnlyMount = false;  ///< on a file system mounted read-only
 };
 
+/// What lies at a name, a symbolic link there not followed: something that cannot be looked at
+/// exists, of no kind and no owner.
+struct EntryFacts {
+  bool exists = false;
+  bool isRegularFile = false;
+  std::uint64_t links = 0;  ///< how many names the file has
+  std::uint32_t owner = 0;  ///< its owner's user number
+  FileIdentity identity;
+  friend bool operator==(const EntryFacts&, const EntryFacts&) = default;
+};
+
+/// How `Host::openBeside` opens a name.
+enum class BesideOpen {
+  Read,       ///< the file there, for reading, its access time kept where the system allows it
+  Write,      ///< the file there, for writing, not cut
+  CreateNew,  ///< a new, empty file of mode 0600 for writing, where nothing is at the name
+};
+
 /// A calendar date.
 struct Date {
   int year = 0;
@@ -213,18 +231,23 @@ class Host {
   virtual Refusal reserve(Handle handle, std::uint64_t length) = 0;
   /// Makes the file's bytes and size durable.
   virtual Refusal sync(Handle handle) = 0;
-  /// Stores `bytes` durably as the journal beside the file at `path` (".NAME.molven-journal" in
-  /// its directory), replacing any journal it had. The bytes are the caller's.
-  virtual Refusal writeJournal(const std::string& path, std::string_view bytes) = 0;
-  /// The bytes of the journal beside `path`: `NotFound` when it has none.
-  virtual Refusal readJournal(const std::string& path, std::string& bytes) = 0;
-  /// Removes the journal beside `path`, if any.
-  virtual void removeJournal(const std::string& path) = 0;
-  /// A journal is taken only from a file this process's user made there: a regular file of one
-  /// name, owned by the user, never a link. The paths of whatever else lies at the journal's names
-  /// beside `path` (another user's file, a link, a directory, a FIFO, a hard link), which no run
-  /// applies, removes or writes: a journal is then written under its next free name.
-  virtual std::vector<std::string> journalsSetAside(const std::string& path) = 0;
+  /// The directory that holds the real target of `beside` (every link followed), as an absolute
+  /// name, and the target's name in it: where the files kept beside a file go. Where a file was
+  /// last opened by the name `beside`, the directory that open went through, and the name it
+  /// opened. The target need not exist; a directory on the way that does not is `PathNotFound`.
+  virtual Refusal placeBeside(const std::string& beside, std::string& directory,
+                              std::string& name) = 0;
+  /// What lies at each of `names` in the directory of `placeBeside`, in their order, a link there
+  /// not followed: one look for all of them.
+  virtual Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
+                             std::vector<EntryFacts>& facts) = 0;
+  /// Opens `name` in the directory of `placeBeside` as `how` says, never following a link, and
+  /// gives what the open reached (`opened`). `CreateNew` where the name is taken is `Unsafe`; no
+  /// room in the directory is `DirectoryFull`.
+  virtual Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
+                             Handle& handle, EntryFacts& opened) = 0;
+  /// Removes `name` from the directory of `placeBeside`, if it is there.
+  virtual void removeBeside(const std::string& beside, const std::string& name) = 0;
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "host/own_file_names.h"
+#include "host/posix/directory_listing.h"
 
 namespace molven::host {
 namespace {
@@ -51,26 +51,9 @@ bool lockAsUnfinished(int fd, int directory, const char* name) {
 }
 
 void removeLeftovers(int directory, std::string_view targetName) {
-  const int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  alignas(8) char entries[8192];
-  for (;;) {
-    const long got = ::syscall(SYS_getdents64, listing, entries, sizeof entries);
-    if (got <= 0) break;
-    for (long at = 0; at < got;) {
-      struct Entry {
-        ino64_t inode;
-        off64_t next;
-        unsigned short length;
-        unsigned char type;
-        char name[1];
-      };
-      const auto* entry = reinterpret_cast<const Entry*>(entries + at);
-      if (isReplacementOf(entry->name, targetName)) removeWhenLeftOver(directory, entry->name);
-      at += entry->length;
-    }
-  }
-  ::close(listing);
+  listDirectory(directory, [&](const char* name) {
+    if (isReplacementOf(name, targetName)) removeWhenLeftOver(directory, name);
+  });
 }
 
 }  // namespace molven::host

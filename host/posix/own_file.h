@@ -1,25 +1,22 @@
 #pragma once
-// A file of molven's own beside a board file (a journal, the run lock), found or made under one of
-// its names (see own_file_names.h) and trusted only when this process's user made it: a regular
-// file of one name whose owner is the process's effective user, opened without following a link.
-// Whatever else lies at a name -- another user's file, a link, a directory, a FIFO, a hard link --
-// is passed over and left as it is: it never stands for molven's file, and it never keeps molven
-// from making its own under the next name.
-
-#include <sys/stat.h>
+// The run lock's file beside molven.cfg, found or made under one of its names (see
+// own_file_names.h) and trusted only when this process's user made it: a regular file of one name
+// whose owner is the process's effective user, opened without following a link. Whatever else
+// lies at a name -- another user's file, a link, a directory, a FIFO, a hard link -- is passed
+// over and left as it is: it never stands for molven's file, and it never keeps molven from making
+// its own under the next name.
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "host/host.h"
 #include "host/posix/descriptor.h"
 
 namespace molven::host {
 
-/// Whether `status` is a file this process may take as one of its own: a regular file of one
+/// Whether `facts` tell of a file this process may take as one of its own: a regular file of one
 /// name that belongs to the process's effective user.
-bool isOwnFile(const struct stat& status);
+bool isOwnFile(const EntryFacts& facts);
 
 /// Where a file of molven's own is looked for: a directory and the file's names in it, the first
 /// first (`name(0)` to `name(kAlternativeNames - 1)`).
@@ -35,8 +32,5 @@ struct OwnFilePlace {
 /// when every name holds something else; else the refusal of the open or the make.
 Refusal openOwnFile(const OwnFilePlace& place, int flags, bool make, Descriptor& opened,
                     std::string& chosen);
-
-/// The names of `place` that hold something other than a file of molven's own, in order.
-std::vector<std::string> namesPassedOver(const OwnFilePlace& place);
 
 }  // namespace molven::host

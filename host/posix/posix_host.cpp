@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "host/host.h"
+#include "host/posix/beside_files.h"
 #include "host/posix/ending_signals.h"
 #include "host/posix/identity_switch.h"
 #include "host/posix/in_place.h"
-#include "host/posix/journal_file.h"
 #include "host/posix/locks_and_leases.h"
 #include "host/posix/open_files.h"
 #include "host/posix/path_facts.h"
@@ -67,6 +67,7 @@ Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struc
     }
     ::fcntl(opened.get(), F_SETFL, flags);  // the flags F_SETFL sets are all among `flags`
     handle = opened.release();
+    posix::noteOpened(path, std::move(target));
     return Refusal::None;
   }
 }
@@ -226,18 +227,25 @@ class PosixHost final : public Host {
     return ::fsync(handle) == 0 ? Refusal::None : refusalOf(errno);
   }
 
-  Refusal writeJournal(const std::string& path, std::string_view bytes) override {
-    return posix::writeJournal(path, bytes);
+  Refusal placeBeside(const std::string& beside, std::string& directory,
+                      std::string& name) override {
+    return posix::placeBeside(beside, directory, name);
   }
 
-  Refusal readJournal(const std::string& path, std::string& bytes) override {
-    return posix::readJournal(path, bytes);
+  Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
+                     std::vector<EntryFacts>& facts) override {
+    return posix::lookBeside(beside, names, facts);
   }
 
-  void removeJournal(const std::string& path) override { posix::removeJournal(path); }
+  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
+                     Handle& handle, EntryFacts& opened) override {
+    const Refusal refusal = posix::openBeside(beside, name, how, handle, opened);
+    if (refusal == Refusal::None) openFiles_.forget(handle);
+    return refusal;
+  }
 
-  std::vector<std::string> journalsSetAside(const std::string& path) override {
-    return posix::journalsSetAside(path);
+  void removeBeside(const std::string& beside, const std::string& name) override {
+    posix::removeBeside(beside, name);
   }
 
   std::optional<FileIdentity> identity(const std::string& path) override {

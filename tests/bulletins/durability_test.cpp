@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "support/crash_board.h"
@@ -49,7 +51,10 @@ TEST(BulletinDurability, ACrashAtAnyCallLeavesEachBulletinWholeOldOrWholeNew) {
                 host.files[kPlainBulletin] == written.plain);
     EXPECT_TRUE(host.files[kAvatarBulletin] == "old avatar" ||
                 host.files[kAvatarBulletin] == written.avatar);
-    EXPECT_EQ(host.files.size(), 5u) << "no replacement is left beside a bulletin";
+    EXPECT_EQ(std::count_if(host.files.begin(), host.files.end(),
+                            [](const auto& file) { return file.first.ends_with(".new"); }),
+              0)
+        << "no replacement is left beside a bulletin";
     if (finished) break;
   }
 }

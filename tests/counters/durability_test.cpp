@@ -37,7 +37,8 @@ TEST(CounterDurability, ACrashAtAnyCallOfARunLosesNoUseAndCountsNoneTwice) {
     ASSERT_TRUE(runStoppingAt(host));
     EXPECT_EQ(host.files[kSmallCounter], counterHolding(kSmallUses + 1));
     EXPECT_EQ(host.files[kLargeCounter], counterHolding(kLargeUses + 2));
-    EXPECT_TRUE(host.journals.empty()) << "the next run removes the journal";
+    EXPECT_FALSE(host.files.contains("/board/.large.cnt.molven-journal"))
+        << "the next run removes the journal";
     if (finished) break;  // no later call to crash at
   }
 }

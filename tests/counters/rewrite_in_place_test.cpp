@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "counters/counter_file.h"
@@ -22,6 +23,14 @@ using testing::FakeHost;
 using testing::Operation;
 
 constexpr const char* kCounter = "/board/c.cnt";
+constexpr const char* kJournal = "/board/.c.cnt.molven-journal";
+
+/// Whether any journal is left on the board.
+bool journalLeft(const FakeHost& host) {
+  return std::any_of(host.files.begin(), host.files.end(), [](const auto& file) {
+    return file.first.find(".molven-journal") != std::string::npos;
+  });
+}
 
 /// `count` lines of '1' CR LF.
 std::string ones(int count) {
@@ -48,7 +57,7 @@ Count consolidate(FakeHost& host) {
 }
 
 /// The operations of a rewrite in place that change the file or its journal.
-const std::set<Operation> kRewriteSteps = {Operation::WriteJournal, Operation::ZeroRange,
+const std::set<Operation> kRewriteSteps = {Operation::OpenBeside, Operation::ZeroRange,
                                            Operation::WriteAt, Operation::TruncateAt,
                                            Operation::Sync};
 
@@ -85,7 +94,7 @@ TEST(RewriteInPlace, ACountAfterARewriteStoppedAtAnyStepReadsEveryUseOnce) {
       host.files[kCounter] += "1\r\n1\n";  // doors append before the next run
       EXPECT_EQ(consolidate(host), c.total + 2);
       EXPECT_EQ(host.files[kCounter], recordForm(c.total + 2) + "\r\n");
-      EXPECT_TRUE(host.journals.empty()) << "the next run removes the journal";
+      EXPECT_FALSE(journalLeft(host)) << "the next run removes the journal";
       if (first >= 0) break;  // the rewrite made every step: no later step to stop at
     }
   }
@@ -162,7 +171,7 @@ TEST(RewriteInPlace, AFileOverAPageWhoseJournalCannotBeMadeIsLeftWhole) {
   FakeHost host;
   host.files[kCounter] = ones(2000);
   host.fault = [](Operation operation, const std::string&) {
-    return operation == Operation::WriteJournal ? Refusal::AccessDenied : Refusal::None;
+    return operation == Operation::OpenBeside ? Refusal::AccessDenied : Refusal::None;
   };
   EXPECT_EQ(consolidate(host), -1);
   EXPECT_EQ(host.files[kCounter], ones(2000));
@@ -174,9 +183,9 @@ TEST(RewriteInPlace, AJournalOfAnotherFileOrATornOneIsRemovedUnused) {
   for (const std::string& journal : {whole, whole.substr(0, whole.size() - 1)}) {
     FakeHost host;
     host.files[kCounter] = ones(4000);
-    host.journals[kCounter] = journal;
+    host.files[kJournal] = journal;
     EXPECT_EQ(consolidate(host), 4000);
-    EXPECT_TRUE(host.journals.empty());
+    EXPECT_FALSE(journalLeft(host));
   }
 }
 
@@ -185,9 +194,9 @@ TEST(RewriteInPlace, AJournalOfAnotherFileOrATornOneIsRemovedUnused) {
 TEST(RewriteInPlace, AJournalLongerThanTheFileNowIsRemovedUnused) {
   FakeHost host;
   host.files[kCounter] = ones(2000);
-  host.journals[kCounter] = journalText({*host.identity(kCounter), 9000, "5\r\n"});
+  host.files[kJournal] = journalText({*host.identity(kCounter), 9000, "5\r\n"});
   EXPECT_EQ(consolidate(host), 2000);
-  EXPECT_TRUE(host.journals.empty());
+  EXPECT_FALSE(journalLeft(host));
 }
 
 TEST(RewriteInPlace, JournalTextReadsBackAndEveryCutOfItIsTorn) {

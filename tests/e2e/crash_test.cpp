@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -290,6 +291,41 @@ TEST(LongCounterName, ARewriteKeepsItsJournalWithinTheLongestName) {
       EXPECT_EQ(board.files(), boardFiles);
     }
   }
+}
+
+/// A journal written under a later name, where something else held its first name, is completed
+/// by the next run also when that name is free again by then: every name is looked at, not the
+/// first alone.
+TEST(JournalUnderALaterName, IsCompletedWhenTheFirstNameIsFreeAgain) {
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  std::string ones;
+  for (int line = 0; line < 1500; ++line) ones += "1\r\n";
+  const std::string firstName = ".c1.cnt.molven-journal";
+  const auto writeTakenBoard = [&](const Board& board) {
+    board.write("molven.cfg",
+                crlf({"Main Board", "doors.avt", "doors.txt", "1", "Door One,c1.cnt"}));
+    board.write("c1.cnt", ones);
+    board.write(firstName + "/kept", "");  // a directory holds the first name
+  };
+  Board recorded;
+  Board logs;
+  writeTakenBoard(recorded);
+  ASSERT_EQ(recorded.run({.wrapper = recordingCalls(logs.path("calls.log"))}).status, 0);
+  const std::vector<int> rewrites =
+      CallLog(logs.path("calls.log"), recorded.path()).numbers("pwrite64", "c1.cnt>");
+  ASSERT_EQ(rewrites.size(), 1u) << "the new count's one write";
+
+  Board board;
+  writeTakenBoard(board);
+  const std::string inject = "pwrite64:signal=KILL:when=" + std::to_string(rewrites.front());
+  ASSERT_EQ(board.run({.wrapper = injecting(inject)}).status, 128 + 9);
+  ASSERT_TRUE(board.exists(firstName + "-1")) << "the killed rewrite's journal";
+  std::filesystem::remove_all(board.path(firstName));
+  board.write("c1.cnt", board.read("c1.cnt") + "1\r\n");
+  const RunResult result = board.run();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read("c1.cnt"), "1501\r\n");
+  EXPECT_FALSE(board.exists(firstName + "-1")) << "the journal, once completed, is removed";
 }
 
 }  // namespace

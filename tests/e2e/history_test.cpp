@@ -86,7 +86,9 @@ TEST_P(HistoryDays, EachRunAppendsItsWholeBlockStampedWithTheFixedClock) {
   for (int day = 1; day <= 3; ++day) {
     for (std::size_t i = 0; i < shape.doors.size(); ++i) {
       std::string uses = board.read(shape.doors[i].counter);
-      for (std::size_t use = 0; use < static_cast<std::size_t>(day) + i + 1; ++use) uses += "1\r\n";
+      for (std::size_t use = 0; use < static_cast<std::size_t>(day) + i + 1; ++use) {
+        uses += "1\r\n";
+      }
       board.write(shape.doors[i].counter, uses);
     }
     const RunResult result = board.run(historyRun(kChristmas + (day - 1) * kDay));

@@ -120,8 +120,10 @@ std::vector<long> writesOf(std::size_t size, long bufferLength) {
 }
 
 /// The calls on files and descriptors of a run of the eight-door board below, but for its walk
-/// to the board's directory.
-constexpr int kFileCallBudget = 312;
+/// to the board's directory. The names of a counter's journal, and of the run lock, are looked at
+/// in one listing of their directory, and a counter's journal goes to the directory its open went
+/// through, with no lookup of its own.
+constexpr int kFileCallBudget = 247;
 
 TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBulletin) {
   if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
@@ -225,7 +227,7 @@ TEST(SyscallBudget, EachDirectoryIsWalkedToOnceAndEachFileLookedUpAFewTimes) {
   EXPECT_LE(linesHolding(trace, "\"molven.cfg\""), 6);
   for (int door = 1; door <= kDoors; ++door) {
     const std::string counter = "c" + std::to_string(door) + ".cnt";
-    EXPECT_LE(linesHolding(trace, "\"" + counter + "\""), 5) << counter;
+    EXPECT_LE(linesHolding(trace, "\"" + counter + "\""), 2) << counter;
   }
   // The one walk from the root costs three calls for each directory on the way to the board.
   const std::string root = std::filesystem::canonical(board.path()).string();

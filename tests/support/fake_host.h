@@ -40,7 +40,7 @@ enum class Operation {
   TruncateAt,
   Reserve,
   Sync,
-  WriteJournal,
+  OpenBeside,  ///< its path: the directory's and the name's
   WalkTo,
   LockRun,
 };
@@ -77,12 +77,10 @@ class FakeHost : public host::Host {
   /// Whether the leases `holdExclusive` grants are broken (as the kernel breaks one) by the time
   /// molven looks whether it still holds them.
   bool leasesBroken = false;
-  /// The journals, by the path of the file they belong to.
-  std::map<std::string, std::string> journals;
   /// Whether a simulated crash of the system (`crash`) drops what was not made durable: each file
   /// then holds what it held at its last sync (or at its commit as a replacement), a file made
-  /// since and never synced is gone, a rename whose directory was not synced is undone, and a
-  /// journal stays as written or removed (both durable).
+  /// since and never synced is gone, a rename whose directory was not synced is undone, and a file
+  /// removed since its last sync is back.
   bool dropUnsynced = false;
   /// The user this process runs as (root at first).
   std::uint32_t user = 0;
@@ -257,24 +255,47 @@ class FakeHost : public host::Host {
     durable.erase(path);  // durable as it now is
     return host::Refusal::None;
   }
-  host::Refusal writeJournal(const std::string& path, std::string_view bytes) override {
-    if (auto r = check(Operation::WriteJournal, path); r != host::Refusal::None) return r;
-    journals[path] = std::string(bytes);
+  /// Beside a file is its directory: the path up to its last "/".
+  host::Refusal placeBeside(const std::string& beside, std::string& directory,
+                            std::string& name) override {
+    const std::size_t slash = beside.rfind('/');
+    directory = beside.substr(0, slash);
+    name = beside.substr(slash + 1);
     return host::Refusal::None;
   }
-  host::Refusal readJournal(const std::string& path, std::string& bytes) override {
-    auto it = journals.find(path);
-    if (it == journals.end()) return host::Refusal::NotFound;
-    bytes = it->second;
+  /// A file of `files` is a regular file of one name of the user this process runs as.
+  host::Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
+                           std::vector<host::EntryFacts>& facts) override {
+    facts.clear();
+    for (const std::string& name : names) facts.push_back(factsAt(besidePath(beside, name)));
     return host::Refusal::None;
   }
-  void removeJournal(const std::string& path) override { journals.erase(path); }
-  std::vector<std::string> journalsSetAside(const std::string&) override { return {}; }
+  host::Refusal openBeside(const std::string& beside, const std::string& name, host::BesideOpen how,
+                           host::Handle& handle, host::EntryFacts& opened) override {
+    const std::string path = besidePath(beside, name);
+    if (auto r = check(Operation::OpenBeside, path); r != host::Refusal::None) return r;
+    if (how == host::BesideOpen::CreateNew) {
+      if (files.contains(path)) return host::Refusal::Unsafe;
+      changing(path);
+      files[path];
+    } else if (!files.contains(path)) {
+      return host::Refusal::NotFound;
+    }
+    opened = factsAt(path);
+    return openHandle(path, how != host::BesideOpen::Read, handle);
+  }
+  void removeBeside(const std::string& beside, const std::string& name) override {
+    const std::string path = besidePath(beside, name);
+    if (!files.contains(path)) return;
+    changing(path);
+    files.erase(path);
+  }
 
+  /// Each path keeps the identity it was first given, whatever files come and go beside it.
   std::optional<host::FileIdentity> identity(const std::string& path) override {
-    auto it = files.find(path);
-    if (it == files.end()) return std::nullopt;
-    return host::FileIdentity{1, static_cast<std::uint64_t>(std::distance(files.begin(), it))};
+    if (!files.contains(path)) return std::nullopt;
+    const auto [it, added] = inodes.try_emplace(path, inodes.size() + 1);
+    return host::FileIdentity{1, it->second};
   }
   std::optional<host::FileIdentity> identityOf(host::Handle handle) override {
     return identity(handles.at(handle).path);
@@ -365,11 +386,21 @@ class FakeHost : public host::Host {
   }
 
  private:
+  std::map<std::string, std::uint64_t> inodes;  ///< the identity each path was given
   struct Open {
     std::string path;
     std::size_t offset = 0;
     std::optional<host::Stream> stream{};
   };
+  /// The path of `name` in the directory beside `beside`.
+  static std::string besidePath(const std::string& beside, const std::string& name) {
+    return beside.substr(0, beside.rfind('/') + 1) + name;
+  }
+  host::EntryFacts factsAt(const std::string& path) {
+    const std::optional<host::FileIdentity> found = identity(path);
+    if (!found) return {};
+    return {true, true, 1, user, *found};
+  }
   /// What a walk finds at `path`: its entry of `steps`, else a file or directory of root.
   host::WalkStep stepAt(const std::string& path) const {
     if (const auto found = steps.find(path); found != steps.end()) return found->second;

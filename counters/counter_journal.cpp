@@ -1,0 +1,128 @@
+#include "counters/counter_journal.h"
+
+#include <utility>
+
+#include "host/own_file_names.h"
+
+namespace molven {
+
+using host::Refusal;
+
+CounterJournal::CounterJournal(host::Host& host, std::string counterPath)
+    : host_(host), counterPath_(std::move(counterPath)) {}
+
+Refusal CounterJournal::look() {
+  if (looked_) return lookRefusal_;
+  looked_ = true;
+  std::string name;
+  lookRefusal_ = host_.placeBeside(counterPath_, directory_, name);
+  if (lookRefusal_ != Refusal::None) return lookRefusal_;
+  for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
+    names_.push_back(host::journalName(name, alternative));
+  }
+  lookRefusal_ = host_.lookBeside(counterPath_, names_, facts_);
+  return lookRefusal_;
+}
+
+bool CounterJournal::isOwn(const host::EntryFacts& facts) {
+  return facts.exists && facts.isRegularFile && facts.links == 1 &&
+         facts.owner == host_.effectiveUser();
+}
+
+Refusal CounterJournal::openSeen(std::size_t n, host::BesideOpen how, host::Handle& handle) {
+  host::EntryFacts opened;
+  if (const Refusal refusal = host_.openBeside(counterPath_, names_[n], how, handle, opened);
+      refusal != Refusal::None) {
+    return refusal;
+  }
+  if (!isOwn(opened) || opened.identity != facts_[n].identity) {
+    host_.close(handle);  // swapped since it was seen
+    return Refusal::Unsafe;
+  }
+  chosen_ = names_[n];
+  return Refusal::None;
+}
+
+Refusal CounterJournal::read(std::string& bytes) {
+  if (const Refusal refusal = look(); refusal != Refusal::None) return refusal;
+  for (std::size_t n = 0; n < names_.size(); ++n) {
+    if (!isOwn(facts_[n])) continue;
+    host::Handle handle = -1;
+    if (const Refusal refusal = openSeen(n, host::BesideOpen::Read, handle);
+        refusal != Refusal::None) {
+      return refusal;
+    }
+    std::uint8_t buffer[512];
+    bytes.clear();
+    for (;;) {
+      const host::Transfer got = host_.read(handle, buffer, sizeof buffer);
+      if (got.refusal != Refusal::None) {
+        host_.close(handle);
+        return got.refusal;
+      }
+      if (got.bytes == 0) break;
+      bytes.append(reinterpret_cast<const char*>(buffer), got.bytes);
+      if (bytes.size() > 4096) break;  // no journal is this long: not one of ours
+    }
+    host_.close(handle);
+    return Refusal::None;
+  }
+  return Refusal::NotFound;
+}
+
+Refusal CounterJournal::write(std::string_view bytes) {
+  if (const Refusal refusal = look(); refusal != Refusal::None) return refusal;
+  host::Handle handle = -1;
+  for (std::size_t n = 0; n < names_.size() && handle == -1; ++n) {
+    if (!isOwn(facts_[n])) continue;
+    if (const Refusal refusal = openSeen(n, host::BesideOpen::Write, handle);
+        refusal != Refusal::None) {
+      return refusal;
+    }
+  }
+  for (std::size_t n = 0; n < names_.size() && handle == -1; ++n) {
+    if (facts_[n].exists) continue;
+    host::EntryFacts made;
+    const Refusal refusal =
+        host_.openBeside(counterPath_, names_[n], host::BesideOpen::CreateNew, handle, made);
+    if (refusal == Refusal::Unsafe) continue;  // put there meanwhile: not molven's
+    if (refusal != Refusal::None) return refusal;
+    chosen_ = names_[n];
+  }
+  if (handle == -1) return Refusal::Unsafe;
+  const Refusal refusal = store(handle, bytes);
+  if (refusal != Refusal::None) remove();
+  return refusal;
+}
+
+Refusal CounterJournal::store(host::Handle handle, std::string_view bytes) {
+  const host::Transfer put =
+      host_.writeAt(handle, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  Refusal refusal = put.refusal != Refusal::None ? put.refusal
+                    : put.bytes < bytes.size()   ? Refusal::DiskFull
+                                                 : host_.truncateAt(handle, bytes.size());
+  if (refusal == Refusal::None) refusal = host_.sync(handle);
+  const Refusal closed = host_.close(handle);
+  return refusal != Refusal::None ? refusal : closed;
+}
+
+void CounterJournal::remove() {
+  if (chosen_.empty()) return;
+  host_.removeBeside(counterPath_, chosen_);
+  chosen_.clear();
+}
+
+std::vector<std::string> CounterJournal::setAside() {
+  std::vector<std::string> paths;
+  if (look() != Refusal::None) return paths;
+  for (std::size_t n = 0; n < names_.size(); ++n) {
+    if (facts_[n].exists && !isOwn(facts_[n])) paths.push_back(directory_ + "/" + names_[n]);
+  }
+  return paths;
+}
+
+std::vector<std::string> journalsSetAside(host::Host& host, const std::string& counterPath) {
+  return CounterJournal(host, counterPath).setAside();
+}
+
+}  // namespace molven

@@ -1,0 +1,61 @@
+#pragma once
+// The journal of a counter file's rewrite in place, beside the counter's real target under one of
+// its names (".NAME.molven-journal", then "-1" to "-7", see host/own_file_names.h). A journal is
+// molven's only when this process's user made it: a regular file of one name (no hard link) that
+// the user owns, never reached through a link. Whatever else lies at a name -- another user's
+// file, a link, a directory, a FIFO, a hard link -- is set aside: never read, applied, written or
+// removed, and a journal is written under the next free name. Every name is looked at, so a journal
+// written under a later name is found also once the names before it are free again.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace molven {
+
+/// The journal of one counter file, looked for once at its names.
+class CounterJournal {
+ public:
+  /// The journal of the counter file `counterPath` (a canonical name).
+  CounterJournal(host::Host& host, std::string counterPath);
+
+  /// The bytes of the journal of molven's (no more than a little over a page: a longer file is
+  /// none of its journals), `NotFound` when there is none.
+  host::Refusal read(std::string& bytes);
+  /// Stores `bytes` durably as the journal: under the name of a journal of molven's already
+  /// there, else under the first free name, cut to them. `Unsafe` when every name holds something
+  /// set aside; a journal a refusal stopped is removed.
+  host::Refusal write(std::string_view bytes);
+  /// Removes the journal read or written, if any.
+  void remove();
+  /// The paths of what lies at the journal's names and is set aside, in the names' order.
+  std::vector<std::string> setAside();
+
+ private:
+  /// Looks at the journal's names, the first time only.
+  host::Refusal look();
+  /// Whether `facts` tell of a journal of molven's.
+  bool isOwn(const host::EntryFacts& facts);
+  /// Opens name `n`, seen as a journal of molven's, as `how` says: `Unsafe` when the file opened
+  /// is not the one seen.
+  host::Refusal openSeen(std::size_t n, host::BesideOpen how, host::Handle& handle);
+  /// Writes, cuts, syncs and closes the journal just opened.
+  host::Refusal store(host::Handle handle, std::string_view bytes);
+
+  host::Host& host_;
+  std::string counterPath_;
+  bool looked_ = false;
+  host::Refusal lookRefusal_ = host::Refusal::None;
+  std::string directory_;                ///< of the counter's real target
+  std::vector<std::string> names_;       ///< the journal's names, the first first
+  std::vector<host::EntryFacts> facts_;  ///< what lies at each
+  std::string chosen_;                   ///< the name read or written, else empty
+};
+
+/// The paths of what lies at the journal names of the counter file `counterPath` and is set aside
+/// (see CounterJournal).
+std::vector<std::string> journalsSetAside(host::Host& host, const std::string& counterPath);
+
+}  // namespace molven
