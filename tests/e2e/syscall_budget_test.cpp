@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "support/emulator.h"
 
 namespace molven::e2e {
 namespace {
@@ -240,8 +241,9 @@ TEST(SyscallBudget, EachDirectoryIsWalkedToOnceAndEachFileLookedUpAFewTimes) {
     EXPECT_LE(linesHolding(trace, "\"" + counter + "\""), 2) << counter;
   }
   // The one walk from the root costs three calls for each directory on the way to the board.
-  // The sanitized build's run-time adds calls of its own: there the budget is not the program's.
-  if (kSanitized) return;
+  // The sanitized build's run-time and the emulator of a cross build add calls of their own:
+  // there the budget is not the program's.
+  if (kSanitized || molven::testing::underEmulation()) return;
   const std::string root = std::filesystem::canonical(board.path()).string();
   const int depth = static_cast<int>(std::count(root.begin(), root.end(), '/'));
   EXPECT_LE(callsFrom(trace, root), kFileCallBudget + 3 * depth);
