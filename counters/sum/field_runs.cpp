@@ -158,6 +158,19 @@ bool holdEmptyField(const std::uint8_t* from, const std::uint8_t* to) {
   return pastBlanks(from, to) != to;
 }
 
+/// Where the general rules take over from a text at `text` that the window leaves to them. A
+/// text that starts with a 0x00 or a 0x1A may hold no byte before the end of the data, and a read
+/// that meets it with only blanks before fails (62): so the blanks that start its field (after a
+/// comma, a CR or an LF, or at `at`) are left to the rules with it. Blanks after a text taken end
+/// that text's field and stay taken.
+const std::uint8_t* handOver(const std::uint8_t* at, const std::uint8_t* text) {
+  if (*text != 0x00 && *text != 0x1A) return text;
+  const std::uint8_t* from = text;
+  while (from != at && from[-1] == ' ') --from;
+  const bool startsField = from == at || from[-1] == ',' || from[-1] == '\r' || from[-1] == '\n';
+  return startsField ? from : text;
+}
+
 }  // namespace
 
 RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTexts& texts,
@@ -204,6 +217,7 @@ RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTex
     if (next != until) break;
     if (window == from) window += std::min(left, kWindowLength);
   }
+  if (next != until) next = handOver(at, next);
   // the last field read is the last text taken, or an empty field after it
   const bool empty =
       lastStop != nullptr ? holdEmptyField(lastStop, next) : pastBlanks(at, next) != next;
