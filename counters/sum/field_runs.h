@@ -31,6 +31,6 @@ struct RunsTaken {
 /// taken from `texts` (up to eight bytes) and `longTexts`, and new ones kept there. The
 /// kScanMargin bytes after `end` must be readable, and eight before `at`.
 RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTexts& texts,
-                       LongFieldTexts& longTexts, RunningSum& sum, SumWay way);
+                       LongFieldTexts& longTexts, RunningSum& state, SumWay way);
 
 }  // namespace molven
