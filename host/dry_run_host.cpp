@@ -69,6 +69,10 @@ Refusal DryRunHost::skipHole(Handle handle, std::uint64_t& skipped) {
   return refusal;
 }
 
+FileSystem DryRunHost::fileSystemOf(Handle handle) {
+  return isSink(handle) ? FileSystem{} : target().fileSystemOf(handle);
+}
+
 Refusal DryRunHost::sizeOf(Handle handle, std::uint64_t& size) {
   size = 0;
   return isSink(handle) ? Refusal::None : target().sizeOf(handle, size);

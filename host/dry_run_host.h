@@ -43,6 +43,7 @@ class DryRunHost final : public ForwardingHost {
   Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override;
   bool stillHeldExclusive(Handle handle) override;
   Refusal skipHole(Handle handle, std::uint64_t& skipped) override;
+  FileSystem fileSystemOf(Handle handle) override;
   Refusal sizeOf(Handle handle, std::uint64_t& size) override;
   Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
                   std::size_t size) override;

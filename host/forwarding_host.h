@@ -59,6 +59,7 @@ class ForwardingHost : public Host {
   Refusal skipHole(Handle handle, std::uint64_t& skipped) override {
     return target_.skipHole(handle, skipped);
   }
+  FileSystem fileSystemOf(Handle handle) override { return target_.fileSystemOf(handle); }
   Refusal sizeOf(Handle handle, std::uint64_t& size) override {
     return target_.sizeOf(handle, size);
   }

@@ -154,6 +154,15 @@ struct Distrust {
   std::uint32_t runAs = 0;  ///< the user the run is made as
 };
 
+/// The file system a file lies on, as far as other machines go.
+struct FileSystem {
+  /// A file system through which other machines may write the same files (NFS, SMB/CIFS, and
+  /// FUSE, which may be either): a lease or an flock taken here binds this machine's processes
+  /// only.
+  bool shared = false;
+  std::string name;  ///< its kind as the system names it ("nfs", "cifs", "smb2", "fuse"), or ""
+};
+
 /// Standard input or standard output.
 enum class Stream { Input, Output };
 
@@ -211,6 +220,8 @@ class Host {
   /// -- and gives the bytes passed over in `skipped`; 0 elsewhere, and where the file system cannot
   /// tell.
   virtual Refusal skipHole(Handle handle, std::uint64_t& skipped) = 0;
+  /// The file system an open file lies on.
+  virtual FileSystem fileSystemOf(Handle handle) = 0;
   /// The size of an open file in bytes.
   virtual Refusal sizeOf(Handle handle, std::uint64_t& size) = 0;
   /// Reads up to `size` bytes at `offset`, leaving the handle's position where it was.

@@ -18,6 +18,7 @@
 #include "host/host.h"
 #include "host/posix/beside_files.h"
 #include "host/posix/ending_signals.h"
+#include "host/posix/file_system.h"
 #include "host/posix/identity_switch.h"
 #include "host/posix/in_place.h"
 #include "host/posix/locks_and_leases.h"
@@ -184,6 +185,8 @@ class PosixHost final : public Host {
     if (data > at) skipped = static_cast<std::uint64_t>(data - at);
     return Refusal::None;  // a file system that cannot tell holes reads them as zeros
   }
+
+  FileSystem fileSystemOf(Handle handle) override { return posix::fileSystemOf(handle); }
 
   Refusal sizeOf(Handle handle, std::uint64_t& size) override {
     struct stat status {};

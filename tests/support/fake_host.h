@@ -77,6 +77,9 @@ class FakeHost : public host::Host {
   /// Whether the leases `holdExclusive` grants are broken (as the kernel breaks one) by the time
   /// molven looks whether it still holds them.
   bool leasesBroken = false;
+  /// The shared file systems (see host::FileSystem) files lie on, by the directory that holds
+  /// them; every other file lies on a local one.
+  std::map<std::string, std::string> sharedFileSystems;
   /// Whether a simulated crash of the system (`crash`) drops what was not made durable: each file
   /// then holds what it held at its last sync (or at its commit as a replacement), a file made
   /// since and never synced is gone, a rename whose directory was not synced is undone, and a file
@@ -196,6 +199,13 @@ class FakeHost : public host::Host {
   host::Refusal skipHole(host::Handle, std::uint64_t& skipped) override {
     skipped = 0;  // its files keep every byte
     return host::Refusal::None;
+  }
+  host::FileSystem fileSystemOf(host::Handle handle) override {
+    const std::string& path = handles.at(handle).path;
+    for (const auto& [directory, name] : sharedFileSystems) {
+      if (path.starts_with(directory + "/")) return {true, name};
+    }
+    return {};
   }
   host::Refusal sizeOf(host::Handle handle, std::uint64_t& size) override {
     Open& open = handles.at(handle);
