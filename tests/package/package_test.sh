@@ -62,6 +62,12 @@ for file in usr/bin/molven usr/bin/molven-view usr/share/man/man1/molven.1.gz \
             lib/systemd/system/molven@.timer; do
   [ -f "$root/$file" ] || fail "missing /$file"
 done
+# Every picture the installed README shows is installed where its relative link leads.
+pictures=$(zcat "$doc/README.md.gz" | grep -o '!\[[^]]*\]([^)]*)' | sed 's/.*(\(.*\))$/\1/')
+[ -n "$pictures" ] || fail "the installed README shows no picture"
+for picture in $pictures; do
+  [ -f "$doc/$picture" ] || fail "the installed README shows $picture, which is not installed"
+done
 [ ! -e "$root/usr/bin/molven-shared" ] || fail "molven-shared installed beside molven"
 diff -r "$source/examples/board" "$doc/examples/board" >&2 || fail "the example board differs"
 grep -qx 'ExecStart=/usr/bin/molven' "$root/lib/systemd/system/molven@.service" ||
