@@ -27,8 +27,10 @@ foreach(page docs/molven.1 view/molven-view.1)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The README's picture, where its link finds it.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/avatar-bulletin.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The README's pictures, where its links find them.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/avatar-bulletin.png
+              ${PROJECT_SOURCE_DIR}/docs/door-usage-chart.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

@@ -68,7 +68,8 @@ void HistoryScanner::add(std::string_view bytes) {
 void HistoryScanner::take(char byte) {
   switch (state_) {
     case State::Header:
-      if (byte != kHistoryHeader[at_]) return refuse();
+      // The header is taken only from the file's first byte: at_ stays within it.
+      if (byte != kHistoryHeader[static_cast<std::size_t>(at_)]) return refuse();
       if (at_ + 1 == kHistoryHeader.size()) {
         shape_ = {HistoryShape::Kind::History, 0, at_ + 1};
         state_ = State::FieldStart;

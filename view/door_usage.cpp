@@ -31,6 +31,7 @@ void DoorUsage::block(std::span<const HistoryRecord> records) {
     anyRun_ = true;
     lastDay_ = day;
     firstRunDay_ = day;
+    baselineDay_ = day;
   }
   firstRunDay_ = std::min(firstRunDay_, day);
   if (day > lastDay_) {
@@ -176,6 +177,9 @@ UsageWindow DoorUsage::window() const {
       row.resets.push_back(series.resets[ringSlot(day)] != 0);
     }
     window.rows.push_back(std::move(row));
+  }
+  if (baselineDay_ >= window.firstDay) {
+    window.baselineDay = baselineDay_;
   }
   return window;
 }

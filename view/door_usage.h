@@ -6,7 +6,9 @@
 // them at a time) keeps its history; a record that follows neither starts a series. The uses of
 // a run are its count less the series' count in the run before; a count that went down (a counter
 // reset by hand) starts the series afresh from that record, counts no uses for that run and marks
-// the reset on its day. A day's uses are those of the runs whose date, as written, is that day.
+// the reset on its day. The history's first run follows no run: it is the baseline, which records
+// the counts and no uses, and the window names its day. A day's uses are those of the runs whose
+// date, as written, is that day.
 //
 // The days are the `days` up to the latest date of any run so far (none before the oldest run's
 // date); only they are kept, with the
@@ -14,6 +16,7 @@
 // with the length of the file.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +39,9 @@ struct UsageWindow {
   long firstDay = 0;          ///< the oldest day shown, a day number
   long lastDay = 0;           ///< the newest day shown, a day number
   std::vector<DoorRow> rows;  ///< by door number; empty when the history holds no whole run
+  /// The day of the history's first run, when the window shows it: that run records the counts
+  /// the uses are counted from, and no uses of its own.
+  std::optional<long> baselineDay;
 };
 
 /// The uses of all doors on each day of `window`, which has rows.
@@ -87,6 +93,7 @@ class DoorUsage final : public HistoryBlockSink {
   bool anyRun_ = false;
   long lastDay_ = 0;      ///< the window's newest day
   long firstRunDay_ = 0;  ///< the oldest day of any run
+  long baselineDay_ = 0;  ///< the day of the history's first run
   std::vector<Series> series_;
   std::vector<std::size_t> lastRun_;  ///< the series of each record of the last run, in order
   std::vector<std::size_t> thisRun_;  ///< the series of each record of the run being read

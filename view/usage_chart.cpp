@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "view/baseline_note.h"
 #include "view/calendar.h"
 #include "view/door_colours.h"
 #include "view/door_name.h"
@@ -26,12 +27,17 @@ constexpr double kBarShare = 0.7;
 /// The fewest pixels between two dates under the plot.
 constexpr double kDateRoom = 44;
 /// The legend: where it starts below the plot, the size of an entry, how many stand in a row.
+/// An entry is its colour's square, then its name from 18 pixels in: 27 characters of the
+/// monospace font at 11 pixels take 179 pixels, so a whole name ends 19 pixels before the next
+/// entry's square.
 constexpr double kLegendGap = 36;
 constexpr double kLegendRow = 18;
-constexpr double kLegendColumn = 166;
-constexpr std::size_t kLegendPerRow = 4;
-/// The most characters of a door's name in the legend.
-constexpr std::size_t kNameCells = 20;
+constexpr double kLegendColumn = 216;
+constexpr std::size_t kLegendPerRow = 3;
+/// The most characters of a door's name in the legend: a whole name of molven.cfg.
+constexpr std::size_t kNameCells = 27;
+/// The font of the names in the legend, the bulletin's own, each character one cell wide.
+constexpr std::string_view kNameFont = "DejaVu Sans Mono, monospace";
 /// The colour of the axes and the text.
 constexpr std::string_view kInk = "#aaa";
 
@@ -73,10 +79,12 @@ std::string rect(double x, double y, double width, double height, std::string_vi
          "\" height=\"" + number(height) + "\" fill=\"" + std::string(fill) + "\"";
 }
 
-/// A text at (`x`, `y`), anchored as `anchor` says.
-std::string text(double x, double y, std::string_view anchor, const std::string& content) {
+/// A text at (`x`, `y`), anchored as `anchor` says, in the chart's font or in `font`.
+std::string text(double x, double y, std::string_view anchor, const std::string& content,
+                 std::string_view font = {}) {
+  const std::string fontFamily = font.empty() ? "" : " font-family=\"" + std::string(font) + "\"";
   return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" +
-         std::string(anchor) + "\">" + content + "</text>\n";
+         std::string(anchor) + "\"" + fontFamily + ">" + content + "</text>\n";
 }
 
 /// The smallest of 1, 2 or 5 times a power of ten that is at least `value`; 1 for 0.
@@ -139,18 +147,38 @@ std::string axes(const UsageWindow& window, double slot, double top) {
   return out;
 }
 
+/// The y of the top of the legend's row `row` (from 0), under the dates.
+double legendRowTop(std::size_t row) {
+  return kPlotTop + kPlotHeight + kLegendGap + kLegendRow * static_cast<double>(row);
+}
+
+/// The rows the legend of `window` takes.
+std::size_t legendRows(const UsageWindow& window) {
+  return (window.rows.size() + kLegendPerRow - 1) / kLegendPerRow;
+}
+
 /// The legend: each door's colour and name, in rows under the dates.
 std::string legend(const UsageWindow& window) {
   std::string out;
-  const double first = kPlotTop + kPlotHeight + kLegendGap;
   for (std::size_t i = 0; i < window.rows.size(); ++i) {
     const double x = kPlotLeft + kLegendColumn * static_cast<double>(i % kLegendPerRow);
-    const std::size_t legendRow = i / kLegendPerRow;
-    const double y = first + kLegendRow * static_cast<double>(legendRow);
+    const double y = legendRowTop(i / kLegendPerRow);
     out += rect(x, y, 12, 12, doorColourHex(window.rows[i].door)) + "/>\n";
-    out += text(x + 18, y + 11, "start", chartName(window.rows[i]));
+    out += text(x + 18, y + 11, "start", chartName(window.rows[i]), kNameFont);
   }
   return out;
+}
+
+/// The rows under the legend: the baseline's note, when the window shows its day.
+std::size_t noteRows(const UsageWindow& window) { return window.baselineDay ? 1 : 0; }
+
+/// The note under the legend that names the baseline's day, when the window shows it.
+std::string notes(const UsageWindow& window) {
+  if (!window.baselineDay) {
+    return "";
+  }
+  return text(kPlotLeft, legendRowTop(legendRows(window)) + 11, "start",
+              baselineNote(*window.baselineDay));
 }
 
 }  // namespace
@@ -162,9 +190,7 @@ std::string usageChart(const UsageWindow& window) {
   const std::vector<double> totals = dayTotals(window);
   const double top = scaleTop(*std::max_element(totals.begin(), totals.end()));
   const double slot = (kWidth - kPlotLeft - kPlotRight) / static_cast<double>(totals.size());
-  const std::size_t legendRows = (window.rows.size() + kLegendPerRow - 1) / kLegendPerRow;
-  const double height =
-      kPlotTop + kPlotHeight + kLegendGap + kLegendRow * static_cast<double>(legendRows) + 8;
+  const double height = legendRowTop(legendRows(window) + noteRows(window)) + 8;
   const std::string size = number(kWidth) + "\" height=\"" + number(height);
   std::string chart = R"(<svg class="chart" xmlns="http://www.w3.org/2000/svg" width=")" + size +
                       R"(" viewBox="0 0 )" + number(kWidth) + ' ' + number(height) +
@@ -175,7 +201,8 @@ std::string usageChart(const UsageWindow& window) {
   chart +=
       text(kPlotLeft, 20, "start",
            "Door uses per day, " + dateText(window.firstDay) + " to " + dateText(window.lastDay));
-  chart += bars(window, slot, kPlotHeight / top) + axes(window, slot, top) + legend(window);
+  chart += bars(window, slot, kPlotHeight / top) + axes(window, slot, top) + legend(window) +
+           notes(window);
   return chart + "</svg>\n";
 }
 

@@ -11,8 +11,10 @@
 // ten, marked with that number, its half and 0. Each day has an equal slot of the plot's width,
 // its bar the middle 70 percent of it. Under the plot are dates (MM-DD), the newest day's and
 // each so many days before it as leaves room for them, and the title above names the first and
-// last day in full. Under the dates a legend gives each door's colour and its name, cut to 20
-// characters, code page 437 as UTF-8 with &, <, > and " escaped and control bytes left out.
+// last day in full. Under the dates a legend gives each door's colour and its name, three doors
+// to a row: the whole name of up to 27 characters, in the bulletin's monospace font, code page 437
+// as UTF-8 with &, <, > and " escaped and control bytes left out. When the window shows the
+// history's first run, a line under the legend names its day as the baseline (baseline_note.h).
 
 #include <string>
 

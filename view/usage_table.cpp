@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "view/attribute_sgr.h"
+#include "view/baseline_note.h"
 #include "view/calendar.h"
 #include "view/cp437.h"
 #include "view/door_colours.h"
@@ -163,6 +164,13 @@ void putBars(const UsageWindow& window, const Layout& layout, Colour colour, std
           out);
 }
 
+/// Appends the line that names the baseline's day, when the window shows it.
+void putBaseline(const UsageWindow& window, std::string& out) {
+  if (window.baselineDay) {
+    putLine(baselineNote(*window.baselineDay), out);
+  }
+}
+
 /// Appends a line for each reset in the window: the door and the day.
 void putResets(const UsageWindow& window, std::string& out) {
   constexpr std::string_view kReset = ": counter reset on ";
@@ -202,6 +210,7 @@ std::string usageTable(const UsageWindow& window, Colour colour) {
     out += '\n';
     putPanel(window, layout, first, std::min(dayCount, first + perPanel), out);
   }
+  putBaseline(window, out);
   out += '\n';
   putBars(window, layout, colour, out);
   putResets(window, out);

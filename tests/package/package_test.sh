@@ -62,6 +62,12 @@ for file in usr/bin/molven usr/bin/molven-view usr/share/man/man1/molven.1.gz \
             lib/systemd/system/molven@.timer; do
   [ -f "$root/$file" ] || fail "missing /$file"
 done
+# Every picture the installed README shows is installed where its relative link leads.
+pictures=$(zcat "$doc/README.md.gz" | grep -o '!\[[^]]*\]([^)]*)' | sed 's/.*(\(.*\))$/\1/')
+[ -n "$pictures" ] || fail "the installed README shows no picture"
+for picture in $pictures; do
+  [ -f "$doc/$picture" ] || fail "the installed README shows $picture, which is not installed"
+done
 [ ! -e "$root/usr/bin/molven-shared" ] || fail "molven-shared installed beside molven"
 diff -r "$source/examples/board" "$doc/examples/board" >&2 || fail "the example board differs"
 grep -qx 'ExecStart=/usr/bin/molven' "$root/lib/systemd/system/molven@.service" ||
@@ -122,18 +128,37 @@ sed 's/\r$//' "$board/doors.txt" | iconv -f CP437 -t UTF-8 | cmp -s - "$scratch/
 
 # Its removal disables every board's timer: the prerm, run as dpkg runs it on a root of its own
 # (DPKG_ROOT) on a machine where systemd is not running, removes each molven@….timer link of
-# timers.target.wants and leaves the other links there.
+# timers.target.wants and leaves the other links there. It names each crontab that still runs
+# molven, with how to delete the line, and changes none: a board owner's and one in
+# /etc/cron.d are named; one that names molven only in a comment, or not at all, is not.
 dpkg-deb --control "$deb" "$scratch/control"
-wants=$scratch/removed/etc/systemd/system/timers.target.wants
-mkdir -p "$wants"
+removed=$scratch/removed
+wants=$removed/etc/systemd/system/timers.target.wants
+mkdir -p "$wants" "$removed/var/spool/cron/crontabs" "$removed/etc/cron.d"
 ln -s /lib/systemd/system/molven@.timer "$wants/molven@srv-bbs.timer"
 ln -s /lib/systemd/system/molven@.timer "$wants/molven@srv-bbs\x2dmain.timer"
 ln -s /lib/systemd/system/fstrim.timer "$wants/fstrim.timer"
+printf '%s\n' 'MAILTO=""' '15 4 * * *  /usr/bin/molven -C /srv/bbs </dev/null >/srv/bbs/molven.log' \
+  >"$removed/var/spool/cron/crontabs/bbs"
+printf '%s\n' '# 15 4 * * *  /usr/bin/molven -C /srv/old' '0 * * * *  /usr/bin/true' \
+  >"$removed/var/spool/cron/crontabs/sysop"
+printf '%s\n' '30 4 * * *  bbs /usr/bin/molven-view --html doors.avt >/srv/www/doors.html' \
+  >"$removed/etc/cron.d/bbs-page"
+printf '%s\n' '0 5 * * *  root /usr/bin/true' >"$removed/etc/crontab"
+cp -r "$removed/var" "$scratch/crontabs-before"
 status=0
-DPKG_ROOT=$scratch/removed "$scratch/control/prerm" remove >"$scratch/prerm" 2>&1 || status=$?
+DPKG_ROOT=$removed "$scratch/control/prerm" remove >"$scratch/prerm" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "prerm remove exited $status: $(cat "$scratch/prerm")"
 [ "$(ls "$wants")" = fstrim.timer ] || fail "prerm remove left: $(ls "$wants")"
+for tab in "/var/spool/cron/crontabs/bbs. Delete it (crontab -e -u bbs)" \
+           "/etc/cron.d/bbs-page. Delete it (edit /etc/cron.d/bbs-page)"; do
+  grep -qF "molven: a crontab line may still run molven: $tab: once molven is gone" "$scratch/prerm" ||
+    fail "prerm remove does not name $tab: $(cat "$scratch/prerm")"
+done
+[ "$(wc -l <"$scratch/prerm")" -eq 2 ] || fail "prerm remove says more: $(cat "$scratch/prerm")"
+diff -r "$scratch/crontabs-before" "$removed/var" >&2 || fail "prerm remove changed a crontab"
 
 exit_with_failures
 echo "package $(basename "$deb"): built in $built s; lintian clean; installed files, hardening," \
-     "a run on the example board, the viewer and the removal of the timers are right"
+     "a run on the example board, the viewer, the removal of the timers and its word on crontab" \
+     "lines are right"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The install recipe on a machine without the test libraries: `cmake -S . -B build && cmake
 # --build build && cmake --install build` with GoogleTest and Google Benchmark out of CMake's
-# sight builds the programs, leaves the tests out and installs a molven that runs; and where
-# GoogleTest is installed, the same plain build still leaves the tests out.
+# sight builds the programs, leaves the tests out and installs a molven that runs, and the
+# README's pictures beside the README; and where GoogleTest is installed, the same plain build
+# still leaves the tests out.
 #   install_recipe_test.sh SOURCE_DIR VERSION
 set -euo pipefail
 source=$1 version=$2
@@ -27,6 +28,11 @@ if cmake --build "$scratch/plain" --target help | grep -q '_tests$'; then
   echo "FAIL: a plain build builds the tests where GoogleTest is installed" >&2
   exit 1
 fi
+# The installed README's pictures are where its relative links lead.
+doc=$scratch/usr/share/doc/molven
+for picture in $(grep -o '!\[[^]]*\]([^)]*)' "$doc/README.md" | sed 's/.*(\(.*\))$/\1/'); do
+  [ -f "$doc/$picture" ] || { echo "FAIL: the installed README shows $picture, not installed" >&2; exit 1; }
+done
 said=$("$scratch/usr/bin/molven" --version)
 [ "$said" = "molven $version" ] || { echo "FAIL: the installed molven says '$said'" >&2; exit 1; }
 echo "install recipe: built and installed without GoogleTest; $said"

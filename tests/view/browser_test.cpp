@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/view/history_text.h"
@@ -454,6 +455,72 @@ TEST_F(BrowserChart, DrawsEachDoorsUsesWhereTheHistoryPutsThem) {
     }
     const int gap = static_cast<int>(plot.left + slot * night) + 2;
     EXPECT_EQ(shot.at(gap, plot.bottom - 5), kBlack);
+  }
+}
+
+/// The x range [first, last) of the run of `colour` at row `y` that starts at or after `from`;
+/// {-1, -1} when there is none.
+std::pair<int, int> runOf(const Image& image, Rgb colour, int y, int from) {
+  int x = from;
+  while (x < image.width() && !(image.at(x, y) == colour)) {
+    ++x;
+  }
+  if (x == image.width()) {
+    return {-1, -1};
+  }
+  int end = x;
+  while (end < image.width() && image.at(end, y) == colour) {
+    ++end;
+  }
+  return {x, end};
+}
+
+TEST_F(BrowserChart, ShowsWholeNamesOfTwentySevenBytesApartInTheLegend) {
+  // Four doors, each name 26 of the widest letter and a full block last, which the legend draws
+  // in its grey as a solid cell: where the block stands, the whole name was drawn.
+  const std::string name = std::string(26, 'W') + "\xDB";
+  std::string history(testing::kHistoryHeader);
+  for (int night = 0; night < 2; ++night) {
+    std::vector<testing::DoorRecord> records;
+    for (int door = 1; door <= 4; ++door) {
+      records.push_back({door, name, "C" + std::to_string(door), std::to_string(10 * night)});
+    }
+    history += testing::block(testing::nightOf("2026-12-2" + std::to_string(2 + night)), records);
+  }
+  std::ofstream(dir_ / "history.csv", std::ios::binary) << history;
+  ASSERT_EQ(runProgram({MOLVEN_VIEW_BINARY, "--html", "--history", (dir_ / "history.csv").string(),
+                        (dir_ / "bulletin.avt").string()},
+                       dir_ / "legend.html", dir_ / "view.err", dir_),
+            0)
+      << readFile(dir_ / "view.err");
+  const Image shot = draw(dir_ / "legend.html", "legend", "860,700", false);
+  ASSERT_GT(shot.width(), 0);
+  const Plot plot = findPlot(shot);
+  ASSERT_GT(plot.width, 600) << "no axis found";
+  // The legend's first row, three doors, 36 pixels under the plot; the chart ends 16 pixels right
+  // of the plot.
+  const int y = plot.bottom + 36 + 6;
+  const int chartRight = plot.left + plot.width + 16;
+  std::vector<std::pair<int, int>> squares;
+  for (const Rgb colour : kDoorColours) {
+    squares.push_back(runOf(shot, colour, y, 0));
+    ASSERT_GE(squares.back().first, 0) << "no square of door " << squares.size();
+  }
+  for (std::size_t door = 0; door < squares.size(); ++door) {
+    SCOPED_TRACE("door " + std::to_string(door + 1));
+    const int next = door + 1 < squares.size() ? squares[door + 1].first : chartRight;
+    // The block: the last run of at least four grey pixels before the next entry.
+    std::pair<int, int> block{-1, -1};
+    for (std::pair<int, int> run = runOf(shot, kGrey, y, squares[door].second);
+         run.first >= 0 && run.first < next; run = runOf(shot, kGrey, y, run.second)) {
+      if (run.second - run.first >= 4) {
+        block = run;
+      }
+    }
+    ASSERT_GE(block.first, 0) << "the name's last character is not drawn";
+    // 26 letters stand between the square and the block, and the name ends well before the next.
+    EXPECT_GT(block.first - squares[door].second, 26 * 5);
+    EXPECT_LT(block.second + 8, next);
   }
 }
 

@@ -23,9 +23,8 @@ struct NightRun {
   std::vector<DoorRecord> records;
 };
 
-/// The window of the history of `runs` over `days` days, written as lines: the days, then each
-/// row as "door name: uses ... (reset DATE)".
-std::vector<std::string> usageOf(const std::vector<NightRun>& runs, int days) {
+/// The window of the history of `runs` over `days` days.
+UsageWindow windowOf(const std::vector<NightRun>& runs, int days) {
   std::string text(testing::kHistoryHeader);
   for (const NightRun& run : runs) {
     text += block(run.run, run.records);
@@ -33,7 +32,13 @@ std::vector<std::string> usageOf(const std::vector<NightRun>& runs, int days) {
   DoorUsage usage(days);
   HistoryReader reader(usage);
   reader.feed(text);
-  const UsageWindow window = usage.window();
+  return usage.window();
+}
+
+/// The window of the history of `runs` over `days` days, written as lines: the days, then each
+/// row as "door name: uses ... (reset DATE)".
+std::vector<std::string> usageOf(const std::vector<NightRun>& runs, int days) {
+  const UsageWindow window = windowOf(runs, days);
   std::vector<std::string> lines;
   if (window.rows.empty()) {
     return lines;
@@ -154,6 +159,37 @@ TEST(DoorUsage, FollowsEachDoorFromRunToRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(usageOf(c.runs, c.days), c.expected);
+  }
+}
+
+// The history's first run records the counts the uses start from: the window names its day when
+// it shows it, whatever day is the oldest.
+TEST(DoorUsage, NamesTheFirstRunsDayAsTheBaselineWhenItIsShown) {
+  struct Case {
+    const char* name;
+    std::vector<NightRun> runs;
+    int days;
+    std::string baseline;
+  };
+  const std::vector<NightRun> sixNights = {
+      {december(1), {{1, "One", "C1", "1"}}}, {december(2), {{1, "One", "C1", "2"}}},
+      {december(3), {{1, "One", "C1", "4"}}}, {december(4), {{1, "One", "C1", "8"}}},
+      {december(5), {{1, "One", "C1", "9"}}}, {december(6), {{1, "One", "C1", "9"}}}};
+  const Case cases[] = {
+      {"no run", {}, 14, "none"},
+      {"one run", {{december(1), {{1, "One", "C1", "7"}}}}, 14, "2026-12-01"},
+      {"the first of six days", sixNights, 14, "2026-12-01"},
+      {"the first of the six days just shown", sixNights, 6, "2026-12-01"},
+      {"before the days shown", sixNights, 5, "none"},
+      {"a later run dated before it",
+       {{december(5), {{1, "One", "C1", "1"}}}, {december(4), {{1, "One", "C1", "3"}}}},
+       14,
+       "2026-12-05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UsageWindow window = windowOf(c.runs, c.days);
+    EXPECT_EQ(window.baselineDay ? dateText(*window.baselineDay) : "none", c.baseline);
   }
 }
 

@@ -278,6 +278,7 @@ TEST_F(MolvenView, ShowsTheHistoryOrSaysWhichLineIsWrong) {
   std::ofstream(dir_ / "bad.csv", std::ios::binary)
       << testing::kHistoryHeader << "2026-12-23T03:00:00+01:00,1,1,One,C1.CNT,ten\r\n";
   // One: 10, 14, 15. A, "B": 7, then reset to 1, then 3. The bars' 68 columns stand for One's 5.
+  // The first night is the baseline: its counts are where the uses start.
   const auto tableShown = AllOf(
       StartsWith("Door uses per day, 2026-12-23 to 2026-12-25\n"
                  "\n"
@@ -286,6 +287,7 @@ TEST_F(MolvenView, ShowsTheHistoryOrSaysWhichLineIsWrong) {
                  "One      0   4   1\n"
                  "A, \"B\"   0   0   2\n"
                  "Total    0   4   3\n"
+                 "2026-12-23 is the baseline: the history's first run records counts, not uses\n"
                  "\n"
                  "Door   Uses\n"),
       HasSubstr("\nOne       5 █████████████████████████████████████████████████████████"
@@ -304,8 +306,8 @@ TEST_F(MolvenView, ShowsTheHistoryOrSaysWhichLineIsWrong) {
       {"the last two days",
        {"--history=history.csv", "--days=2"},
        0,
-       AllOf(StartsWith("Door uses per day, 2026-12-24 to 2026-12-25\n"),
-             HasSubstr("One       5 ")),
+       AllOf(StartsWith("Door uses per day, 2026-12-24 to 2026-12-25\n"), HasSubstr("One       5 "),
+             Not(HasSubstr("baseline"))),
        IsEmpty()},
       {"in colour",
        {"--color", "--history", "history.csv"},
@@ -317,6 +319,8 @@ TEST_F(MolvenView, ShowsTheHistoryOrSaysWhichLineIsWrong) {
        0,
        AllOf(HasSubstr("MOLVEN V.10</span>"), HasSubstr("</pre>\n<svg class=\"chart\""),
              HasSubstr("<title>A, &quot;B&quot;, 2026-12-25: 2</title>"),
+             HasSubstr(">2026-12-23 is the baseline: the history's first run records counts, not "
+                       "uses</text>"),
              EndsWith("</svg>\n</body>\n</html>\n")),
        IsEmpty()},
       {"a malformed line",

@@ -43,6 +43,44 @@ TEST(UsageChart, StacksEachDaysDoorsInTheirColoursOnAScaleOfTheBusiestDay) {
   EXPECT_EQ(usageChart(UsageWindow{}), "");
 }
 
+TEST(UsageChart, GivesEachDoorItsWholeNameThreeToARowAndNamesTheBaseline) {
+  // Names of 27 bytes, the longest molven.cfg holds, the last a block; one more byte is cut.
+  const std::string name(26, 'W');
+  UsageWindow window;
+  window.firstDay = dayNumber(2026, 12, 24);
+  window.lastDay = window.firstDay;
+  for (long door = 1; door <= 4; ++door) {
+    window.rows.push_back({door, name + "\xDB" + (door == 4 ? "X" : ""), {0}, {false}});
+  }
+  const std::string legendName =
+      R"( text-anchor="start" font-family="DejaVu Sans Mono, monospace">)" + name + "█</text>\n";
+  // The legend's rows start 36 pixels under the plot, at y 268, 18 pixels apart; its columns are
+  // 216 pixels apart from the plot's left edge, each name 18 pixels right of its square.
+  const auto legendShown =
+      AllOf(HasSubstr(R"(<rect x="56" y="268" width="12" height="12" fill="#55f"/>)"
+                      "\n<text x=\"74\" y=\"279\"" +
+                      legendName),
+            HasSubstr(R"(<rect x="272" y="268" width="12" height="12" fill="#fff"/>)"
+                      "\n<text x=\"290\" y=\"279\"" +
+                      legendName),
+            HasSubstr(R"(<rect x="488" y="268" width="12" height="12" fill="#f55"/>)"
+                      "\n<text x=\"506\" y=\"279\"" +
+                      legendName),
+            HasSubstr(R"(<rect x="56" y="286" width="12" height="12" fill="#f5f"/>)"
+                      "\n<text x=\"74\" y=\"297\"" +
+                      legendName),
+            Not(HasSubstr("X")));
+  EXPECT_THAT(usageChart(window),
+              AllOf(legendShown, HasSubstr(R"(height="312")"), Not(HasSubstr("baseline"))));
+  // The baseline's note takes a row of its own under the legend.
+  window.baselineDay = window.firstDay;
+  EXPECT_THAT(
+      usageChart(window),
+      AllOf(legendShown, HasSubstr(R"(height="330")"),
+            HasSubstr(R"(<text x="56" y="315" text-anchor="start">2026-12-24 is the )"
+                      "baseline: the history's first run records counts, not uses</text>")));
+}
+
 TEST(UsageChart, ScalesToOneTwoOrFiveTimesAPowerOfTen) {
   const std::pair<double, std::string> cases[] = {
       {0, ">1</text>"},     {0.3, ">0.5</text>"}, {1, ">1</text>"},     {7, ">10</text>"},

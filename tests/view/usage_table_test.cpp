@@ -57,9 +57,11 @@ std::size_t columns(const std::string& line) {
 TEST(UsageTable, DrawsTheDaysTheDoorsAndTheirBars) {
   DoorRow reset = row(2, "Say \"hi\", \x8E then go", {0, 1, 0});
   reset.resets[1] = true;
-  const UsageWindow window =
+  UsageWindow window =
       windowOf(12, 30, {row(1, "One", {4, 0, 12}), reset, row(3, "Third door\x1b[31m", {0, 0, 0})});
-  // 19 columns of names, 4 of uses; the bars' 55 columns stand for One's 16 uses.
+  window.baselineDay = window.firstDay;
+  // 19 columns of names, 4 of uses; the bars' 55 columns stand for One's 16 uses. The baseline's
+  // note comes under the table.
   EXPECT_EQ(usageTable(window, Colour::Off),
             "Door uses per day, 2026-12-30 to 2027-01-01\n"
             "\n"
@@ -69,6 +71,7 @@ TEST(UsageTable, DrawsTheDaysTheDoorsAndTheirBars) {
             "Say \"hi\", Ä then go   0   1   0\n"
             "Third door[31m        0   0   0\n"
             "Total                 4   1  12\n"
+            "2026-12-30 is the baseline: the history's first run records counts, not uses\n"
             "\n"
             "Door                Uses\n"
             "One                   16 " +
