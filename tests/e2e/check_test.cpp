@@ -419,9 +419,14 @@ struct CauseCase {
   bool byRoot = false;
   std::vector<std::string> wrapper = {};
   std::vector<std::string> options = {};  ///< after --check, and for the run
-  /// Why no real board of a test makes the row, where none does: the case is then skipped.
-  const char* unmade = nullptr;
+  /// Why the case is skipped, where it is: no board of a test makes its row, or the check does
+  /// not foresee it yet.
+  std::string skipped = {};
 };
+
+// A lease the set-up of a case holds on a board file for the test, as another program may; let
+// go after the run.
+int caseLease = -1;
 
 // A case as a failing test names it: by its cause.
 void PrintTo(const CauseCase& c, std::ostream* out) { *out << c.cause; }
@@ -503,10 +508,15 @@ std::vector<CauseCase> causeCases() {
     files["counters/two.cnt"] = std::move(bytes);
     return files;
   };
-  // A row that no board of this test makes.
-  const auto unmade = [](const char* cause, int status, const char* why) {
+  // A row that no board of this test makes, and one the check does not foresee yet.
+  const auto unmade = [](const char* cause, int status, const std::string& why) {
     CauseCase row{cause, {}, status, ""};
-    row.unmade = why;
+    row.skipped = "no board here makes failure " + std::to_string(status) + ": " + why;
+    return row;
+  };
+  const auto unforeseen = [](const char* cause, int status, const std::string& why) {
+    CauseCase row{cause, {}, status, ""};
+    row.skipped = "the check does not foresee failure " + std::to_string(status) + " yet: " + why;
     return row;
   };
   std::vector<std::string> manyDoors;  // one door past the 255 a board's bulletin lists
@@ -832,6 +842,24 @@ std::vector<CauseCase> causeCases() {
              "the check and then the run would each wait out the ten-second bound; "
              "LiveBoard.ASecondRunWaits* holds a run's side"),
       unmade("an MS-DOS disk not ready", 71, "a run on Linux never raises it"),
+      {"a counter file under another program's lease", twoDoors(), 70,
+       "Why: A file is held or cannot be written: an earlier run of the board still held it "
+       "after 10 seconds (its run lock, .molven.cfg.molven-lock), a file is locked or busy, or "
+       "the file is on a read-only file system. Let the other run end, or find what holds the "
+       "file (fuser FILE).",
+       [](const Board& b, const BoardUsers&) {
+         ::signal(SIGIO, SIG_IGN);  // the kernel tells the holder of a broken lease with SIGIO
+         caseLease = ::open(b.path("counters/two.cnt").c_str(), O_RDONLY | O_CLOEXEC);
+         ASSERT_EQ(::fcntl(caseLease, F_SETLEASE, F_RDLCK), 0);
+       }},
+      unforeseen("a full disk or a file-size limit", 61,
+                 "the check writes no byte and asks no file system for room, so a bulletin with "
+                 "no room (a tmpfs filled up, or ulimit -f below it) passes the check and fails "
+                 "the run"),
+      unforeseen("no file handle left for a replacement", 67,
+                 "the run's lock file and each replacement it makes hold a descriptor, and the "
+                 "check makes neither, so a limit the run's replacement reaches (ulimit -n 8 on "
+                 "this board) passes the check"),
       unmade("an MS-DOS disk media error", 72, "a run on Linux never raises it"),
       {"a UTF-8 door name",
        board(cfg("2", {two[0],
@@ -868,7 +896,7 @@ class CheckCause : public ::testing::TestWithParam<CauseCase> {};
 
 TEST_P(CheckCause, NamesTheCauseAndTheFixOfEachFailure) {
   const CauseCase& c = GetParam();
-  if (c.unmade) GTEST_SKIP() << "no board here makes failure " << c.status << ": " << c.unmade;
+  if (!c.skipped.empty()) GTEST_SKIP() << c.skipped;
   if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
   const BoardUsers& users = boardUsers();
   const RealUser& owner = users.owner;
@@ -893,6 +921,8 @@ TEST_P(CheckCause, NamesTheCauseAndTheFixOfEachFailure) {
   EXPECT_EQ(check.out.find("It does not trust"), std::string::npos) << "said twice";
   const RunResult ran = board.run(run);
   EXPECT_EQ(ran.status, check.status) << "the run itself: " << ran.out << ran.err;
+  if (caseLease >= 0) ::close(caseLease);
+  caseLease = -1;
   ::umount2(board.path("ro").c_str(), MNT_DETACH);
   for (const char* opened : {"", "counters"}) {
     if (board.exists(opened)) board.setMode(opened, 0755);
