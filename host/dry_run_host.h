@@ -12,9 +12,10 @@
 // the reads of that file that follow: so a rewrite a killed run left unfinished, which the run
 // completes before it counts, is counted as the run counts it. A replacement is allowed when the
 // host says one could be made (`probeCreate`); the file it would have made then lives here only, as
-// a sink that takes every byte and keeps none. The run's console trace is dropped. Changing the
-// directory and taking the board owner's identity change the process, not a file: they are handed
-// on, so the check is made as the run is.
+// a sink that takes every byte and keeps none, as many as the host says a new file there could
+// take: a check on a full disk, or under a file-size limit, fails where a run would. The run's
+// console trace is dropped. Changing the directory and taking the board owner's identity change the
+// process, not a file: they are handed on, so the check is made as the run is.
 
 #include <cstdint>
 #include <map>
@@ -78,10 +79,21 @@ class DryRunHost final : public ForwardingHost {
 
   /// Puts the ranges written to `handle` over `size` bytes read at `offset`.
   void overlay(Handle handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t size) const;
-  Handle openSink();
+  /// A sink for a new file beside the real target of `path`, which takes as many bytes as the host
+  /// says a new file there could: `roomBeside`.
+  Refusal openSink(const std::string& path, Handle& handle);
+  /// Takes a sink's bytes up to `end`: `DiskFull` past the room a new file there had.
+  Refusal fillSink(Handle handle, std::uint64_t end);
   bool isSink(Handle handle) const { return handle <= kFirstSink; }
 
+  /// What a sink took: the room it had, and its length.
+  struct Sink {
+    std::uint64_t room = 0;
+    std::uint64_t length = 0;
+  };
+
   static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
+  std::map<Handle, Sink> sinks_;
   std::map<Handle, Overlay> overlays_;
   Handle nextSink_ = kFirstSink;
 };

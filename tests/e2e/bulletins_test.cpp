@@ -1,10 +1,8 @@
 // The plain and the AVATAR bulletin, on the real binary, byte for byte.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -163,16 +161,6 @@ TEST(Bulletins, ConsoleEchoZones) {
   EXPECT_EQ(echo.find(" 42"), 14u) << "sign position at column 14";
 }
 
-// Writes `path` until the file system it is on has no block left.
-void fillUp(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  const std::string block(4096, 'x');
-  while (::write(fd, block.data(), block.size()) > 0) {
-  }
-  ::close(fd);
-}
-
 // A plain bulletin with a second name is written in place, so that both names keep showing it. On
 // a disk with no room for the new bulletin, which is longer than a page, the run ends with
 // "Disk full" before a byte of it is written: both names keep the old bulletin whole.
@@ -198,7 +186,7 @@ TEST(Bulletins, AHardLinkedBulletinOnAFullDiskKeepsItsOldBytes) {
   }
   board.write("disk/doors.txt", "old plain\r\n");
   std::filesystem::create_hard_link(disk + "/doors.txt", disk + "/doors.lnk");
-  fillUp(disk + "/filler");
+  fillFileSystem(disk + "/filler");
   const RunResult run = board.run({.args = {"-C", "disk"}});
   EXPECT_EQ(run.status, 61) << run.out;
   EXPECT_EQ(board.read("disk/doors.txt"), "old plain\r\n");

@@ -852,10 +852,20 @@ std::vector<CauseCase> causeCases() {
          caseLease = ::open(b.path("counters/two.cnt").c_str(), O_RDONLY | O_CLOEXEC);
          ASSERT_EQ(::fcntl(caseLease, F_SETLEASE, F_RDLCK), 0);
        }},
-      unforeseen("a full disk or a file-size limit", 61,
-                 "the check writes no byte and asks no file system for room, so a bulletin with "
-                 "no room (a tmpfs filled up, or ulimit -f below it) passes the check and fails "
-                 "the run"),
+      {"a board on a disk with no room for a bulletin",
+       {},
+       61,
+       "Why: No room, or past the file-size limit, for a rewritten file or a bulletin. Free space "
+       "there (df shows it).",
+       [](const Board& b, const BoardUsers& users) {
+         const std::string disk = b.path("disk");
+         fs::create_directories(disk);
+         ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k"), 0) << "needs root";
+         for (const auto& [path, bytes] : twoDoors()) b.write("disk/" + path, bytes);
+         giveTo(disk, users.owner);
+         fillFileSystem(disk + "/filler");
+       },
+       "disk"},
       unforeseen("no file handle left for a replacement", 67,
                  "the run's lock file and each replacement it makes hold a descriptor, and the "
                  "check makes neither, so a limit the run's replacement reaches (ulimit -n 8 on "
@@ -923,7 +933,7 @@ TEST_P(CheckCause, NamesTheCauseAndTheFixOfEachFailure) {
   EXPECT_EQ(ran.status, check.status) << "the run itself: " << ran.out << ran.err;
   if (caseLease >= 0) ::close(caseLease);
   caseLease = -1;
-  ::umount2(board.path("ro").c_str(), MNT_DETACH);
+  for (const char* mounted : {"ro", "disk"}) ::umount2(board.path(mounted).c_str(), MNT_DETACH);
   for (const char* opened : {"", "counters"}) {
     if (board.exists(opened)) board.setMode(opened, 0755);
   }
