@@ -35,14 +35,20 @@ bool DryRunHost::isRegularFile(Handle handle) {
 
 Refusal DryRunHost::close(Handle handle) {
   overlays_.erase(handle);
-  sinks_.erase(handle);
-  return isSink(handle) ? Refusal::None : target().close(handle);
+  if (const auto sink = sinks_.find(handle); sink != sinks_.end()) {
+    if (sink->second.besides >= 0) target().close(sink->second.besides);
+    sinks_.erase(sink);
+  }
+  return target().close(handle);
 }
 
 Refusal DryRunHost::createReplacement(Handle, const std::string& path, Replacement& replacement) {
   const Refusal refusal = target().probeCreate(path);
   if (refusal != Refusal::None) return refusal;
-  if (const Refusal made = openSink(path, replacement.handle); made != Refusal::None) return made;
+  // The replacement keeps its directory open besides itself.
+  if (const Refusal made = openSink(path, 2, replacement.handle); made != Refusal::None) {
+    return made;
+  }
   replacement.temporaryPath.clear();
   replacement.targetPath = path;
   return Refusal::None;
@@ -123,7 +129,7 @@ Refusal DryRunHost::openBeside(const std::string& beside, const std::string& nam
     return refusal;
   }
   opened = EntryFacts{};
-  return openSink(beside, handle);
+  return openSink(beside, 1, handle);
 }
 
 void DryRunHost::removeBeside(const std::string&, const std::string&) {}
@@ -162,13 +168,21 @@ void DryRunHost::overlay(Handle handle, std::uint64_t offset, std::uint8_t* byte
   }
 }
 
-Refusal DryRunHost::openSink(const std::string& path, Handle& handle) {
-  std::uint64_t room = 0;
-  if (const Refusal refusal = target().roomBeside(path, room); refusal != Refusal::None) {
+Refusal DryRunHost::openSink(const std::string& path, int handles, Handle& handle) {
+  Sink sink;
+  if (const Refusal refusal = target().roomBeside(path, sink.room); refusal != Refusal::None) {
     return refusal;
   }
-  handle = nextSink_--;
-  sinks_[handle] = Sink{room, 0};
+  if (const Refusal refusal = target().holdHandle(handle); refusal != Refusal::None) {
+    return refusal;
+  }
+  if (handles > 1) {
+    if (const Refusal refusal = target().holdHandle(sink.besides); refusal != Refusal::None) {
+      target().close(handle);
+      return refusal;
+    }
+  }
+  sinks_[handle] = sink;
   return Refusal::None;
 }
 

@@ -419,8 +419,7 @@ struct CauseCase {
   bool byRoot = false;
   std::vector<std::string> wrapper = {};
   std::vector<std::string> options = {};  ///< after --check, and for the run
-  /// Why the case is skipped, where it is: no board of a test makes its row, or the check does
-  /// not foresee it yet.
+  /// Why no board of a test makes the row, where none does: the case is then skipped.
   std::string skipped = {};
 };
 
@@ -508,15 +507,10 @@ std::vector<CauseCase> causeCases() {
     files["counters/two.cnt"] = std::move(bytes);
     return files;
   };
-  // A row that no board of this test makes, and one the check does not foresee yet.
+  // A row that no board of this test makes.
   const auto unmade = [](const char* cause, int status, const std::string& why) {
     CauseCase row{cause, {}, status, ""};
     row.skipped = "no board here makes failure " + std::to_string(status) + ": " + why;
-    return row;
-  };
-  const auto unforeseen = [](const char* cause, int status, const std::string& why) {
-    CauseCase row{cause, {}, status, ""};
-    row.skipped = "the check does not foresee failure " + std::to_string(status) + " yet: " + why;
     return row;
   };
   std::vector<std::string> manyDoors;  // one door past the 255 a board's bulletin lists
@@ -866,10 +860,17 @@ std::vector<CauseCase> causeCases() {
          fillFileSystem(disk + "/filler");
        },
        "disk"},
-      unforeseen("no file handle left for a replacement", 67,
-                 "the run's lock file and each replacement it makes hold a descriptor, and the "
-                 "check makes neither, so a limit the run's replacement reaches (ulimit -n 8 on "
-                 "this board) passes the check"),
+      // The run's lock and molven.cfg take the handles left, and a bulletin's replacement finds
+      // none.
+      {"no file handle left for a bulletin",
+       twoDoors(),
+       67,
+       "Why: No file handle left (the limit ulimit -n shows), or the directory takes no new entry. "
+       "Raise the limit, or make room in the directory.",
+       {},
+       "",
+       false,
+       {"sh", "-c", "exec 3<&-; ulimit -n 8 && exec \"$0\" \"$@\""}},
       unmade("an MS-DOS disk media error", 72, "a run on Linux never raises it"),
       {"a UTF-8 door name",
        board(cfg("2", {two[0],

@@ -325,6 +325,7 @@ class FakeHost : public host::Host {
     bytes = room;
     return host::Refusal::None;
   }
+  host::Refusal holdHandle(host::Handle& handle) override { return openHandle("", false, handle); }
   /// The run lock is a handle of its own, on no file.
   host::Refusal lockRun(const std::string& path, bool, std::chrono::milliseconds,
                         host::Handle& handle) override {
