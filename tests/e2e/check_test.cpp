@@ -456,7 +456,8 @@ void own(const Board& b, const std::string& path, uid_t uid, gid_t gid, unsigned
 // The journal's first name beside door 1's counter file.
 const std::string kLongJournal = "counters/.one.cnt.molven-journal";
 
-// Every row of the failure-cause table that a run can end with, each on a board that makes it.
+// Every row of the failure-cause table that a run can end with, each on a board that makes it, and
+// the rows no board here makes, each with the reason.
 std::vector<CauseCase> causeCases() {
   using Arrange = std::function<void(const Board&, const BoardUsers&)>;
   const auto cfg = [](std::string count, std::vector<std::string> doors,
@@ -860,6 +861,15 @@ std::vector<CauseCase> causeCases() {
          fillFileSystem(disk + "/filler");
        },
        "disk"},
+      {"a current directory that was removed",
+       twoDoors(),
+       76,
+       "Why: A directory of a path does not exist, or the current directory was removed. Make it "
+       "with mkdir -p.",
+       {},
+       "",
+       false,
+       {"sh", "-c", "gone=$(mktemp -d) && cd \"$gone\" && rmdir \"$gone\" && exec \"$0\" \"$@\""}},
       // The run's lock and molven.cfg take the handles left, and a bulletin's replacement finds
       // none.
       {"no file handle left for a bulletin",
