@@ -7,7 +7,8 @@
 #                   short fuzz of each fuzz target (its checked-in corpus first); it ends with lint
 #   make check-arch every other Debian release architecture's whole test suite in the emulator,
 #                   and the package cross-built for arm64 and armhf
-#   make test-fast  the inner loop: the unit tests and the self-contained molven's end-to-end tests
+#   make test-fast  the inner loop: the unit tests, the viewer's tests and the self-contained
+#                   molven's end-to-end tests
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
 #   make format     clang-format-16 on every tracked C++ file, in the style of .clang-format
 #   make format-check  fails, naming each line, where a tracked C++ file is not in that style
@@ -117,14 +118,15 @@ $(PACKAGE_ARCHS:%=package-arch-%): package-arch-%: deps-arch
 
 check-arch: $(ARCHS:%=check-arch-%) $(PACKAGE_ARCHS:%=package-arch-%)
 
-# The unit tests and the self-contained molven's end-to-end tests, these in E2E_SHARDS
-# processes, all side by side on the build make check uses; only failures are shown. The crash
-# sweeps, the test that waits out a run's ten-second bound, and the allocation sweep (it runs the
-# shared-runtime molven under a preloaded malloc that ctest names) are left to make check.
+# The unit tests, the viewer's tests and the self-contained molven's end-to-end tests, these in
+# E2E_SHARDS processes, all side by side on the build make check uses; only failures are shown.
+# The crash sweeps, the test that waits out a run's ten-second bound, and the allocation sweep (it
+# runs the shared-runtime molven under a preloaded malloc that ctest names) are left to make check.
 E2E_SHARDS ?= 6
 FAST_SKIPS ?= CrashSweep.*:LiveBoard.ASecondRunWaits*:AllocationSweep.*
 test-fast: build
 	@bash -c 'pids=(); $(BUILD)/tests/unit_tests --gtest_brief=1 & pids+=($$!); \
+	  $(BUILD)/view/view_tests --gtest_brief=1 & pids+=($$!); \
 	  for ((shard = 0; shard < $(E2E_SHARDS); shard++)); do \
 	    GTEST_TOTAL_SHARDS=$(E2E_SHARDS) GTEST_SHARD_INDEX=$$shard GTEST_FILTER=-$(FAST_SKIPS) \
 	      MOLVEN_BINARY=$(abspath $(BUILD))/molven $(BUILD)/tests/e2e_tests --gtest_brief=1 & \

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,5 +56,36 @@ void BM_TenYearsOfHistory(benchmark::State& state) {
                           static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_TenYearsOfHistory)->Unit(benchmark::kMillisecond);
+
+/// The history of two nightly runs of a board of `doors` doors, the second after every door moved
+/// to a counter file of its own and the doors listed the other way round: no record of the second
+/// run stands where its door stood in the first.
+std::string everyDoorMoved(int doors) {
+  std::vector<molven::view::testing::DoorRecord> first;
+  std::vector<molven::view::testing::DoorRecord> second;
+  for (int door = 1; door <= doors; ++door) {
+    const std::string number = std::to_string(door);
+    first.push_back({door, "Door " + number, "C" + number, "1"});
+    second.push_back({door, "Door " + number, "D" + number, "2"});
+  }
+  std::reverse(second.begin(), second.end());
+  return std::string(molven::view::testing::kHistoryHeader) +
+         molven::view::testing::block(molven::view::testing::nightOf("2026-12-01"), first) +
+         molven::view::testing::block(molven::view::testing::nightOf("2026-12-02"), second);
+}
+
+/// Reads a history of two runs whose second moves each of the board's doors (state.range(0) of
+/// them) to another counter file and place: the time to hold is a few times the first run's alone.
+void BM_EveryDoorMoved(benchmark::State& state) {
+  const std::string text = everyDoorMoved(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    molven::view::DoorUsage usage(14);
+    molven::view::HistoryReader reader(usage);
+    reader.feed(text);
+    benchmark::DoNotOptimize(usage.window().rows.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_EveryDoorMoved)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

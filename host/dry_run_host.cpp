@@ -17,7 +17,11 @@ Transfer DryRunHost::read(Handle handle, std::uint8_t* bytes, std::size_t size) 
   return got;
 }
 
-Transfer DryRunHost::write(Handle, const std::uint8_t*, std::size_t size) {
+Transfer DryRunHost::write(Handle handle, const std::uint8_t*, std::size_t size) {
+  if (isSink(handle)) {
+    const Refusal refusal = fillSink(handle, sinks_[handle].length + size);
+    if (refusal != Refusal::None) return {0, refusal};
+  }
   return {size, Refusal::None};
 }
 
@@ -31,13 +35,20 @@ bool DryRunHost::isRegularFile(Handle handle) {
 
 Refusal DryRunHost::close(Handle handle) {
   overlays_.erase(handle);
-  return isSink(handle) ? Refusal::None : target().close(handle);
+  if (const auto sink = sinks_.find(handle); sink != sinks_.end()) {
+    if (sink->second.besides >= 0) target().close(sink->second.besides);
+    sinks_.erase(sink);
+  }
+  return target().close(handle);
 }
 
 Refusal DryRunHost::createReplacement(Handle, const std::string& path, Replacement& replacement) {
   const Refusal refusal = target().probeCreate(path);
   if (refusal != Refusal::None) return refusal;
-  replacement.handle = openSink();
+  // The replacement keeps its directory open besides itself.
+  if (const Refusal made = openSink(path, 2, replacement.handle); made != Refusal::None) {
+    return made;
+  }
   replacement.temporaryPath.clear();
   replacement.targetPath = path;
   return Refusal::None;
@@ -88,7 +99,10 @@ Transfer DryRunHost::readAt(Handle handle, std::uint64_t offset, std::uint8_t* b
 
 Transfer DryRunHost::writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
                              std::size_t size) {
-  if (!isSink(handle)) {
+  if (isSink(handle)) {
+    const Refusal refusal = fillSink(handle, std::max(sinks_[handle].length, offset + size));
+    if (refusal != Refusal::None) return {0, refusal};
+  } else {
     overlays_[handle].ranges.push_back(
         {offset, size, std::string(reinterpret_cast<const char*>(bytes), size)});
   }
@@ -114,9 +128,8 @@ Refusal DryRunHost::openBeside(const std::string& beside, const std::string& nam
   if (const Refusal refusal = target().probeCreate(beside); refusal != Refusal::None) {
     return refusal;
   }
-  handle = openSink();
   opened = EntryFacts{};
-  return Refusal::None;
+  return openSink(beside, 1, handle);
 }
 
 void DryRunHost::removeBeside(const std::string&, const std::string&) {}
@@ -155,6 +168,29 @@ void DryRunHost::overlay(Handle handle, std::uint64_t offset, std::uint8_t* byte
   }
 }
 
-Handle DryRunHost::openSink() { return nextSink_--; }
+Refusal DryRunHost::openSink(const std::string& path, int handles, Handle& handle) {
+  Sink sink;
+  if (const Refusal refusal = target().roomBeside(path, sink.room); refusal != Refusal::None) {
+    return refusal;
+  }
+  if (const Refusal refusal = target().holdHandle(handle); refusal != Refusal::None) {
+    return refusal;
+  }
+  if (handles > 1) {
+    if (const Refusal refusal = target().holdHandle(sink.besides); refusal != Refusal::None) {
+      target().close(handle);
+      return refusal;
+    }
+  }
+  sinks_[handle] = sink;
+  return Refusal::None;
+}
+
+Refusal DryRunHost::fillSink(Handle handle, std::uint64_t end) {
+  Sink& sink = sinks_[handle];
+  if (end > sink.room) return Refusal::DiskFull;
+  sink.length = end;
+  return Refusal::None;
+}
 
 }  // namespace molven::host

@@ -12,9 +12,11 @@
 // the reads of that file that follow: so a rewrite a killed run left unfinished, which the run
 // completes before it counts, is counted as the run counts it. A replacement is allowed when the
 // host says one could be made (`probeCreate`); the file it would have made then lives here only, as
-// a sink that takes every byte and keeps none. The run's console trace is dropped. Changing the
-// directory and taking the board owner's identity change the process, not a file: they are handed
-// on, so the check is made as the run is.
+// a sink that keeps none of its bytes, takes no more than the host says a new file there could
+// (`roomBeside`), and holds as many of the process's file handles as the new file would: a check on
+// a full disk, under a file-size limit or with too few file handles fails where a run would. The
+// run's console trace is dropped. Changing the directory and taking the board owner's identity
+// change the process, not a file: they are handed on, so the check is made as the run is.
 
 #include <cstdint>
 #include <map>
@@ -78,12 +80,23 @@ class DryRunHost final : public ForwardingHost {
 
   /// Puts the ranges written to `handle` over `size` bytes read at `offset`.
   void overlay(Handle handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t size) const;
-  Handle openSink();
-  bool isSink(Handle handle) const { return handle <= kFirstSink; }
+  /// A sink for a new file beside the real target of `path`, which takes as many bytes as the host
+  /// says a new file there could (`roomBeside`) and holds `handles` of the process's file handles,
+  /// as the file the run makes there does with what it keeps open for it.
+  Refusal openSink(const std::string& path, int handles, Handle& handle);
+  /// Takes a sink's bytes up to `end`: `DiskFull` past the room a new file there had.
+  Refusal fillSink(Handle handle, std::uint64_t end);
+  bool isSink(Handle handle) const { return sinks_.contains(handle); }
 
-  static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
+  /// What a sink took: the room it had, its length, and the handle it holds besides its own.
+  struct Sink {
+    std::uint64_t room = 0;
+    std::uint64_t length = 0;
+    Handle besides = -1;
+  };
+
+  std::map<Handle, Sink> sinks_;
   std::map<Handle, Overlay> overlays_;
-  Handle nextSink_ = kFirstSink;
 };
 
 }  // namespace molven::host

@@ -109,6 +109,10 @@ class ForwardingHost : public Host {
     return target_.changeDirectory(path);
   }
   Refusal probeCreate(const std::string& path) override { return target_.probeCreate(path); }
+  Refusal roomBeside(const std::string& path, std::uint64_t& room) override {
+    return target_.roomBeside(path, room);
+  }
+  Refusal holdHandle(Handle& handle) override { return target_.holdHandle(handle); }
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override {
     return target_.lockRun(path, make, bound, handle);

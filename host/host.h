@@ -272,6 +272,13 @@ class Host {
   /// Whether a new file could be made beside the real target of `path` (a symbolic link is
   /// followed) now, without making it: the directory exists and this process may add to it.
   virtual Refusal probeCreate(const std::string& path) = 0;
+  /// The most bytes a new file beside the real target of `path` could take now, without making
+  /// it: the room the file system there leaves this process, in whole blocks, and no more than the
+  /// process's file-size limit. A file system that tells no room sets no bound.
+  virtual Refusal roomBeside(const std::string& path, std::uint64_t& room) = 0;
+  /// A handle on no file that takes one of the process's file handles, as a file that is not made
+  /// would: `NoFreeHandle` when none is left. `close` lets go of it.
+  virtual Refusal holdHandle(Handle& handle) = 0;
   /// Takes the run lock of the board whose configuration file is `path`: an exclusive flock on
   /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user
   /// that no other user may open (mode 0600), so that only that user can hold the lock. It waits up

@@ -1,7 +1,9 @@
 #include "view/door_usage.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace molven::view {
@@ -63,9 +65,32 @@ void DoorUsage::block(std::span<const HistoryRecord> records) {
   std::swap(lastRun_, thisRun_);
 }
 
+namespace {
+
+/// The hash a place of the last run is indexed under by its counter file.
+std::size_t keyHash(const std::string& counterFile) {
+  return std::hash<std::string_view>{}(counterFile);
+}
+
+/// The hash a place of the last run is indexed under by its door number.
+std::size_t keyHash(long door) { return std::hash<long>{}(door); }
+
+}  // namespace
+
+void DoorUsage::indexLastRun() {
+  byCounterFile_.reset(lastRun_.size());
+  byDoor_.reset(lastRun_.size());
+  for (std::size_t at = lastRun_.size(); at-- > 0;) {
+    const Series& series = series_[lastRun_[at]];
+    byCounterFile_.add(at, keyHash(series.counterFile));
+    byDoor_.add(at, keyHash(series.door));
+  }
+}
+
 void DoorUsage::matchSeries(std::span<const HistoryRecord> records) {
   matches_.assign(records.size(), -1);
   claimed_.assign(lastRun_.size(), 0);
+  indexLastRun();
   for (const bool byCounterFile : {true, false}) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (matches_[i] < 0) {
@@ -89,7 +114,9 @@ long DoorUsage::followedSeries(const HistoryRecord& record, bool byCounterFile,
   if (place < lastRun_.size() && follows(place)) {
     return static_cast<long>(place);
   }
-  for (std::size_t at = 0; at < lastRun_.size(); ++at) {
+  const PlaceIndex& index = byCounterFile ? byCounterFile_ : byDoor_;
+  const std::size_t hash = byCounterFile ? keyHash(record.counterFile) : keyHash(record.door);
+  for (std::size_t at = index.first(hash); at != PlaceIndex::kNone; at = index.next(at)) {
     if (follows(at)) {
       return static_cast<long>(at);
     }

@@ -23,6 +23,7 @@
 
 #include "view/history_reader.h"
 #include "view/history_record.h"
+#include "view/place_index.h"
 
 namespace molven::view {
 
@@ -78,8 +79,10 @@ class DoorUsage final : public HistoryBlockSink {
   std::size_t ringSlot(long day) const;
   /// Finds for each record the series of the last run it follows; matches_ holds them.
   void matchSeries(std::span<const HistoryRecord> records);
-  /// The series of the last run, not yet claimed, whose counter file (or else door number) is
-  /// the record's; -1 when none is.
+  /// Indexes the places of the last run by their series' counter files and door numbers.
+  void indexLastRun();
+  /// The first place of the last run, not yet claimed, whose series' counter file (or else door
+  /// number) is the record's, the record's own place tried first; -1 when none is.
   long followedSeries(const HistoryRecord& record, bool byCounterFile, std::size_t place) const;
   /// Adds one record to the series at `index`, a record of a run on `day`.
   void follow(std::size_t index, const HistoryRecord& record, long day);
@@ -99,6 +102,8 @@ class DoorUsage final : public HistoryBlockSink {
   std::vector<std::size_t> thisRun_;  ///< the series of each record of the run being read
   std::vector<long> matches_;         ///< per record of a run: its place in lastRun_, or -1
   std::vector<char> claimed_;         ///< per place in lastRun_: followed by a record already
+  PlaceIndex byCounterFile_;          ///< the places in lastRun_ by their counter files
+  PlaceIndex byDoor_;                 ///< the places in lastRun_ by their door numbers
 };
 
 }  // namespace molven::view

@@ -85,6 +85,24 @@ bool decimalNumber(const std::string& text, double& value) {
   return end == text.c_str() + text.size() && std::isfinite(value) && text[0] != '+';
 }
 
+/// `field` between single quotes for a message, each byte below 0x20 and from 0x7F up shown as
+/// \xNN, so no byte of the file can steer the terminal the message reaches.
+std::string quoted(std::string_view field) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string shown = "'";
+  for (const char character : field) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (byte < 0x20 || byte >= 0x7F) {
+      shown += "\\x";
+      shown += kDigits[byte >> 4];
+      shown += kDigits[byte & 0xF];
+    } else {
+      shown += character;
+    }
+  }
+  return shown + "'";
+}
+
 }  // namespace
 
 HistoryReader::HistoryReader(HistoryBlockSink& sink) : sink_(sink), csv_(*this) {}
@@ -115,8 +133,8 @@ void HistoryReader::addRecord(std::span<const std::string> fields, long line) {
   HistoryRecord& record = records_[used_];
   record.day = runDay(fields[kRun]);
   if (record.day < 0) {
-    throw HistoryError(
-        line, "the run '" + fields[kRun] + "' is not a date and time YYYY-MM-DDThh:mm:ss+hh:mm");
+    throw HistoryError(line, "the run " + quoted(fields[kRun]) +
+                                 " is not a date and time YYYY-MM-DDThh:mm:ss+hh:mm");
   }
   const long doors = positiveNumber(fields[kDoors]);
   record.door = positiveNumber(fields[kDoor]);
@@ -124,7 +142,7 @@ void HistoryReader::addRecord(std::span<const std::string> fields, long line) {
     throw HistoryError(line, "doors and door must be whole numbers from 1");
   }
   if (!decimalNumber(fields[kCount], record.count)) {
-    throw HistoryError(line, "the count '" + fields[kCount] + "' is not a decimal number");
+    throw HistoryError(line, "the count " + quoted(fields[kCount]) + " is not a decimal number");
   }
   if (used_ > 0 && (fields[kRun] != records_[0].run || doors != doors_)) {
     throw HistoryError(blockLine_, "the run's block ends after " + std::to_string(used_) +

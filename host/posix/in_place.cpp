@@ -4,23 +4,34 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <vector>
 
 #include "host/posix/refusal_of.h"
 
 namespace molven::host::posix {
 
+namespace {
+
+/// The process's file-size limit, or the largest number where it has none.
+std::uint64_t fileSizeLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return limit.rlim_cur;
+}
+
+}  // namespace
+
 Transfer writeAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
   // A write the file-size limit cuts short would leave the file half old, half new.
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      offset + size > limit.rlim_cur) {
-    return {0, Refusal::DiskFull};
-  }
+  if (offset + size > fileSizeLimit()) return {0, Refusal::DiskFull};
   return writeAll(size, [&](std::size_t done) {
     return ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
   });
@@ -44,6 +55,16 @@ Refusal zeroRange(int fd, std::uint64_t offset, std::uint64_t length) {
     done += piece;
   }
   return Refusal::None;
+}
+
+std::uint64_t roomIn(int fd) {
+  struct statvfs room {};
+  if (::fstatvfs(fd, &room) != 0) return fileSizeLimit();
+  const std::uint64_t block = room.f_frsize != 0 ? room.f_frsize : room.f_bsize;
+  // Root may take the blocks a file system keeps back from other users.
+  const std::uint64_t blocks = ::geteuid() == 0 ? room.f_bfree : room.f_bavail;
+  const std::uint64_t free = blocks * block;
+  return std::min(free, fileSizeLimit());
 }
 
 }  // namespace molven::host::posix

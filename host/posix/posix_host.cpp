@@ -294,6 +294,20 @@ class PosixHost final : public Host {
     return Refusal::None;
   }
 
+  Refusal roomBeside(const std::string& path, std::uint64_t& room) override {
+    RealTarget target;
+    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
+      return refusal;
+    }
+    room = posix::roomIn(target.directory->get());
+    return Refusal::None;
+  }
+
+  Refusal holdHandle(Handle& handle) override {
+    handle = ::open("/", O_PATH | O_CLOEXEC);
+    return handle >= 0 ? Refusal::None : refusalOf(errno);
+  }
+
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override {
     const Refusal refusal = posix::lockRun(path, make, bound, handle);

@@ -131,4 +131,7 @@ std::string withoutAddress(std::string out);
 /// Today's local date as "MM-DD-YYYY".
 std::string localDateText();
 
+/// Writes the file `path` (absolute) until the file system it is on has no block left.
+void fillFileSystem(const std::string& path);
+
 }  // namespace molven::e2e

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <memory>
 
 #include "e2e/board.h"
 #include "e2e/fault_injection.h"
@@ -155,6 +159,38 @@ TEST(Bulletins, ConsoleEchoZones) {
   const std::string echo = result.out.substr(result.out.find("Reed Tiles"));
   EXPECT_EQ(echo, crlf({"Reed Tiles" + sp(4) + " 42 ", "Fourteen bytes" + sp(14) + " 1 "}));
   EXPECT_EQ(echo.find(" 42"), 14u) << "sign position at column 14";
+}
+
+// A plain bulletin with a second name is written in place, so that both names keep showing it. On
+// a disk with no room for the new bulletin, which is longer than a page, the run ends with
+// "Disk full" before a byte of it is written: both names keep the old bulletin whole.
+TEST(Bulletins, AHardLinkedBulletinOnAFullDiskKeepsItsOldBytes) {
+  Board board;
+  const std::string disk = board.path("disk");
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (it needs root)";
+  }
+  const std::unique_ptr<const char, void (*)(const char*)> mounted(
+      disk.c_str(), [](const char* at) { ::umount2(at, MNT_DETACH); });
+  std::vector<std::string> names;
+  std::vector<int> ones;
+  for (int door = 1; door <= 100; ++door) {  // some 45 bytes a row: the bulletin is over a page
+    names.push_back("Door " + std::to_string(door));
+    ones.push_back(1);
+  }
+  fill(board, names, ones);
+  for (const std::string& file : board.files()) {
+    board.write("disk/" + file, board.read(file));
+    std::filesystem::remove(board.path(file));
+  }
+  board.write("disk/doors.txt", "old plain\r\n");
+  std::filesystem::create_hard_link(disk + "/doors.txt", disk + "/doors.lnk");
+  fillFileSystem(disk + "/filler");
+  const RunResult run = board.run({.args = {"-C", "disk"}});
+  EXPECT_EQ(run.status, 61) << run.out;
+  EXPECT_EQ(board.read("disk/doors.txt"), "old plain\r\n");
+  EXPECT_EQ(board.read("disk/doors.lnk"), "old plain\r\n");
 }
 
 }  // namespace

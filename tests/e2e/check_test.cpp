@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -402,28 +403,63 @@ uid_t unknownUid() {
   return uid;
 }
 
-// Every cause the check can name, each on a board that makes it: the check, run by the board's
-// owner (or by root, where the cause is in taking the owner's identity), ends with the run's
-// failure and says why in the line it must, and changes nothing. Where the run would not trust
-// molven.cfg, that one line says why, and no other line says it again.
-TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
-  if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
-  const BoardUsers& users = boardUsers();
-  const RealUser& owner = users.owner;
-  struct Case {
-    const char* cause;
-    std::map<std::string, std::string> files;
-    int status;
-    /// The line that names the cause: "{board}" stands for the board's directory, "{top}" for
-    /// the scratch directory that holds it, "{user}" for the board's owner.
-    std::string line;
-    std::function<void(const Board&)> arrange = {};  ///< after the board is the owner's
-    std::string where = {};  ///< the board's directory in the scratch directory
-    /// The check is started by root (through `wrapper`) rather than by the board's owner.
-    bool byRoot = false;
-    std::vector<std::string> wrapper = {};
-    std::vector<std::string> options = {};  ///< after --check
-  };
+// A cause the check names, on a board that makes it; "{board}" in its line stands for the board's
+// directory, "{top}" for the scratch directory that holds it, "{user}" for the board's owner and
+// "{nobody}" for a user id no entry of the user database has.
+struct CauseCase {
+  const char* cause;
+  std::map<std::string, std::string> files;
+  int status;        ///< what the check and then a run on the same board end with
+  std::string line;  ///< the line of the check that names the cause
+  /// What the case does to the board once it is the owner's, given the board's users.
+  std::function<void(const Board&, const BoardUsers&)> arrange = {};
+  std::string where = {};  ///< the board's directory in the scratch directory
+  /// The check and the run are started by root (through `wrapper`) rather than by the board's
+  /// owner.
+  bool byRoot = false;
+  std::vector<std::string> wrapper = {};
+  std::vector<std::string> options = {};  ///< after --check, and for the run
+  /// Why no board of a test makes the row, where none does: the case is then skipped.
+  std::string skipped = {};
+};
+
+// A lease the set-up of a case holds on a board file for the test, as another program may; let
+// go after the run.
+int caseLease = -1;
+
+// A case as a failing test names it: by its cause.
+void PrintTo(const CauseCase& c, std::ostream* out) { *out << c.cause; }
+
+// The test's name of a case: its cause in upper camel case, "a door name over 27 bytes" as
+// "ADoorNameOver27Bytes".
+std::string caseName(const ::testing::TestParamInfo<CauseCase>& info) {
+  std::string name;
+  bool wordStarts = true;
+  for (const char c : std::string(info.param.cause)) {
+    if (c == '\'') continue;
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+      wordStarts = true;
+      continue;
+    }
+    name += wordStarts ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    wordStarts = false;
+  }
+  return name;
+}
+
+// Sets the owner, group and mode of `path` on `b`.
+void own(const Board& b, const std::string& path, uid_t uid, gid_t gid, unsigned bits) {
+  ASSERT_EQ(::lchown(b.path(path).c_str(), uid, gid), 0) << path;
+  b.setMode(path, bits);
+}
+
+// The journal's first name beside door 1's counter file.
+const std::string kLongJournal = "counters/.one.cnt.molven-journal";
+
+// Every row of the failure-cause table that a run can end with, each on a board that makes it, and
+// the rows no board here makes, each with the reason.
+std::vector<CauseCase> causeCases() {
+  using Arrange = std::function<void(const Board&, const BoardUsers&)>;
   const auto cfg = [](std::string count, std::vector<std::string> doors,
                       std::string head = "Main Board\r\ndoors.avt\r\ndoors.txt\r\n") {
     std::string text = head + count + "\r\n";
@@ -438,11 +474,11 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
   };
   auto without = twoDoors();
   without.erase("counters/two.cnt");
-  const auto mode = [](std::string path, unsigned bits) {
-    return [=](const Board& b) { b.setMode(path, bits); };
+  const auto mode = [](std::string path, unsigned bits) -> Arrange {
+    return [=](const Board& b, const BoardUsers&) { b.setMode(path, bits); };
   };
-  const auto rootsOwn = [](std::string path) {
-    return [=](const Board& b) { ::lchown(b.path(path).c_str(), 0, 0); };
+  const auto rootsOwn = [](std::string path) -> Arrange {
+    return [=](const Board& b, const BoardUsers&) { ::lchown(b.path(path).c_str(), 0, 0); };
   };
   const std::string name28(28, 'n');
   const auto under = [](const std::string& where, const std::map<std::string, std::string>& f) {
@@ -450,32 +486,43 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
     for (const auto& [path, bytes] : f) placed[where + "/" + path] = bytes;
     return placed;
   };
-  const auto own = [](std::string path, uid_t uid, gid_t gid, unsigned bits) {
-    return [=](const Board& b) {
-      ASSERT_EQ(::lchown(b.path(path).c_str(), uid, gid), 0) << path;
-      b.setMode(path, bits);
-    };
-  };
-  const auto special = [&owner](std::string path, bool socket) {
-    return [=, &owner](const Board& b) {
+  const auto special = [](std::string path, bool socket) -> Arrange {
+    return [=](const Board& b, const BoardUsers& users) {
       fs::remove(b.path(path));
-      makeSpecial(b.path(path), socket, owner);
+      makeSpecial(b.path(path), socket, users.owner);
     };
   };
   // The board in srv/bbs of a scratch directory of root's, whose srv `arrange` makes as it must.
-  const auto inRoots = [&own](std::function<void(const Board&)> arrange) {
-    return [=](const Board& b) {
-      own("", 0, 0, 0755)(b);
-      arrange(b);
+  const auto inRoots = [](Arrange arrange) -> Arrange {
+    return [=](const Board& b, const BoardUsers& users) {
+      own(b, "", 0, 0, 0755);
+      arrange(b, users);
     };
   };
   std::string uses;
   for (int n = 0; n < 2000; ++n) uses += "1\r\n";
   auto longOne = twoDoors();  // door 1's counter is over a page: its rewrite needs a journal
   longOne["counters/one.cnt"] = uses;
-  const std::string journal = "counters/.one.cnt.molven-journal";
-  const uid_t nobody = unknownUid();
-  const std::vector<Case> cases = {
+  const auto withCounter = [](std::string bytes) {
+    auto files = twoDoors();
+    files["counters/two.cnt"] = std::move(bytes);
+    return files;
+  };
+  // A row that no board of this test makes.
+  const auto unmade = [](const char* cause, int status, const std::string& why) {
+    CauseCase row{cause, {}, status, ""};
+    row.skipped = "no board here makes failure " + std::to_string(status) + ": " + why;
+    return row;
+  };
+  std::vector<std::string> manyDoors;  // one door past the 255 a board's bulletin lists
+  std::map<std::string, std::string> manyCounters;
+  for (int door = 1; door <= 256; ++door) {
+    const std::string counter = "counters/" + std::to_string(door) + ".cnt";
+    manyDoors.push_back("Door " + std::to_string(door) + "," + counter);
+    manyCounters[counter] = "";
+  }
+  manyCounters["molven.cfg"] = cfg("256", manyDoors);
+  return {
       {"a door name over 27 bytes", board(cfg("2", {two[0], name28 + ",counters/two.cnt"})), 5,
        "Why: Door 2's name \"" + name28 +
            "\" is 28 bytes; the most is 27, so that its row keeps "
@@ -568,12 +615,12 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
       {"a counter file on a read-only mount", board(cfg("2", {two[0], "Door Two,ro/two.cnt"})), 70,
        "Why: {board}/ro/two.cnt is on a file system mounted read-only, so it cannot be rewritten. "
        "Mount it read-write (with systemd, add a ReadWritePaths= line for it to the service).",
-       [&owner](const Board& b) {
+       [](const Board& b, const BoardUsers& users) {
          const std::string ro = b.path("ro");
          fs::create_directories(ro);
          ASSERT_EQ(::mount("tmpfs", ro.c_str(), "tmpfs", 0, "size=64k"), 0) << "needs root";
          b.write("ro/two.cnt", "1\r\n");
-         giveTo(ro, owner);
+         giveTo(ro, users.owner);
          ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
        }},
       {"a board directory its group may write", twoDoors(), 75,
@@ -609,21 +656,27 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "Why: {top}/srv (owner root, group molven-doors, mode 2775) may be written by its group, so "
        "another user could change molven.cfg; molven trusts molven.cfg only when its owner (or "
        "root) alone may change it and every directory on its way from /. Fix: chmod g-w {top}/srv",
-       inRoots(own("srv", 0, users.doorsGroup, 02775)), "srv/bbs"},
+       inRoots([](const Board& b, const BoardUsers& users) {
+         own(b, "srv", 0, users.doorsGroup, 02775);
+       }),
+       "srv/bbs"},
       {"a directory above the board of a door user's", under("srv/bbs", twoDoors()), 75,
        "Why: {top}/srv (owner molven-door1, group molven-door1, mode 0755), on the way to "
        "molven.cfg, belongs to molven-door1, who could put another directory in place of "
        "{board}: molven never steps from one user's directory into another user's file, "
        "directory or link (root's may lead anywhere). Fix: chown root {top}/srv, or move the "
        "board out of it",
-       inRoots(own("srv", users.door1.uid, users.door1.gid, 0755)), "srv/bbs"},
+       inRoots([](const Board& b, const BoardUsers& users) {
+         own(b, "srv", users.door1.uid, users.door1.gid, 0755);
+       }),
+       "srv/bbs"},
       {"a board directory a door user made in a sticky directory", under("srv/bbs", twoDoors()), 75,
        "Why: {board} (owner molven-door1, group molven-door1, mode 0755) belongs to molven-door1, "
        "neither root nor {user}, the user the run runs as, so that user could change molven.cfg. "
        "Fix, once you have checked what it holds: chown {user} {board}, or move the board to "
        "directories of {user}'s and root's alone",
-       inRoots([&](const Board& b) {
-         own("srv", 0, 0, 01777)(b);
+       inRoots([](const Board& b, const BoardUsers& users) {
+         own(b, "srv", 0, 0, 01777);
          giveTo(b.path("srv/bbs"), users.door1);
        }),
        "srv/bbs"},
@@ -639,17 +692,18 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "molven-doors, mode 2775), which may be written by its group; molven judges molven.cfg "
        "where its real file is. Fix: chmod g-w {board}/counters, or put the file itself in place "
        "of the link",
-       [&](const Board& b) {
+       [](const Board& b, const BoardUsers& users) {
+         const RealUser& owner = users.owner;
          fs::create_symlink("counters/board.cfg", b.path("molven.cfg"));
          ASSERT_EQ(::lchown(b.path("molven.cfg").c_str(), owner.uid, owner.gid), 0);
-         own("counters", owner.uid, users.doorsGroup, 02775)(b);
+         own(b, "counters", owner.uid, users.doorsGroup, 02775);
        }},
       {"a board owner with no user entry", twoDoors(), 75,
-       "Why: The board's owner, user " + std::to_string(nobody) +
-           ", who owns {board}, has no entry in the user database, so a run started by root "
-           "cannot take its identity. Fix: make that user (useradd -u " +
-           std::to_string(nobody) + " NAME), or give the board to its user: chown -R NAME {board}",
-       [nobody](const Board& b) {
+       "Why: The board's owner, user {nobody}, who owns {board}, has no entry in the user "
+       "database, so a run started by root cannot take its identity. Fix: make that user (useradd "
+       "-u {nobody} NAME), or give the board to its user: chown -R NAME {board}",
+       [](const Board& b, const BoardUsers&) {
+         const uid_t nobody = unknownUid();
          giveTo(b.path(), RealUser{"", nobody, nobody, {}});
        },
        "", true},
@@ -700,19 +754,19 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "journal beside it, and {board}/counters (owner root, group root, mode 0755) takes no new "
        "file from {user}, the user the run runs as. Fix: chown {user} {board}/counters, or chmod "
        "u+w {board}/counters when it is already theirs",
-       own("counters", 0, 0, 0755)},
+       [](const Board& b, const BoardUsers&) { own(b, "counters", 0, 0, 0755); }},
       {"every journal name of a long counter taken by a door user", longOne, 75,
        "Why: Door 1's counter file {board}/counters/one.cnt needs a journal beside it to be "
        "rewritten (as every counter file over 4 KiB does), and all 8 names of its journal hold "
        "files molven did not make (owned by molven-door1, named above). Remove them as the board's "
        "owner or root: rm -r {board}/" +
-           journal + "*",
-       [&](const Board& b) {
-         own("counters", owner.uid, users.doorsGroup, 03775)(b);
+           kLongJournal + "*",
+       [](const Board& b, const BoardUsers& users) {
+         own(b, "counters", users.owner.uid, users.doorsGroup, 03775);
          for (int n = 0; n < 8; ++n) {
-           const std::string name = journal + (n == 0 ? "" : "-" + std::to_string(n));
+           const std::string name = kLongJournal + (n == 0 ? "" : "-" + std::to_string(n));
            b.write(name, "");
-           own(name, users.door1.uid, users.door1.gid, 0644)(b);
+           own(b, name, users.door1.uid, users.door1.gid, 0644);
          }
        }},
       {"a missing directory", board(cfg("2", {two[0], "Door Two,none/two.cnt"})), 76,
@@ -721,6 +775,113 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
       {"a failure with no cause of its own", twoDoors("doors.avt", "a+b.txt"), 64,
        "Why: A path that breaks the name rules of molven.cfg: a character such as + or ;, or a "
        "name part too long. Rename the file and its line."},
+      {"a counter field over 32766 bytes", withCounter(std::string(40000, '1') + "\r\n"), 5,
+       "Why: A value outside what an operation takes: a field of molven.cfg or of a counter file "
+       "over 32,766 bytes, or a door name over 27 bytes, which a bulletin row cannot take."},
+      {"a counter line too large for a count", withCounter("1e39\r\n"), 6,
+       "Why: A number too large: one in a counter file too large for a count, a door count "
+       "outside -32768 to 32767, or a sum beyond the range of a count."},
+      {"a door past 255", manyCounters, 52,
+       "Why: An empty path: the door count (line 4) is above the doors listed, or a bulletin's "
+       "line is empty; or a door past 255."},
+      {"one counter file for two doors", board(cfg("2", {two[0], "Door Two,counters/one.cnt"})), 55,
+       "Why: Two of the run's files are one file: one counter file for two doors, a counter file "
+       "or a bulletin that is molven.cfg or a counter file, or both bulletins naming one file. "
+       "Give each its own file."},
+      {"a counter whose last line is only spaces", withCounter("1\r\n   "), 62,
+       "Why: molven.cfg ends in the middle of its fields: fewer than four fields, a door name "
+       "with no path (often from lines with LF alone, as a Unix editor writes them), or an empty "
+       "or blank last line; or a counter file whose last line is only spaces, with no line end."},
+      {"a device name as the AVATAR bulletin", twoDoors("COM1:"), 68,
+       "Why: A drive letter, or a device that does not exist here (COM1:, LPT1:, PIPE:), a FIFO "
+       "that nothing reads named as a bulletin, or a socket named as a counter file. Name a file "
+       "instead."},
+      {"a molven.cfg linked into a directory whose name begins the board's",
+       under("srv/bb", {{"board.cfg", twoDoors()["molven.cfg"]}}), 75,
+       "Why: molven.cfg is a link, and its real file lies in {top}/srv/bb (owner {user}, group "
+       "molven-doors, mode 2775), which may be written by its group; molven judges molven.cfg "
+       "where its real file is. Fix: chmod g-w {top}/srv/bb, or put the file itself in place of "
+       "the link",
+       [](const Board& b, const BoardUsers& users) {
+         fs::create_directories(b.path("srv/bbs/counters"));
+         for (const auto& [path, bytes] : twoDoors()) {
+           if (path != "molven.cfg") b.write("srv/bbs/" + path, bytes);
+         }
+         fs::create_symlink("../bb/board.cfg", b.path("srv/bbs/molven.cfg"));
+         giveTo(b.path("srv"), users.owner);
+         own(b, "srv/bb", users.owner.uid, users.doorsGroup, 02775);
+       },
+       "srv/bbs"},
+      // The first cause that finds is the one named: the file, not the journal's directory.
+      {"a long counter of root's in a directory of root's", longOne, 75,
+       "Why: {board}/counters/one.cnt (owner root, group root, mode 0644) may not be written by "
+       "{user}, the user the run runs as, and a run rewrites it. Fix: chown {user} "
+       "{board}/counters/one.cnt (doors that append through a group keep it with chmod g+w)",
+       [](const Board& b, const BoardUsers&) {
+         own(b, "counters/one.cnt", 0, 0, 0644);
+         own(b, "counters", 0, 0, 0755);
+       }},
+      unmade("reading past a program's built-in data", 4, "molven has no built-in data"),
+      unmade("no memory for a buffer or the door table", 7,
+             "a limit that leaves too little memory for the door table also stops the program's "
+             "start, at a size of each build's own (the sanitized build reserves terabytes of "
+             "address space)"),
+      unmade("no memory for a text", 14, "as no memory for the door table"),
+      unmade("an MS-DOS device timeout", 24, "a run on Linux never raises it"),
+      unmade("an MS-DOS device fault", 25, "a run on Linux never raises it"),
+      unmade("an MS-DOS printer out of paper", 27, "a run on Linux never raises it"),
+      unmade("an input/output error of the disk", 57,
+             "a disk of the test's own does not fail: the crash sweep (CrashSweep.*) makes the "
+             "system calls fail instead"),
+      unmade("an earlier run holding the run lock", 70,
+             "the check and then the run would each wait out the ten-second bound; "
+             "LiveBoard.ASecondRunWaits* holds a run's side"),
+      unmade("an MS-DOS disk not ready", 71, "a run on Linux never raises it"),
+      {"a counter file under another program's lease", twoDoors(), 70,
+       "Why: A file is held or cannot be written: an earlier run of the board still held it "
+       "after 10 seconds (its run lock, .molven.cfg.molven-lock), a file is locked or busy, or "
+       "the file is on a read-only file system. Let the other run end, or find what holds the "
+       "file (fuser FILE).",
+       [](const Board& b, const BoardUsers&) {
+         ::signal(SIGIO, SIG_IGN);  // the kernel tells the holder of a broken lease with SIGIO
+         caseLease = ::open(b.path("counters/two.cnt").c_str(), O_RDONLY | O_CLOEXEC);
+         ASSERT_EQ(::fcntl(caseLease, F_SETLEASE, F_RDLCK), 0);
+       }},
+      {"a board on a disk with no room for a bulletin",
+       {},
+       61,
+       "Why: No room, or past the file-size limit, for a rewritten file or a bulletin. Free space "
+       "there (df shows it).",
+       [](const Board& b, const BoardUsers& users) {
+         const std::string disk = b.path("disk");
+         fs::create_directories(disk);
+         ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k"), 0) << "needs root";
+         for (const auto& [path, bytes] : twoDoors()) b.write("disk/" + path, bytes);
+         giveTo(disk, users.owner);
+         fillFileSystem(disk + "/filler");
+       },
+       "disk"},
+      {"a current directory that was removed",
+       twoDoors(),
+       76,
+       "Why: A directory of a path does not exist, or the current directory was removed. Make it "
+       "with mkdir -p.",
+       {},
+       "",
+       false,
+       {"sh", "-c", "gone=$(mktemp -d) && cd \"$gone\" && rmdir \"$gone\" && exec \"$0\" \"$@\""}},
+      // The run's lock and molven.cfg take the handles left, and a bulletin's replacement finds
+      // none.
+      {"no file handle left for a bulletin",
+       twoDoors(),
+       67,
+       "Why: No file handle left (the limit ulimit -n shows), or the directory takes no new entry. "
+       "Raise the limit, or make room in the directory.",
+       {},
+       "",
+       false,
+       {"sh", "-c", "exec 3<&-; ulimit -n 8 && exec \"$0\" \"$@\""}},
+      unmade("an MS-DOS disk media error", 72, "a run on Linux never raises it"),
       {"a UTF-8 door name",
        board(cfg("2", {two[0],
                        "Mudflat Tr\xC3\xA4"
@@ -745,30 +906,51 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "Note: The door count \"3\" (line 4 of molven.cfg) differs from the 2 doors listed after "
        "it; a run handles as many doors as the count says. Set line 4 to 2."},
   };
-  for (const Case& c : cases) {
-    Board checked;
-    writeAll(checked, c.files);
-    giveTo(checked.path(), owner);
-    if (c.arrange) c.arrange(checked);
-    const std::string line = filledIn(
-        c.line,
-        {{"{board}", checked.path(c.where)}, {"{top}", checked.path()}, {"{user}", owner.name}});
-    RunOptions options{.wrapper = c.wrapper, .args = {"--check"}, .directory = c.where};
-    options.args.insert(options.args.end(), c.options.begin(), c.options.end());
-    if (!c.byRoot) options.user = owner;
-    const RunResult check = checkUntouched(checked, checked.snapshot(), options, c.cause);
-    EXPECT_EQ(check.status, c.status) << c.cause << ": " << check.out;
-    EXPECT_NE(check.out.find("\n" + line + "\n"), std::string::npos)
-        << c.cause << ": the check says\n"
-        << check.out << "and not\n"
-        << line;
-    EXPECT_EQ(check.out.find("It does not trust"), std::string::npos) << c.cause << ": said twice";
-    ::umount2(checked.path("ro").c_str(), MNT_DETACH);
-    for (const char* opened : {"", "counters"}) {
-      if (checked.exists(opened)) checked.setMode(opened, 0755);
-    }
+}
+
+// Each cause the check can name, on a board that makes it: the check, run by the board's owner
+// (or by root, where the cause is in taking the owner's identity), ends with the failure a run
+// ends with, says why in the line it must and changes nothing; then molven itself, run on the same
+// board, ends with that failure. Where the run would not trust molven.cfg, that one line says why,
+// and no other line says it again.
+class CheckCause : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(CheckCause, NamesTheCauseAndTheFixOfEachFailure) {
+  const CauseCase& c = GetParam();
+  if (!c.skipped.empty()) GTEST_SKIP() << c.skipped;
+  if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
+  const BoardUsers& users = boardUsers();
+  const RealUser& owner = users.owner;
+  Board board;
+  writeAll(board, c.files);
+  giveTo(board.path(), owner);
+  if (c.arrange) c.arrange(board, users);
+  if (HasFatalFailure()) return;
+  const std::string line = filledIn(c.line, {{"{board}", board.path(c.where)},
+                                             {"{top}", board.path()},
+                                             {"{user}", owner.name},
+                                             {"{nobody}", std::to_string(unknownUid())}});
+  RunOptions run{.wrapper = c.wrapper, .args = c.options, .directory = c.where};
+  if (!c.byRoot) run.user = owner;
+  RunOptions checking = run;
+  checking.args.insert(checking.args.begin(), "--check");
+  const RunResult check = checkUntouched(board, board.snapshot(), checking, c.cause);
+  EXPECT_EQ(check.status, c.status) << check.out;
+  EXPECT_NE(check.out.find("\n" + line + "\n"), std::string::npos) << "the check says\n"
+                                                                   << check.out << "and not\n"
+                                                                   << line;
+  EXPECT_EQ(check.out.find("It does not trust"), std::string::npos) << "said twice";
+  const RunResult ran = board.run(run);
+  EXPECT_EQ(ran.status, check.status) << "the run itself: " << ran.out << ran.err;
+  if (caseLease >= 0) ::close(caseLease);
+  caseLease = -1;
+  for (const char* mounted : {"ro", "disk"}) ::umount2(board.path(mounted).c_str(), MNT_DETACH);
+  for (const char* opened : {"", "counters"}) {
+    if (board.exists(opened)) board.setMode(opened, 0755);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Check, CheckCause, ::testing::ValuesIn(causeCases()), caseName);
 
 }  // namespace
 }  // namespace molven::e2e

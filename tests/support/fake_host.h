@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,6 +72,8 @@ class FakeHost : public host::Host {
   std::function<host::Refusal(Operation operation, const std::string& path)> fault;
   /// With a write refused with DiskFull, how many bytes it still stores.
   std::size_t bytesStoredOnRefusal = 0;
+  /// What `roomBeside` tells: the most bytes a new file could take.
+  std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
   /// What `holdExclusive` and `lockExclusive` give when no fault says otherwise.
   host::Refusal holdResult = host::Refusal::None;
   host::Refusal lockResult = host::Refusal::None;
@@ -318,6 +321,11 @@ class FakeHost : public host::Host {
   host::Refusal probeCreate(const std::string& path) override {
     return check(Operation::ProbeCreate, path);
   }
+  host::Refusal roomBeside(const std::string&, std::uint64_t& bytes) override {
+    bytes = room;
+    return host::Refusal::None;
+  }
+  host::Refusal holdHandle(host::Handle& handle) override { return openHandle("", false, handle); }
   /// The run lock is a handle of its own, on no file.
   host::Refusal lockRun(const std::string& path, bool, std::chrono::milliseconds,
                         host::Handle& handle) override {

@@ -123,6 +123,12 @@ TEST(HistoryReader, NamesTheLineOfAMalformedRecordOrAnInnerTornBlock) {
       {"count in hex", record(kRun1 + ",1,1,A,A,0x1A"),
        "line 2: the count '0x1A' is not a decimal number"},
       {"count empty", record(kRun1 + ",1,1,A,A,"), "line 2: the count '' is not a decimal number"},
+      // A field's control bytes and those from 0x7F up reach no terminal as they are.
+      {"count with terminal controls", record(kRun1 + ",1,1,A,A,\"1\x1b]2;x\x07\x7f\x9b\xc3\"\"\""),
+       "line 2: the count '1\\x1B]2;x\\x07\\x7F\\x9B\\xC3\"' is not a decimal number"},
+      {"run with terminal controls", record("2026-12-24T03:00:00\x1b[2J\t,1,1,A,A,1"),
+       "line 2: the run '2026-12-24T03:00:00\\x1B[2J\\x09' is not a date and time "
+       "YYYY-MM-DDThh:mm:ss+hh:mm"},
       // A quoted CR LF counts as a line: the record after it starts on line 4.
       {"line count through a quoted line end",
        header + block(kRun1, {{1, "A\r\nB", "A", "1"}}) + kRun1 + ",1,1,A,A,x\r\n",
