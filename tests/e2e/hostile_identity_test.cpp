@@ -168,6 +168,15 @@ std::vector<Attack> attacks() {
        75,
        {},
        "molven.cfg is a link, and its real file lies in"},
+      {"AConfigurationAnyoneMayWriteOnRootsBoardStickyOrNot",
+       [](const Board& b) {
+         own(b, "srv/bbs", 0, 0, 0755);
+         own(b, "srv/bbs/molven.cfg", 0, 0, 01666);
+       },
+       asRoot,
+       75,
+       {},
+       "mode 1666) may be written by its group and others"},
       // Started by root, the run takes the owner's identity as the user database has it.
       {"AnOwnerWithNoUserEntryInARootGroupDirectory",
        [](const Board& b) {
@@ -181,6 +190,15 @@ std::vector<Attack> attacks() {
        75,
        {},
        "has no entry in the user database"},
+      // What root walked to before it took the owner's identity, the owner walks to anew.
+      {"ABoardUnderADirectoryOnlyRootMayEnterStartedByRootWithC",
+       [](const Board& b) { own(b, "srv", 0, 0, 0700); },
+       [] {
+         return RunOptions{.args = {"-C", kBoard}};
+       },
+       75,
+       {},
+       "mode 0700) may not be entered by molven-bbs, the user the run runs as"},
       {"AUsersConfigurationInRootsDirectoryRunsAsThatUser",
        [](const Board& b) {
          own(b, "srv/bbs", 0, 0, 0755);
@@ -278,7 +296,7 @@ TEST_P(HostileIdentity, EndsAsTheRowSaysAndChangesNoOtherFile) {
   const auto before = board.snapshot();
 
   RunOptions check = attack.options();
-  check.args = {"--check"};
+  check.args.insert(check.args.begin(), "--check");
   const RunResult checked = board.run(check);
   EXPECT_EQ(checked.status, attack.status) << checked.out << checked.err;
   EXPECT_NE(checked.out.find(attack.reason), std::string::npos) << checked.out;
