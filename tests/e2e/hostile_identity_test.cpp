@@ -190,6 +190,25 @@ std::vector<Attack> attacks() {
        75,
        {},
        "has no entry in the user database"},
+      // A file that anyone could have put where root's link leads is no board of its owner's.
+      {"ARootLinkToAConfigurationAnyoneCouldHavePutInAStickyDirectory",
+       [](const Board& b) {
+         const RealUser& outsider = boardUsers().outsider;
+         own(b, "srv/bbs", 0, 0, 0755);
+         b.write("drop/a.cnt", crlf({"1"}));
+         b.write("drop/board.cfg",
+                 crlf({"Outsider Board", b.path("drop/doors.avt"), b.path("drop/doors.txt"), "1",
+                       "Door," + b.path("drop/a.cnt")}));
+         own(b, "drop", 0, 0, 01777);
+         own(b, "drop/a.cnt", outsider.uid, outsider.gid, 0644);
+         own(b, "drop/board.cfg", outsider.uid, outsider.gid, 0644);
+         fs::remove(b.path("srv/bbs/molven.cfg"));
+         fs::create_symlink(b.path("drop/board.cfg"), b.path("srv/bbs/molven.cfg"));
+       },
+       asRoot,
+       75,
+       {},
+       "belongs to molven-outsider"},
       // What root walked to before it took the owner's identity, the owner walks to anew.
       {"ABoardUnderADirectoryOnlyRootMayEnterStartedByRootWithC",
        [](const Board& b) { own(b, "srv", 0, 0, 0700); },
