@@ -13,7 +13,6 @@ namespace molven::host {
 /// /etc/passwd and /etc/group are: its name and primary group from its first line of `passwd`,
 /// and every group of `group` whose comma-separated member list names it exactly. False when
 /// `passwd` has no entry for it, its primary group is no number, or a file cannot be read.
-bool lookUpUserIn(const std::string& passwd, const std::string& group, uid_t uid,
-                  UserEntry& user);
+bool lookUpUserIn(const std::string& passwd, const std::string& group, uid_t uid, UserEntry& user);
 
 }  // namespace molven::host

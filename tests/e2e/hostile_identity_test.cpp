@@ -208,7 +208,7 @@ std::vector<Attack> attacks() {
        asRoot,
        75,
        {},
-       "belongs to molven-outsider"},
+       "belongs to molven-outsider, not to root, the user the run runs as"},
       // What root walked to before it took the owner's identity, the owner walks to anew.
       {"ABoardUnderADirectoryOnlyRootMayEnterStartedByRootWithC",
        [](const Board& b) { own(b, "srv", 0, 0, 0700); },
