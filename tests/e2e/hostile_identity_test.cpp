@@ -491,3 +491,41 @@ TEST(HostileIdentityRace, RootNeverObeysAConfigurationAnOutsiderPutsInItsStickyB
 
 }  // namespace
 }  // namespace molven::e2e
+
+namespace molven::e2e {
+namespace {
+
+/// Root runs molven-bob's board, whose door A counts in a directory and file of group
+/// molven-bobbys alone, whose one member is molven-bobby. molven-bob is no member of it, however
+/// alike the names begin: the run may not reach door A's counter file (75) and leaves every file
+/// as it was, and --check says the same.
+TEST(HostileIdentityGroups, AUserGainsNoGroupWhoseOnlyMemberHasALongerName) {
+  if (!canMakeUsers()) GTEST_SKIP() << "needs root to run as the board's users";
+  const NearNamedUsers& users = nearNamedUsers();
+  const RealUser& bob = users.bob;
+  Board board;
+  board.write("shared/a.cnt", crlf({"3", "1"}));
+  own(board, "shared", 0, users.bobbysGroup, 0770);
+  own(board, "shared/a.cnt", 0, users.bobbysGroup, 0660);
+  board.write("srv/bbs/molven.cfg", configuration(board.path("shared/a.cnt")));
+  board.write("srv/bbs/counters/b.cnt", crlf({"7"}));
+  board.write("srv/bbs/pub/doors.txt", "old plain");
+  for (const char* path : {"srv/bbs", "srv/bbs/counters", "srv/bbs/pub"}) {
+    own(board, path, bob.uid, bob.gid, 0755);
+  }
+  for (const char* path :
+       {"srv/bbs/molven.cfg", "srv/bbs/counters/b.cnt", "srv/bbs/pub/doors.txt"}) {
+    own(board, path, bob.uid, bob.gid, 0644);
+  }
+  const auto before = board.snapshot();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--check"}, {}}) {
+    RunOptions options = asRoot();
+    options.args = args;
+    const RunResult result = board.run(options);
+    EXPECT_EQ(result.status, 75) << result.out;
+    EXPECT_EQ(board.snapshot(), before) << "door A's counter file keeps its bytes";
+  }
+}
+
+}  // namespace
+}  // namespace molven::e2e
