@@ -242,11 +242,14 @@ Found configurationOfAnotherOwner(const Inspection& in) {
   const host::Distrust* distrust = distrustOf(in, Reason::OwnedByAnother);
   if (!distrust) return std::nullopt;
   const host::PathFacts facts = in.host.lookAt(distrust->path);
+  const bool root = distrust->runAs == 0;  // a run by root that took no owner's identity
   return withFacts(distrust->path, facts) + " belongs to " + shownSystemText(facts.owner) +
-         ", neither root nor " + runsAs(in) + ", so that user could change molven.cfg. Fix, once " +
-         "you have checked what it holds: chown " + shownSystemText(in.user) + " " +
-         inCommand(distrust->path) + ", or move the board to directories of " +
-         shownSystemText(in.user) + "'s and root's alone";
+         (root ? ", not to " : ", neither root nor ") + runsAs(in) +
+         ", so that user could change molven.cfg. Fix, once you have checked what it holds: "
+         "chown " +
+         shownSystemText(in.user) + " " + inCommand(distrust->path) +
+         ", or move the board to directories of " +
+         (root ? std::string("root's") : shownSystemText(in.user) + "'s and root's") + " alone";
 }
 
 // The way to molven.cfg steps from one user's directory or link into another user's entry.

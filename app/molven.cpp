@@ -18,7 +18,6 @@ namespace molven {
 void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors) {
   constexpr std::int16_t kChannel = ChannelPlan::kConfiguration;
   ChannelTable& channels = run.channels;
-  channels.openChannel(kConfigurationFile, kChannel, -1, OpenMode::Input);
   configuration.boardName = readTextField(channels, kChannel);
   configuration.avatarBulletinPath = readTextField(channels, kChannel);
   configuration.plainBulletinPath = readTextField(channels, kChannel);
@@ -40,14 +39,14 @@ void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors)
 }
 
 void runMolven(Run& run, Configuration& configuration, DoorTable& doors, HistoryUse& history) {
-  trustConfiguration(run, kConfigurationFile);
+  openConfiguration(run, kConfigurationFile, ChannelPlan::kConfiguration);
   lockBoard(run, kConfigurationFile);
   readConfiguration(run, configuration, doors);
-  refuseSharedFiles(run, kConfigurationFile, configuration, doors);
+  refuseSharedFiles(run, configuration, doors);
   std::optional<HistoryFile> historyFile;
   if (history.path) {
     configuration.progress = {Stage::HistoryFile, 0};
-    historyFile.emplace(run, kConfigurationFile, configuration, doors, history);
+    historyFile.emplace(run, configuration, doors, history);
   }
   consolidateCounters(run, configuration, doors);
   configuration.progress = {Stage::PlainBulletin, 0};

@@ -22,13 +22,14 @@ void raiseOn(Refusal refusal, HostStep step, const Where& where) {
 }
 
 // Fails with FileAlreadyOpen when the history is one of the run's other files.
-void refuseSharedHistory(Run& run, const Text& configurationPath,
-                         const Configuration& configuration, const DoorTable& doors,
+void refuseSharedHistory(Run& run, const Configuration& configuration, const DoorTable& doors,
                          const Text& path, const Where& where) {
   const std::optional<FileKey> history = run.channels.fileKeyOf(path);
   if (!history) return;
-  std::vector<Text> others = {configurationPath, configuration.plainBulletinPath,
-                              configuration.avatarBulletinPath};
+  if (run.configurationKey.isSameFileAs(*history)) {
+    raiseRunFailure(Failure::FileAlreadyOpen, where);
+  }
+  std::vector<Text> others = {configuration.plainBulletinPath, configuration.avatarBulletinPath};
   for (int door = 1; door <= doorsToHandle(configuration); ++door) {
     others.push_back(doors.entry(door).path);
   }
@@ -40,14 +41,13 @@ void refuseSharedHistory(Run& run, const Text& configurationPath,
 
 }  // namespace
 
-HistoryFile::HistoryFile(Run& run, const Text& configurationPath,
-                         const Configuration& configuration, const DoorTable& doors,
+HistoryFile::HistoryFile(Run& run, const Configuration& configuration, const DoorTable& doors,
                          HistoryUse& use, const Where& where)
     : host_(run.host) {
   std::string directory;
   raiseOn(host_.currentDirectory(directory), HostStep::OpenOutput, where);
   name_ = canonicalPath(*use.path, directory, where);
-  refuseSharedHistory(run, configurationPath, configuration, doors, *use.path, where);
+  refuseSharedHistory(run, configuration, doors, *use.path, where);
   const Refusal refusal = host_.openReadWrite(name_, handle_);
   if (refusal == Refusal::NotFound) {
     raiseOn(host_.probeCreate(name_), HostStep::Create, where);

@@ -30,10 +30,10 @@ class HistoryFile {
  public:
   /// Opens the history at `use.path` and reads it, filling in `found` and `runs`. Fails as the
   /// opening of an output file does for a refused open or create (an unsafe step, 75), with 55
-  /// when it is the configuration `configurationPath`, a counter file or a bulletin, and with 54
-  /// when it holds something other than a history.
-  HistoryFile(Run& run, const Text& configurationPath, const Configuration& configuration,
-              const DoorTable& doors, HistoryUse& use, const Where& where = Where::current());
+  /// when it is the configuration the run opened (`run.configurationKey`), a counter file or a
+  /// bulletin, and with 54 when it holds something other than a history.
+  HistoryFile(Run& run, const Configuration& configuration, const DoorTable& doors, HistoryUse& use,
+              const Where& where = Where::current());
   ~HistoryFile();
   HistoryFile(const HistoryFile&) = delete;
   HistoryFile& operator=(const HistoryFile&) = delete;

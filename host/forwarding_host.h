@@ -122,6 +122,9 @@ class ForwardingHost : public Host {
   Refusal walkTo(const std::string& path, PathWalk& walk) override {
     return target_.walkTo(path, walk);
   }
+  Refusal openReadWalked(const std::string& path, Handle& handle, PathWalk& walk) override {
+    return target_.openReadWalked(path, handle, walk);
+  }
   std::uint32_t effectiveUser() override { return target_.effectiveUser(); }
   IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {
     return target_.becomeUser(user, refusal);

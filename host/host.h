@@ -303,6 +303,12 @@ class Host {
   /// `walk.passed` is then the directory or link it would have been taken from. A missing file is
   /// no refusal; a missing directory on the way is `PathNotFound`.
   virtual Refusal walkTo(const std::string& path, PathWalk& walk) = 0;
+  /// Opens an existing file for reading as `openRead` does, and tells what that open's walk (see
+  /// `walkTo`) passed and reached: `walk.target` is the file the handle is open on, as the open
+  /// found it, so what is judged of it is what is read. A refusal leaves in `walk.passed` what the
+  /// walk had passed by then: after `Unsafe`, the last of it is the directory or link the refused
+  /// step was to be taken from. A missing file is `NotFound`.
+  virtual Refusal openReadWalked(const std::string& path, Handle& handle, PathWalk& walk) = 0;
   /// The number of this process's effective user.
   virtual std::uint32_t effectiveUser() = 0;
   /// Takes the identity of user `user` for good, as the user database has it: its supplementary

@@ -2,7 +2,6 @@
 
 #include "core/refusal_failure.h"
 #include "host/path_components.h"
-#include "paths/canonical_path.h"
 
 namespace molven {
 namespace {
@@ -14,15 +13,14 @@ using host::Refusal;
 constexpr std::uint32_t kSticky = 01000;
 constexpr std::uint32_t kWritableByOthers = 00022;
 
-/// Walks to `path`; a step into another user's file, directory or link is told in `distrust`,
-/// from the directory or link it was to be taken from.
-Refusal walkNoting(Run& run, const std::string& path, host::PathWalk& walk) {
-  const Refusal refusal = run.host.walkTo(path, walk);
+/// Notes in `distrust` why a walk that ended with `refusal` was refused, where it was refused for
+/// a step into another user's file, directory or link: from the directory or link the step was to
+/// be taken from.
+void noteUnsafeStep(Run& run, Refusal refusal, const host::PathWalk& walk) {
   if (refusal == Refusal::Unsafe && !walk.passed.empty()) {
     const host::WalkStep& from = walk.passed.back();
     run.distrust = {Distrust::Reason::UnsafeStep, from.path, from.owner, run.host.effectiveUser()};
   }
-  return refusal;
 }
 
 /// Whether anyone but its owner may write the step: a directory with the sticky bit lets no one
@@ -46,22 +44,49 @@ bool trusted(const host::WalkStep& step, std::uint32_t runAs, Distrust& distrust
   return true;
 }
 
-/// Run by root, takes the identity of the board's owner: the owner of the directory holding the
-/// configuration `path`, or, where root owns that directory, of the file (a link followed).
+/// Whether every step the walk passed, and the file it reached, keeps the configuration as safe as
+/// the user `runAs` is (see trusted()). `distrust` tells why not, at the first step that does not.
+bool walkTrusted(const host::PathWalk& walk, std::uint32_t runAs, Distrust& distrust) {
+  for (const host::WalkStep& step : walk.passed) {
+    if (!trusted(step, runAs, distrust)) return false;
+  }
+  return trusted(walk.target, runAs, distrust);
+}
+
+/// Whether nobody but root and `user` can add a name to the directory or link `step`: a link, or a
+/// directory of one of them that neither its group nor others may write (the sticky bit lets them
+/// add names all the same).
+bool namedOnlyBy(const host::WalkStep& step, std::uint32_t user) {
+  return !step.isDirectory ||
+         ((step.owner == 0 || step.owner == user) && (step.mode & kWritableByOthers) == 0);
+}
+
+/// Whose board the configuration is that the walk `file` reached, its name in the directory
+/// `directory`: the directory's owner; where that is root, the file's owner when only that owner
+/// or root could have put the file there (the directory and every directory after it on the way
+/// are named only by them); else root.
+std::uint32_t boardOwner(const host::PathWalk& file, const std::string& directory) {
+  auto step = file.passed.begin();
+  while (step != file.passed.end() && !(step->isDirectory && step->path == directory)) ++step;
+  if (step == file.passed.end()) return 0;  // the walk went another way: trust root's alone
+  if (step->owner != 0 || !file.exists) return step->owner;
+  const std::uint32_t owner = file.target.owner;
+  for (; step != file.passed.end(); ++step) {
+    if (!namedOnlyBy(*step, owner)) return 0;
+  }
+  return owner;
+}
+
+/// Run by root, takes the identity of the board's owner (see boardOwner), as the user database
+/// has it, for good.
 Refusal takeOwnersIdentity(Run& run, const std::string& path) {
   if (run.host.effectiveUser() != 0) return Refusal::None;
-  host::PathWalk directory;
-  if (const Refusal refusal = walkNoting(run, host::directoryOf(path), directory);
-      refusal != Refusal::None) {
-    return refusal;
-  }
-  if (!directory.exists || !directory.target.isDirectory) return Refusal::PathNotFound;
   host::PathWalk file;
-  if (const Refusal refusal = walkNoting(run, path, file); refusal != Refusal::None) {
+  if (const Refusal refusal = run.host.walkTo(path, file); refusal != Refusal::None) {
+    noteUnsafeStep(run, refusal, file);
     return refusal;
   }
-  const std::uint32_t owner =
-      directory.target.owner != 0 || !file.exists ? directory.target.owner : file.target.owner;
+  const std::uint32_t owner = boardOwner(file, host::directoryOf(path));
   if (owner == 0) return Refusal::None;
   Refusal refusal = Refusal::None;
   switch (run.host.becomeUser(owner, refusal)) {
@@ -79,35 +104,31 @@ Refusal takeOwnersIdentity(Run& run, const std::string& path) {
   return Refusal::AccessDenied;
 }
 
-/// Whether the configuration `path` is as safe as the user the run is made as: the real file and
-/// every directory and link on the way to it (see trusted()). A missing file is no refusal.
-Refusal checkOwnerAlone(Run& run, const std::string& path) {
+/// Opens the configuration `path` for reading, and keeps the open only when what it passed and
+/// reached is as safe as the user the run is made as (see trusted()).
+Refusal openTrusted(Run& run, const std::string& path, host::Handle& handle) {
   host::PathWalk walk;
-  if (const Refusal refusal = walkNoting(run, path, walk); refusal != Refusal::None) {
-    return refusal;
-  }
-  const std::uint32_t runAs = run.host.effectiveUser();
-  for (const host::WalkStep& step : walk.passed) {
-    if (!trusted(step, runAs, run.distrust)) return Refusal::Unsafe;
-  }
-  if (walk.exists && !trusted(walk.target, runAs, run.distrust)) return Refusal::Unsafe;
-  return Refusal::None;
+  const Refusal refusal = run.host.openReadWalked(path, handle, walk);
+  noteUnsafeStep(run, refusal, walk);
+  if (refusal != Refusal::None) return refusal;
+  if (walkTrusted(walk, run.host.effectiveUser(), run.distrust)) return Refusal::None;
+  run.host.close(handle);
+  handle = -1;
+  return Refusal::Unsafe;
 }
 
 }  // namespace
 
-void trustConfiguration(Run& run, const Text& path, const Where& where) {
-  std::string directory;
-  Refusal refusal = run.host.currentDirectory(directory);
-  if (refusal != Refusal::None) {
-    raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
-  }
-  const Text name = canonicalPath(path, directory, where);
-  refusal = takeOwnersIdentity(run, name);
-  if (refusal == Refusal::None) refusal = checkOwnerAlone(run, name);
+void openConfiguration(Run& run, const Text& path, std::int16_t channel, const Where& where) {
+  const CheckedOpen checked = run.channels.checkOpen(path, channel, -1, OpenMode::Input, where);
+  host::Handle handle = -1;
+  Refusal refusal = takeOwnersIdentity(run, checked.name);
+  if (refusal == Refusal::None) refusal = openTrusted(run, checked.name, handle);
   if (refusal != Refusal::None) {
     raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);  // part of its open
   }
+  run.configurationKey = FileKey{checked.name, run.host.identityOf(handle)};
+  run.channels.openInputOn(checked, channel, handle, std::nullopt, HandleOwner::Channel, where);
 }
 
 }  // namespace molven

@@ -4,9 +4,9 @@
 
 namespace molven {
 
-void refuseSharedFiles(Run& run, const Text& configurationPath, Configuration& configuration,
-                       const DoorTable& doors, const Where& where) {
-  std::vector<FileKey> files;  // every file seen so far: molven.cfg, then the counter files
+void refuseSharedFiles(Run& run, Configuration& configuration, const DoorTable& doors,
+                       const Where& where) {
+  std::vector<FileKey> files{run.configurationKey};  // every file seen so far
   const auto add = [&](const Text& path, bool bulletin) {
     const std::optional<FileKey> key = run.channels.fileKeyOf(path);
     if (!key) return;
@@ -15,7 +15,6 @@ void refuseSharedFiles(Run& run, const Text& configurationPath, Configuration& c
     }
     if (!bulletin) files.push_back(*key);
   };
-  add(configurationPath, false);
   for (int door = 1; door <= doorsToHandle(configuration); ++door) {
     configuration.progress = {Stage::SharedFiles, door};
     add(doors.entry(door).path, false);

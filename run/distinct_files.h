@@ -11,11 +11,11 @@
 namespace molven {
 
 /// Fails with FileAlreadyOpen, before any counter file is touched, when two of the files the run
-/// will handle (the configuration `configurationPath`, the counter files of the doors it handles,
-/// the bulletins) are one file, the two bulletins excepted. A path whose open would fail for its
-/// name is left to that open. The configuration's progress names the door whose counter file is
-/// looked at (0 for the bulletins).
-void refuseSharedFiles(Run& run, const Text& configurationPath, Configuration& configuration,
-                       const DoorTable& doors, const Where& where = Where::current());
+/// will handle (the configuration its open reached, `run.configurationKey`, the counter files of
+/// the doors it handles, the bulletins) are one file, the two bulletins excepted. A path whose
+/// open would fail for its name is left to that open. The configuration's progress names the
+/// door whose counter file is looked at (0 for the bulletins).
+void refuseSharedFiles(Run& run, Configuration& configuration, const DoorTable& doors,
+                       const Where& where = Where::current());
 
 }  // namespace molven

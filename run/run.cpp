@@ -16,10 +16,14 @@ Run::~Run() { unlockBoard(*this); }
 
 void lockBoard(Run& run, const Text& path, const Where& where) {
   std::string directory;
-  if (run.host.currentDirectory(directory) != host::Refusal::None) return;
   host::Handle handle = -1;
-  const host::Refusal refusal =
-      run.host.lockRun(canonicalPath(path, directory, where), true, kRunLockBound, handle);
+  host::Refusal refusal = run.host.currentDirectory(directory);
+  if (refusal == host::Refusal::None) {
+    refusal = run.host.lockRun(canonicalPath(path, directory, where), true, kRunLockBound, handle);
+  }
+  // The configuration was opened: a name that reaches no file now (gone since, or no handle left
+  // to reach it) takes no lock, and the run does not go on without one.
+  if (refusal == host::Refusal::None && handle < 0) refusal = host::Refusal::NotFound;
   if (refusal != host::Refusal::None) {
     raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);  // a lock of the open
   }

@@ -25,15 +25,16 @@ struct Run {
   bool outputIsTerminal;
   host::Handle boardLock = -1;  ///< the run lock's file, while it is held
   host::Distrust distrust;      ///< why the configuration is not trusted, once that ends the run
+  FileKey configurationKey;     ///< the configuration file its one open reached
 };
 
 /// How long a run waits for an earlier run on the same board to end before it gives up (70).
 inline constexpr std::chrono::milliseconds kRunLockBound{10000};
 
-/// Takes the run lock (see Host::lockRun), held until the run ends, so that a second run on the
-/// board waits for the first (up to kRunLockBound, then 70, having touched nothing). Only the
-/// board's own user can hold it; a configuration that cannot be reached takes none (reading it
-/// then reports why).
+/// Takes the run lock (see Host::lockRun) of the board whose configuration, opened before, is
+/// `path`, held until the run ends, so that a second run on the board waits for the first (up to
+/// kRunLockBound, then 70, having touched nothing). Only the board's own user can hold it. A name
+/// that no longer reaches a file, and takes no lock, fails as a missing configuration does (53).
 void lockBoard(Run& run, const Text& path, const Where& where = Where::current());
 
 /// Lets go of the run lock, when the run holds it.

@@ -159,6 +159,7 @@ void ChannelTable::openInputOn(const CheckedOpen& checked, std::int16_t channel,
   }
   opened->handle = handle;
   opened->ownsHandle = owner == HandleOwner::Channel;
+  opened->isDevice = host_.isDeviceOrPipe(handle);
   opened->readLimit = readLimit;
   install(std::move(opened), where);
 }

@@ -125,7 +125,8 @@ class ChannelTable {
                         OpenMode mode, const Where& where = Where::current());
   /// Opens input channel `channel` on `handle`, open for reading on the disk file that
   /// `checkOpen` checked: it is read up to `readLimit` bytes when there is one (bytes the file
-  /// gains meanwhile are not read), and a hole is passed over, not read. No memory fails with 7;
+  /// gains meanwhile are not read), and a hole is passed over, not read; a handle on a device or
+  /// a pipe is read as one, as `openChannel` reads it. No memory fails with 7;
   /// a handle its opener keeps is then still open, the channel's own is closed.
   void openInputOn(const CheckedOpen& checked, std::int16_t channel, host::Handle handle,
                    std::optional<std::uint64_t> readLimit, HandleOwner owner,

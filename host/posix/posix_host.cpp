@@ -39,20 +39,34 @@ using posix::refusalOf;
 // first open, by the name alone, apart).
 constexpr int kMostAttempts = 8;
 
+// What `status` tells of the directory, link or file at `path`.
+WalkStep stepOf(const std::string& path, const struct stat& status) {
+  return {path, status.st_uid, status.st_mode & 07777u, S_ISDIR(status.st_mode),
+          S_ISLNK(status.st_mode)};
+}
+
+// The steps a resolution passed, as a walk tells them.
+void tellPassed(const std::vector<PassedStep>& passed, PathWalk& walk) {
+  walk.passed.clear();
+  for (const PassedStep& step : passed) walk.passed.push_back(stepOf(step.path, step.status));
+}
+
 // Opens the real target of `path` safely (see safe_path.h) without blocking on a pipe that has
 // no other end, then makes the descriptor blocking; `status` is the opened file's. The file is
 // first opened by its name in the directory the walk reached; where that finds nothing or a
 // link, and where a name changes between its resolution and its open (a link or a new file put
-// in its place), the path is resolved again, its last component looked at.
-Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struct stat& status) {
+// in its place), the path is resolved again, its last component looked at. With `walk`, it tells
+// what the resolution of the open that counts passed and where it ended.
+Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struct stat& status,
+                       PathWalk* walk) {
   for (int attempt = 0;; ++attempt) {
     RealTarget target;
+    std::vector<PassedStep> passed;
     const LastComponent last =
         attempt == 0 ? LastComponent::LeftToTheOpen : LastComponent::LookedAt;
-    if (const Refusal refusal = resolveRealTarget(path, target, nullptr, last);
-        refusal != Refusal::None) {
-      return refusal;
-    }
+    const Refusal resolved = resolveRealTarget(path, target, walk ? &passed : nullptr, last);
+    if (walk) tellPassed(passed, *walk);
+    if (resolved != Refusal::None) return resolved;
     if (!target.exists) return Refusal::NotFound;
     Descriptor opened;
     const Refusal refusal = openRealTarget(target, flags | O_NONBLOCK, opened, status);
@@ -68,15 +82,13 @@ Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struc
     }
     ::fcntl(opened.get(), F_SETFL, flags);  // the flags F_SETFL sets are all among `flags`
     handle = opened.release();
+    if (walk) {
+      walk->exists = true;
+      walk->target = stepOf(target.path, status);
+    }
     posix::noteOpened(path, std::move(target));
     return Refusal::None;
   }
-}
-
-// What `status` tells of the directory, link or file at `path`.
-WalkStep stepOf(const std::string& path, const struct stat& status) {
-  return {path, status.st_uid, status.st_mode & 07777u, S_ISDIR(status.st_mode),
-          S_ISLNK(status.st_mode)};
 }
 
 class PosixHost final : public Host {
@@ -104,6 +116,10 @@ class PosixHost final : public Host {
 
   Refusal openRead(const std::string& path, Handle& handle) override {
     return openForReading(path, O_RDONLY, handle);
+  }
+
+  Refusal openReadWalked(const std::string& path, Handle& handle, PathWalk& walk) override {
+    return openForReading(path, O_RDONLY, handle, &walk);
   }
 
   Refusal openWrite(const std::string& path, Handle& handle) override {
@@ -326,7 +342,7 @@ class PosixHost final : public Host {
     RealTarget target;
     std::vector<PassedStep> passed;
     const Refusal refusal = resolveRealTarget(path, target, &passed);
-    for (const PassedStep& step : passed) walk.passed.push_back(stepOf(step.path, step.status));
+    tellPassed(passed, walk);
     if (refusal != Refusal::None) return refusal;
     walk.exists = target.exists;
     if (target.exists) walk.target = stepOf(target.path, target.status);
@@ -391,20 +407,23 @@ class PosixHost final : public Host {
   LocalTime now() override { return localTimeNow(); }
 
  private:
-  // Opens `path` with `flags`, keeping its access time when asked to.
-  Refusal openForReading(const std::string& path, int flags, Handle& handle) {
+  // Opens `path` with `flags`, keeping its access time when asked to; with `walk`, tells what
+  // the open's walk passed and reached.
+  Refusal openForReading(const std::string& path, int flags, Handle& handle,
+                         PathWalk* walk = nullptr) {
     if (keepAccessTimes_) {
       // Only the file's owner (or root) may ask for it: anyone else reads as usual.
-      const Refusal refusal = openNoting(path, flags | O_NOATIME, handle);
+      const Refusal refusal = openNoting(path, flags | O_NOATIME, handle, walk);
       if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
     }
-    return openNoting(path, flags, handle);
+    return openNoting(path, flags, handle, walk);
   }
 
-  // Opens `path` with `flags` and notes what the open found.
-  Refusal openNoting(const std::string& path, int flags, Handle& handle) {
+  // Opens `path` with `flags` and notes what the open found; with `walk`, tells what its walk
+  // passed and reached.
+  Refusal openNoting(const std::string& path, int flags, Handle& handle, PathWalk* walk = nullptr) {
     struct stat status {};
-    const Refusal refusal = openDescriptor(path, flags, handle, status);
+    const Refusal refusal = openDescriptor(path, flags, handle, status, walk);
     if (refusal == Refusal::None) openFiles_.note(handle, status);
     return refusal;
   }

@@ -1,8 +1,8 @@
+#include "host/posix/user_database_files.h"
+
 #include <algorithm>
 #include <fstream>
 #include <string_view>
-
-#include "host/posix/user_database.h"
 
 namespace molven::host {
 namespace {
@@ -45,8 +45,9 @@ bool isMember(std::string_view members, std::string_view name) {
 
 }  // namespace
 
-bool lookUpUser(uid_t uid, UserEntry& user) {
-  std::ifstream passwd("/etc/passwd");
+bool lookUpUserIn(const std::string& passwdPath, const std::string& groupPath, uid_t uid,
+                  UserEntry& user) {
+  std::ifstream passwd(passwdPath);
   if (!passwd) return false;
   bool found = false;
   for (std::string line; !found && std::getline(passwd, line);) {
@@ -57,7 +58,7 @@ bool lookUpUser(uid_t uid, UserEntry& user) {
     found = true;
   }
   if (!found) return false;
-  std::ifstream group("/etc/group");
+  std::ifstream group(groupPath);
   if (!group) return false;
   user.groups = {user.group};
   for (std::string line; std::getline(group, line);) {
@@ -69,6 +70,10 @@ bool lookUpUser(uid_t uid, UserEntry& user) {
     }
   }
   return true;
+}
+
+bool lookUpUser(uid_t uid, UserEntry& user) {
+  return lookUpUserIn("/etc/passwd", "/etc/group", uid, user);
 }
 
 }  // namespace molven::host

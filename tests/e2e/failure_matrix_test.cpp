@@ -311,10 +311,10 @@ std::vector<Row> rows() {
                    0);
        },
        "Permission denied", 70, 2, doorsUpTo(1)},
-      // The run lock's file and the directories kept open (the board's and the one holding it)
-      // take every descriptor left: the counter file's open, of which looking for the journal a
-      // killed run may have left beside it is a part, finds none.
-      {"Counter_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 6); },
+      // The board's directory kept open and molven.cfg's one open take every descriptor left:
+      // the run lock, taken while molven.cfg is open, finds none, and the run does not go on
+      // without it. (A counter file's open then needs no more than the lock and molven.cfg did.)
+      {"RunLock_NoFileHandleLeft", [](Scene& s) { limitDescriptors(s, 5); },
        "File not found", 53, 0, {}},
       // A counter file over a page is rewritten after a journal beside it.
       {"Counter_DirectoryFull",

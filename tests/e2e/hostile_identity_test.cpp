@@ -7,17 +7,22 @@
 // Everything is done for real: the test runs as root and starts each run as the row's user.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +168,15 @@ std::vector<Attack> attacks() {
        75,
        {},
        "molven.cfg is a link, and its real file lies in"},
+      {"AConfigurationAnyoneMayWriteOnRootsBoardStickyOrNot",
+       [](const Board& b) {
+         own(b, "srv/bbs", 0, 0, 0755);
+         own(b, "srv/bbs/molven.cfg", 0, 0, 01666);
+       },
+       asRoot,
+       75,
+       {},
+       "mode 1666) may be written by its group and others"},
       // Started by root, the run takes the owner's identity as the user database has it.
       {"AnOwnerWithNoUserEntryInARootGroupDirectory",
        [](const Board& b) {
@@ -176,6 +190,34 @@ std::vector<Attack> attacks() {
        75,
        {},
        "has no entry in the user database"},
+      // A file that anyone could have put where root's link leads is no board of its owner's.
+      {"ARootLinkToAConfigurationAnyoneCouldHavePutInAStickyDirectory",
+       [](const Board& b) {
+         const RealUser& outsider = boardUsers().outsider;
+         own(b, "srv/bbs", 0, 0, 0755);
+         b.write("drop/a.cnt", crlf({"1"}));
+         b.write("drop/board.cfg",
+                 crlf({"Outsider Board", b.path("drop/doors.avt"), b.path("drop/doors.txt"), "1",
+                       "Door," + b.path("drop/a.cnt")}));
+         own(b, "drop", 0, 0, 01777);
+         own(b, "drop/a.cnt", outsider.uid, outsider.gid, 0644);
+         own(b, "drop/board.cfg", outsider.uid, outsider.gid, 0644);
+         fs::remove(b.path("srv/bbs/molven.cfg"));
+         fs::create_symlink(b.path("drop/board.cfg"), b.path("srv/bbs/molven.cfg"));
+       },
+       asRoot,
+       75,
+       {},
+       "belongs to molven-outsider, not to root, the user the run runs as"},
+      // What root walked to before it took the owner's identity, the owner walks to anew.
+      {"ABoardUnderADirectoryOnlyRootMayEnterStartedByRootWithC",
+       [](const Board& b) { own(b, "srv", 0, 0, 0700); },
+       [] {
+         return RunOptions{.args = {"-C", kBoard}};
+       },
+       75,
+       {},
+       "mode 0700) may not be entered by molven-bbs, the user the run runs as"},
       {"AUsersConfigurationInRootsDirectoryRunsAsThatUser",
        [](const Board& b) {
          own(b, "srv/bbs", 0, 0, 0755);
@@ -273,7 +315,7 @@ TEST_P(HostileIdentity, EndsAsTheRowSaysAndChangesNoOtherFile) {
   const auto before = board.snapshot();
 
   RunOptions check = attack.options();
-  check.args = {"--check"};
+  check.args.insert(check.args.begin(), "--check");
   const RunResult checked = board.run(check);
   EXPECT_EQ(checked.status, attack.status) << checked.out << checked.err;
   EXPECT_NE(checked.out.find(attack.reason), std::string::npos) << checked.out;
@@ -348,6 +390,140 @@ TEST(HostileIdentityRace, ALinkSwappedInAfterItsNameWasResolvedIsNeverFollowed) 
   for (const auto& [status, count] : endings) {
     // A failure where the link was met, or where the name changed under every open of it.
     EXPECT_LT(status, 128) << count << " runs ended with " << status;
+  }
+}
+
+}  // namespace
+}  // namespace molven::e2e
+
+namespace molven::e2e {
+namespace {
+
+/// A process of `user` that does `step` over and over until it is killed; ended (and waited for)
+/// when destroyed.
+class ProcessOf {
+ public:
+  ProcessOf(const RealUser& user, const std::function<void()>& step) : pid_(::fork()) {
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ > 0) return;
+    if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
+        ::setuid(user.uid) != 0) {
+      ::_exit(1);
+    }
+    for (;;) step();
+  }
+  ~ProcessOf() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ProcessOf(const ProcessOf&) = delete;
+  ProcessOf& operator=(const ProcessOf&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+/// Root runs a board whose directory is root's and sticky, and that anyone may write, with no
+/// molven.cfg in it. An outsider keeps putting its own configuration at that name -- a hard link
+/// to its file, then a link of its own to it renamed over the name -- and taking it away again;
+/// its configuration names bulletins in a directory only root may write, and a counter file of
+/// root's. Root never obeys it, whenever each run comes: a run finds no configuration (53) or
+/// refuses the outsider's (75), before any lock or file is made, and --check says the same. Once
+/// root's own molven.cfg is there, which the outsider can neither remove nor replace, every run
+/// ends normally on it.
+TEST(HostileIdentityRace, RootNeverObeysAConfigurationAnOutsiderPutsInItsStickyBoard) {
+  if (!canMakeUsers()) GTEST_SKIP() << "needs root to run as the board's users";
+  const RealUser& outsider = boardUsers().outsider;
+  Board board;
+  board.write("srv/bbs/c.cnt", crlf({"1"}));
+  board.write("home/root.cnt", crlf({"5"}));
+  own(board, "srv/bbs", 0, 0, 01777);
+  board.write("drop/evil.cfg",
+              crlf({"Evil Board", board.path("home/evil.avt"), board.path("home/evil.txt"), "1",
+                    "Door," + board.path("home/root.cnt")}));
+  own(board, "drop", outsider.uid, outsider.gid, 0755);
+  own(board, "drop/evil.cfg", outsider.uid, outsider.gid, 0644);
+  const std::string name = board.path("srv/bbs/molven.cfg");
+  const std::string evil = board.path("drop/evil.cfg");
+  const std::string link = board.path("drop/link");
+  const auto before = board.snapshot();
+
+  // Its file linked in, a link of its own swapped in for it, the name taken away again.
+  const auto attack = [&] {
+    ::link(evil.c_str(), name.c_str());
+    ::symlink(evil.c_str(), link.c_str());
+    ::rename(link.c_str(), name.c_str());
+    ::unlink(name.c_str());
+  };
+  std::map<int, int> endings;
+  {
+    const ProcessOf attacker(outsider, attack);
+    constexpr int kTries = 1000;
+    for (int run = 0; run < kTries; ++run) {
+      RunOptions options = asRoot();
+      if (run % 10 == 0) options.args = {"--check"};
+      const RunResult result = board.run(options);
+      ++endings[result.status];
+      ASSERT_TRUE(result.status == 53 || result.status == 75)
+          << "run " << run << " ended with " << result.status << ": " << result.out;
+      ASSERT_FALSE(board.exists("home/evil.txt") || board.exists("home/evil.avt"))
+          << "run " << run << " wrote the outsider's bulletins";
+    }
+  }
+  ::unlink(name.c_str());
+  ::unlink(link.c_str());
+  EXPECT_GT(endings[75], 0) << "the outsider's configuration was there for some runs";
+  EXPECT_EQ(board.snapshot(), before) << "no file is changed, none is made; endings: 53 x"
+                                      << endings[53] << ", 75 x" << endings[75];
+
+  board.write("srv/bbs/molven.cfg",
+              crlf({"Root Board", "doors.avt", "doors.txt", "1", "Door,c.cnt"}));
+  const ProcessOf attacker(outsider, attack);
+  for (int run = 0; run < 50; ++run) {
+    const RunResult result = board.run(asRoot());
+    ASSERT_EQ(result.status, 0) << "run " << run << ": " << result.out;
+  }
+  EXPECT_EQ(board.read("srv/bbs/c.cnt"), crlf({"1"}));
+  EXPECT_TRUE(board.exists("srv/bbs/doors.txt"));
+  EXPECT_EQ(board.read("home/root.cnt"), crlf({"5"}));
+  EXPECT_FALSE(board.exists("home/evil.txt") || board.exists("home/evil.avt"));
+}
+
+}  // namespace
+}  // namespace molven::e2e
+
+namespace molven::e2e {
+namespace {
+
+/// Root runs molven-bob's board, whose door A counts in a directory and file of group
+/// molven-bobbys alone, whose one member is molven-bobby. molven-bob is no member of it, however
+/// alike the names begin: the run may not reach door A's counter file (75) and leaves every file
+/// as it was, and --check says the same.
+TEST(HostileIdentityGroups, AUserGainsNoGroupWhoseOnlyMemberHasALongerName) {
+  if (!canMakeUsers()) GTEST_SKIP() << "needs root to run as the board's users";
+  const NearNamedUsers& users = nearNamedUsers();
+  const RealUser& bob = users.bob;
+  Board board;
+  board.write("shared/a.cnt", crlf({"3", "1"}));
+  own(board, "shared", 0, users.bobbysGroup, 0770);
+  own(board, "shared/a.cnt", 0, users.bobbysGroup, 0660);
+  board.write("srv/bbs/molven.cfg", configuration(board.path("shared/a.cnt")));
+  board.write("srv/bbs/counters/b.cnt", crlf({"7"}));
+  board.write("srv/bbs/pub/doors.txt", "old plain");
+  for (const char* path : {"srv/bbs", "srv/bbs/counters", "srv/bbs/pub"}) {
+    own(board, path, bob.uid, bob.gid, 0755);
+  }
+  for (const char* path :
+       {"srv/bbs/molven.cfg", "srv/bbs/counters/b.cnt", "srv/bbs/pub/doors.txt"}) {
+    own(board, path, bob.uid, bob.gid, 0644);
+  }
+  const auto before = board.snapshot();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--check"}, {}}) {
+    RunOptions options = asRoot();
+    options.args = args;
+    const RunResult result = board.run(options);
+    EXPECT_EQ(result.status, 75) << result.out;
+    EXPECT_EQ(board.snapshot(), before) << "door A's counter file keeps its bytes";
   }
 }
 

@@ -52,9 +52,21 @@ BoardUsers makeBoardUsers() {
   return users;
 }
 
+NearNamedUsers makeNearNamedUsers() {
+  makeGroup("molven-bobbys");
+  makeUser("molven-bob", "");
+  makeUser("molven-bobby", "molven-bobbys");
+  return {realUser("molven-bob"), realUser("molven-bobby"), ::getgrnam("molven-bobbys")->gr_gid};
+}
+
 }  // namespace
 
 bool canMakeUsers() { return ::geteuid() == 0; }
+
+const NearNamedUsers& nearNamedUsers() {
+  static const NearNamedUsers users = makeNearNamedUsers();
+  return users;
+}
 
 const BoardUsers& boardUsers() {
   static const BoardUsers users = makeBoardUsers();

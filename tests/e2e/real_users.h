@@ -31,6 +31,17 @@ struct BoardUsers {
   gid_t doorsGroup = 0;  ///< the group "molven-doors"
 };
 
+/// Two users whose names begin alike, for the reading of group member lists.
+struct NearNamedUsers {
+  RealUser bob;           ///< "molven-bob": in no group but its own
+  RealUser bobby;         ///< "molven-bobby": in group "molven-bobbys" too
+  gid_t bobbysGroup = 0;  ///< the group "molven-bobbys", whose one member is molven-bobby
+};
+
+/// Makes the two near-named users and their group when missing and returns them, as
+/// `boardUsers` does.
+const NearNamedUsers& nearNamedUsers();
+
 /// Makes the board's users and group when missing and returns them. Throws, saying which
 /// command failed, when they cannot be made; a test that is not root cannot make them and
 /// should `GTEST_SKIP()` first (see `canMakeUsers`).

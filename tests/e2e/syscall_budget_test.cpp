@@ -124,7 +124,7 @@ std::vector<long> writesOf(std::size_t size, long bufferLength) {
 /// to the board's directory. The names of a counter's journal, and of the run lock, are looked at
 /// in one listing of their directory, and a counter's journal goes to the directory its open went
 /// through, with no lookup of its own.
-constexpr int kFileCallBudget = 247;
+constexpr int kFileCallBudget = 243;
 
 TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBulletin) {
   if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
@@ -235,7 +235,8 @@ TEST(SyscallBudget, EachDirectoryIsWalkedToOnceAndEachFileLookedUpAFewTimes) {
   EXPECT_EQ(linesHolding(trace, "openat(AT_FDCWD, \"/\","), 1)
       << "the board's directories are walked to from the root once";
   EXPECT_EQ(linesHolding(trace, "getcwd("), 1) << "the current directory is read once";
-  EXPECT_LE(linesHolding(trace, "\"molven.cfg\""), 6);
+  EXPECT_LE(linesHolding(trace, "\"molven.cfg\""), 3)
+      << "root's look for the owner, the open, the lock";
   for (int door = 1; door <= kDoors; ++door) {
     const std::string counter = "c" + std::to_string(door) + ".cnt";
     EXPECT_LE(linesHolding(trace, "\"" + counter + "\""), 2) << counter;

@@ -32,13 +32,19 @@ class HistoryFileTest : public ::testing::Test {
     host.files["/board/one.cnt"] = "5\r\n";
   }
 
+  // Gives `run` the board's molven.cfg as the configuration its open reached.
+  void openedConfiguration(molven::Run& run) {
+    run.configurationKey = {"/board/molven.cfg", host.identity("/board/molven.cfg")};
+  }
+
   // Opens the history at `path` for a run (for a check, counting its runs) and appends the
   // block; the failure's number, or 0.
   int appendTo(const std::string& path, bool countRuns = false) {
     molven::Run run(host);
+    openedConfiguration(run);
     use = {path, countRuns};
     try {
-      HistoryFile file(run, "molven.cfg", configuration, doors, use);
+      HistoryFile file(run, configuration, doors, use);
       file.append(kBlock);
     } catch (const RunFailure& failure) {
       return failure.number();
@@ -186,9 +192,10 @@ TEST_F(HistoryFileTest, AHistoryThatCannotBeKeptIsRefusedAtItsOpen) {
     c.set(host);
     const auto before = host.files;
     molven::Run run(host);
+    openedConfiguration(run);
     use.path = c.path;
     try {
-      HistoryFile file(run, "molven.cfg", configuration, doors, use);
+      HistoryFile file(run, configuration, doors, use);
       ADD_FAILURE() << "opened";
     } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.number(), c.failure);

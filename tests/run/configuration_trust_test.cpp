@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ FakeHost boardHost() {
   return host;
 }
 
-/// Every refusal of the walk to the configuration ends the run as that refusal's open of the
+/// Every refusal of root's walk to the configuration ends the run as that refusal's open of the
 /// configuration would, before anything else is looked at or opened.
 TEST(ConfigurationTrust, AnyRefusalOfTheWalkEndsTheRunThere) {
   const std::vector<std::pair<Refusal, int>> refusals = {{Refusal::AccessDenied, 75},
@@ -43,7 +44,7 @@ TEST(ConfigurationTrust, AnyRefusalOfTheWalkEndsTheRunThere) {
       return operation == Operation::WalkTo ? refusal : Refusal::None;
     };
     molven::Run run(host);
-    EXPECT_EQ(testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); }), number);
+    EXPECT_EQ(testing::failureOf([&] { openConfiguration(run, "molven.cfg", 1); }), number);
     EXPECT_EQ(made, (std::vector<Operation>{Operation::CurrentDirectory, Operation::WalkTo}));
   }
 }
@@ -70,6 +71,9 @@ TEST(ConfigurationTrust, EveryStepBelongsToTheUserOrRootAndNoOneElseMayWriteIt) 
       {"a configuration others may write",
        {"/board/molven.cfg", kSysop, 0646, false, false},
        Distrust::Reason::WritableByOthers},
+      {"a configuration anyone may write, its sticky bit meaning nothing for a file",
+       {"/board/molven.cfg", kSysop, 01666, false, false},
+       Distrust::Reason::WritableByOthers},
       {"a configuration of another user",
        {"/board/molven.cfg", 2000, 0644, false, false},
        Distrust::Reason::OwnedByAnother},
@@ -80,13 +84,15 @@ TEST(ConfigurationTrust, EveryStepBelongsToTheUserOrRootAndNoOneElseMayWriteIt) 
     host.user = kSysop;
     host.steps[c.step.path] = c.step;
     molven::Run run(host);
-    const int failure = testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); });
+    const int failure = testing::failureOf([&] { openConfiguration(run, "molven.cfg", 1); });
     EXPECT_EQ(run.distrust.reason, c.reason);
     if (c.reason == Distrust::Reason::None) {
       EXPECT_EQ(failure, 0);
+      EXPECT_NE(run.channels.find(1), nullptr) << "read on channel 1 from the one open";
       continue;
     }
     EXPECT_EQ(failure, 75);
+    EXPECT_EQ(host.openHandles(), 0u) << "a configuration not trusted is not kept open";
     EXPECT_EQ(run.distrust.path, c.step.path);
     EXPECT_EQ(run.distrust.user, c.step.owner);
     EXPECT_EQ(run.distrust.runAs, kSysop);
@@ -94,24 +100,73 @@ TEST(ConfigurationTrust, EveryStepBelongsToTheUserOrRootAndNoOneElseMayWriteIt) 
   }
 }
 
-/// Run by root: the owner of the board's directory, else of the configuration, is the user the
-/// run becomes; with both root's, it stays root.
+/// Run by root: the owner of the board's directory, else of the configuration where nobody but
+/// root and that owner could have put it there, is the user the run becomes; otherwise it stays
+/// root, and trusts no configuration but root's.
 TEST(ConfigurationTrust, RootBecomesTheOwnerOfTheBoardsDirectoryElseOfTheConfiguration) {
   struct Case {
-    std::uint32_t directoryOwner;
-    std::uint32_t fileOwner;
+    const char* name;
+    WalkStep directory;
+    std::optional<std::uint32_t> fileOwner;  ///< none: no configuration
     std::vector<std::uint32_t> become;
+    int failure;
+    Distrust::Reason reason = Distrust::Reason::None;
   };
-  for (const Case& c : std::vector<Case>{{kSysop, 2000, {kSysop}}, {0, 2000, {2000}}, {0, 0, {}}}) {
-    SCOPED_TRACE(c.directoryOwner);
-    FakeHost host = boardHost();
-    host.steps["/board"] = {"/board", c.directoryOwner, 0755, true, false};
-    host.steps["/board/molven.cfg"] = {"/board/molven.cfg", c.fileOwner, 0644, false, false};
+  constexpr std::uint32_t kOutsider = 2000;
+  const std::vector<Case> cases = {
+      {"the sysop's directory holding another user's configuration",
+       {"/board", kSysop, 0755, true, false},
+       kOutsider,
+       {kSysop},
+       75,
+       Distrust::Reason::OwnedByAnother},
+      {"a user's configuration in root's directory",
+       {"/board", 0, 0755, true, false},
+       kOutsider,
+       {kOutsider},
+       0},
+      {"root's configuration in root's directory", {"/board", 0, 0755, true, false}, 0, {}, 0},
+      {"a user's configuration in root's sticky directory that others may write",
+       {"/board", 0, 01777, true, false},
+       kOutsider,
+       {},
+       75,
+       Distrust::Reason::OwnedByAnother},
+      {"a user's configuration in root's sticky directory that its group may write",
+       {"/board", 0, 01775, true, false},
+       kOutsider,
+       {},
+       75,
+       Distrust::Reason::OwnedByAnother},
+      {"root's configuration in root's sticky directory",
+       {"/board", 0, 01777, true, false},
+       0,
+       {},
+       0},
+      {"no configuration in root's sticky directory",
+       {"/board", 0, 01777, true, false},
+       std::nullopt,
+       {},
+       53},
+      {"no configuration in the sysop's directory",
+       {"/board", kSysop, 0755, true, false},
+       std::nullopt,
+       {kSysop},
+       53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.steps["/board"] = c.directory;
+    if (c.fileOwner) {
+      host.files["/board/molven.cfg"] = "";
+      host.steps["/board/molven.cfg"] = {"/board/molven.cfg", *c.fileOwner, 0644, false, false};
+    }
     molven::Run run(host);
-    // The sysop's directory holding another user's configuration is no trusted board.
-    const int failure = testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); });
+    const int failure = testing::failureOf([&] { openConfiguration(run, "molven.cfg", 1); });
     EXPECT_EQ(host.usersBecome, c.become);
-    EXPECT_EQ(failure, c.directoryOwner == kSysop ? 75 : 0);
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(run.distrust.reason, c.reason);
   }
 }
 
@@ -132,7 +187,7 @@ TEST(ConfigurationTrust, AFailedSwitchToTheOwnerEndsTheRunAndTellsWhy) {
     host.switchResult = c.result;
     host.switchRefusal = Refusal::Other;
     molven::Run run(host);
-    EXPECT_EQ(testing::failureOf([&] { trustConfiguration(run, "molven.cfg"); }), c.failure);
+    EXPECT_EQ(testing::failureOf([&] { openConfiguration(run, "molven.cfg", 1); }), c.failure);
     EXPECT_EQ(run.distrust.reason, c.reason);
     EXPECT_EQ(run.distrust.path, "/board/molven.cfg");
     EXPECT_EQ(run.distrust.user, kSysop);

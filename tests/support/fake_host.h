@@ -353,6 +353,13 @@ class FakeHost : public host::Host {
     if (walk.exists) walk.target = stepAt(path);
     return host::Refusal::None;
   }
+  /// The walk `walkTo` makes, then the open `openRead` makes, each refused by its own fault.
+  host::Refusal openReadWalked(const std::string& path, host::Handle& handle,
+                               host::PathWalk& walk) override {
+    if (auto r = walkTo(path, walk); r != host::Refusal::None) return r;
+    if (!walk.exists) return host::Refusal::NotFound;
+    return openRead(path, handle);
+  }
   std::uint32_t effectiveUser() override { return user; }
   host::IdentitySwitch becomeUser(std::uint32_t other, host::Refusal& refusal) override {
     usersBecome.push_back(other);
