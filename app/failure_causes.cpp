@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/molven.h"
+#include "app/near_names.h"
 #include "app/shown_text.h"
 #include "bulletins/listing.h"
 #include "core/table.h"
@@ -128,22 +129,151 @@ std::optional<double> doorCountValue(const Inspection& in) {
   }
 }
 
+// ---- Names near a missing one ------------------------------------------------------------------
+
+constexpr std::size_t kMostNearNames = 3;
+
+// Every file the board names, as absolute names: molven.cfg, both bulletins, each door's counter
+// file and the history.
+std::vector<std::string> boardFiles(const Inspection& in) {
+  const Configuration& configuration = in.result.configuration;
+  std::vector<Text> paths = {configuration.avatarBulletinPath, configuration.plainBulletinPath};
+  for (std::size_t door = 1; door < in.result.doors.entries.size(); ++door) {
+    paths.push_back(in.result.doors.entries[door].path);
+  }
+  if (in.result.history.path) paths.push_back(*in.result.history.path);
+  std::vector<std::string> files = {in.result.directory + "/" + kConfigurationFile};
+  for (const Text& path : paths) {
+    if (std::optional<std::string> name = absoluteName(in, path)) files.push_back(*name);
+  }
+  return files;
+}
+
+// Whether molven.cfg's path rules take `name` as a name of `directory`.
+bool namePathsTake(const std::string& name, const std::string& directory) {
+  try {
+    canonicalPath(name, directory, Where::current());
+    return true;
+  } catch (const RunFailure&) {
+    return false;
+  }
+}
+
+// The entries of `directory` near the missing name `missing` (see near_names.h) that are
+// directories (`directories`) or are not, that no path of the board names and that molven.cfg
+// could name, as absolute names, the nearest first. The directory is listed, nothing opened.
+std::vector<std::string> nearEntries(const Inspection& in, const std::string& directory,
+                                     const std::string& missing, bool directories) {
+  std::vector<std::string> names;
+  if (in.host.namesIn(directory, names) != host::Refusal::None) return {};
+  std::sort(names.begin(), names.end());  // equally near names in byte order
+  const std::vector<std::string> named = boardFiles(in);
+  const std::string prefix = directory == "/" ? std::string() : directory;
+  std::vector<std::string> kept;
+  std::vector<bool> files;
+  for (const std::string& name : names) {
+    const std::string full = prefix + "/" + name;
+    if (nearnessOf(missing, name, true) == Nearness::Far || !namePathsTake(name, directory) ||
+        std::find(named.begin(), named.end(), full) != named.end()) {
+      continue;
+    }
+    const host::PathFacts facts = in.host.lookAt(full);
+    const bool kindWanted = directories ? facts.isDirectory || facts.isLink : !facts.isDirectory;
+    if (!kindWanted) continue;
+    kept.push_back(name);
+    files.push_back(!directories);
+  }
+  std::vector<std::string> nearest = nearestNames(missing, kept, files, kMostNearNames);
+  for (std::string& name : nearest) name = prefix + "/" + name;
+  return nearest;
+}
+
+// The line of molven.cfg that holds `field`: line `usual` where it does, else the first that
+// does; 0 where none does.
+int lineHolding(const Inspection& in, const Text& field, int usual) {
+  if (in.lines.line(usual).find(field) != std::string::npos) return usual;
+  for (std::size_t n = 0; n < in.lines.lines.size(); ++n) {
+    if (in.lines.lines[n].find(field) != std::string::npos) return static_cast<int>(n) + 1;
+  }
+  return 0;
+}
+
+// The line door `door`'s pair usually is on: the door's-th line after the first four that holds
+// more than blanks.
+int usualDoorLine(const Inspection& in, int door) {
+  int doors = 0;
+  for (std::size_t n = 4; n < in.lines.lines.size(); ++n) {
+    if (!isBlankLine(in.lines.lines[n]) && ++doors == door) return static_cast<int>(n) + 1;
+  }
+  return 0;
+}
+
+// What names the file the run stops at, in a sentence's words: line N of molven.cfg, or the
+// --history option.
+std::string namerAtStop(const Inspection& in) {
+  const std::optional<Text> file = fileAtStop(in);
+  const Stage stage = progressOf(in).stage;
+  if (stage == Stage::HistoryFile || stage == Stage::History) {
+    return "--history names \"" + shownSystemText(*file) + "\"";
+  }
+  const int usual = stage == Stage::Counter          ? usualDoorLine(in, progressOf(in).door)
+                    : stage == Stage::AvatarBulletin ? 2
+                                                     : 3;
+  const int line = lineHolding(in, *file, usual);
+  return (line == 0 ? std::string("molven.cfg")
+                    : "line " + std::to_string(line) + " of molven.cfg") +
+         " names \"" + shownBoardText(*file) + "\"";
+}
+
+// "line L of molven.cfg names "X"; N exists: correct the line" for the near entries; files, which
+// no other path of the board names, are said to be so.
+std::string nearSentence(const Inspection& in, const std::vector<std::string>& near, bool files) {
+  std::string names;
+  for (std::size_t n = 0; n < near.size(); ++n) {
+    names += (n == 0 ? "" : n + 1 == near.size() ? " and " : ", ") + shownSystemText(near[n]);
+  }
+  const bool one = near.size() == 1;
+  const std::string namer = namerAtStop(in);
+  const std::string unnamed =
+      files ? std::string(", and no other path of the board names ") + (one ? "it" : "them") : "";
+  return namer + "; " + names + (one ? " exists" : " exist") + unnamed + ": correct the " +
+         (namer.starts_with("--") ? "option" : "line");
+}
+
 // ---- Causes -------------------------------------------------------------------------------------
 
-// The first part of the path of the file the run stops at that does not exist.
-Found missingPart(const Inspection& in) {
-  const std::optional<Text> file = fileAtStop(in);
-  if (!file) return std::nullopt;
-  const std::optional<std::string> name = absoluteName(in, *file);
+// The first directory on the way to the file the run stops at that does not exist, or nothing.
+std::optional<std::string> missingDirectory(const Inspection& in) {
+  const std::optional<std::string> name = nameAtStop(in);
   if (!name) return std::nullopt;
   const std::vector<std::string> components = componentsOf(*name);
   for (std::size_t n = 0; n + 1 < components.size(); ++n) {
-    if (in.host.lookAt(components[n]).exists) continue;
-    return "The directory " + shownSystemText(components[n]) + " on the way to \"" +
-           shownBoardText(*file) + "\" does not exist. Make it as the board's owner: mkdir -p " +
-           inCommand(directoryOf(*name));
+    if (!in.host.lookAt(components[n]).exists) return components[n];
   }
   return std::nullopt;
+}
+
+// The first part of the path of the file the run stops at that does not exist.
+Found missingPart(const Inspection& in) {
+  const std::optional<std::string> directory = missingDirectory(in);
+  if (!directory) return std::nullopt;
+  return "The directory " + shownSystemText(*directory) + " on the way to \"" +
+         shownBoardText(*fileAtStop(in)) +
+         "\" does not exist. Make it as the board's owner: mkdir -p " +
+         inCommand(directoryOf(*nameAtStop(in)));
+}
+
+// That directory is missing, and its parent holds a directory of a name near its own.
+Found directoryNearName(const Inspection& in) {
+  const std::optional<std::string> directory = missingDirectory(in);
+  if (!directory) return std::nullopt;
+  const std::vector<std::string> near = nearEntries(
+      in, directoryOf(*directory), directory->substr(host::lastComponentStart(*directory)), true);
+  if (near.empty()) return std::nullopt;
+  return "The directory " + shownSystemText(*directory) + " on the way to \"" +
+         shownBoardText(*fileAtStop(in)) + "\" does not exist: " + nearSentence(in, near, false) +
+         ". A directory made at the missing name would put the file where nothing else looks for "
+         "it.";
 }
 
 Found missingConfiguration(const Inspection& in) {
@@ -163,6 +293,20 @@ Found missingCounter(const Inspection& in) {
          " does not exist, and a run makes no counter file. Make it empty as the board's owner: "
          "touch " +
          inCommand(*name);
+}
+
+// The counter file the run stops at is missing, and its directory holds a file of a name near its
+// own, or of its extension that no other path of the board names.
+Found counterNearName(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name || in.host.lookAt(*name).exists) return std::nullopt;
+  const std::vector<std::string> near =
+      nearEntries(in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), false);
+  if (near.empty()) return std::nullopt;
+  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
+         shownSystemText(*name) + " does not exist: " + nearSentence(in, near, true) +
+         ". An empty file made at the missing name would be counted in place of the door's own.";
 }
 
 Found foreignHistory(const Inspection& in) {
@@ -661,6 +805,9 @@ constexpr std::array kCauses = {
              "directory, or a counter file (a run makes none)."},
     CauseRow{FileNotFound, "No molven.cfg where molven runs: run it in the board's directory, or "
              "with -C DIR.", missingConfiguration},
+    CauseRow{FileNotFound, "A counter path with a typo, or in another case, beside the door's "
+             "own counter file: correct the line of molven.cfg (make a new file only where no "
+             "name near it exists).", counterNearName},
     CauseRow{FileNotFound, "A counter file not made yet: touch it as the board's owner.",
              missingCounter},
     CauseRow{BadFileMode, "The history file (--history) holds something other than molven's door "
@@ -747,6 +894,9 @@ constexpr std::array kCauses = {
              "molven did not make: remove them.", everyJournalNameTaken},
     CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was "
              "removed. Make it with mkdir -p."},
+    CauseRow{PathNotFound, "A directory named with a typo, or in another case, beside the one "
+             "meant: correct the line of molven.cfg or --history (make a new directory only where "
+             "no name near it exists).", directoryNearName},
     CauseRow{PathNotFound, "A missing directory: mkdir -p it as the board's owner.", missingPart},
     CauseRow{Unprintable, "The text of any number without one of its own; a run never ends with "
              "it."},

@@ -744,6 +744,51 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        53,
        "Note: The door count \"3\" (line 4 of molven.cfg) differs from the 2 doors listed after "
        "it; a run handles as many doors as the count says. Set line 4 to 2."},
+      {"a counter path with a typo", board(cfg("2", {two[0], "Door Two,counters/twos.cnt"})), 53,
+       "Why: Door 2's counter file {board}/counters/twos.cnt does not exist: line 6 of molven.cfg "
+       "names \"counters/twos.cnt\"; {board}/counters/two.cnt exists, and no other path of the "
+       "board names it: correct the line. An empty file made at the missing name would be "
+       "counted in place of the door's own."},
+      {"a counter directory in another case",
+       board(cfg("2", {two[0], "Door Two,COUNTERS/two.cnt"})), 76,
+       "Why: The directory {board}/COUNTERS on the way to \"COUNTERS/two.cnt\" does not exist: "
+       "line 6 of molven.cfg names \"COUNTERS/two.cnt\"; {board}/counters exists: correct the "
+       "line. A directory made at the missing name would put the file where nothing else looks "
+       "for it."},
+      {"a counter file in another case", board(cfg("2", {two[0], "Door Two,counters/TWO.CNT"})), 53,
+       "Why: Door 2's counter file {board}/counters/TWO.CNT does not exist: line 6 of molven.cfg "
+       "names \"counters/TWO.CNT\"; {board}/counters/two.cnt exists, and no other path of the "
+       "board names it: correct the line. An empty file made at the missing name would be "
+       "counted in place of the door's own."},
+      {"a counter path beside files of its extension that no line names",
+       [&] {
+         auto f = board(cfg("2", {two[0], "Door Two,counters/reeds.cnt"}));
+         f["counters/tiles.cnt"] = "1\r\n";
+         f["counters/notes.txt"] = "";
+         return f;
+       }(),
+       53,
+       "Why: Door 2's counter file {board}/counters/reeds.cnt does not exist: line 6 of molven.cfg "
+       "names \"counters/reeds.cnt\"; {board}/counters/tiles.cnt and {board}/counters/two.cnt "
+       "exist, and no other path of the board names them: correct the line. An empty file made at "
+       "the missing name would be counted in place of the door's own."},
+      {"a bulletin directory with a typo", twoDoors("doors.avt", "bulletns/doors.txt"), 76,
+       "Why: The directory {board}/bulletns on the way to \"bulletns/doors.txt\" does not exist: "
+       "line 3 of molven.cfg names \"bulletns/doors.txt\"; {board}/bulletins exists: correct the "
+       "line. A directory made at the missing name would put the file where nothing else looks "
+       "for it.",
+       [](const Board& b) { fs::create_directory(b.path("bulletins")); }},
+      {"a history directory in another case",
+       twoDoors(),
+       76,
+       "Why: The directory {board}/History on the way to \"History/doors.csv\" does not exist: "
+       "--history names \"History/doors.csv\"; {board}/history exists: correct the option. A "
+       "directory made at the missing name would put the file where nothing else looks for it.",
+       [](const Board& b) { fs::create_directory(b.path("history")); },
+       "",
+       false,
+       {},
+       {"--history", "History/doors.csv"}},
   };
   for (const Case& c : cases) {
     Board checked;
