@@ -15,6 +15,7 @@
 #include "counters/rewrite_in_place.h"
 #include "host/own_file_names.h"
 #include "host/path_components.h"
+#include "numbers/number_text.h"
 #include "numbers/numeric_value.h"
 #include "paths/canonical_path.h"
 
@@ -752,6 +753,188 @@ Found doorCountDiffers(const Inspection& in) {
          std::to_string(listed) + ".";
 }
 
+// ---- How a run reads a counter file ------------------------------------------------------------
+
+using EndsRead = host::DryRunHost::EndsRead;
+
+// How many doors' counter files the run summed: those before the door it stops at, or all it
+// handles once it passed them.
+int doorsSummed(const Inspection& in) {
+  const Progress& progress = progressOf(in);
+  const int entries = static_cast<int>(in.result.doors.entries.size()) - 1;
+  switch (progress.stage) {
+    case Stage::Configuration:
+    case Stage::SharedFiles:
+    case Stage::HistoryFile: return 0;
+    case Stage::Counter: return in.result.failure ? progress.door - 1 : entries;
+    default: return std::min(doorsToHandle(in.result.configuration), entries);
+  }
+}
+
+// What the run read of door `door`'s counter file, or nothing where it held no file.
+const EndsRead* endsOf(const Inspection& in, int door) {
+  const std::optional<std::string> name = absoluteName(in, in.result.doors.entry(door).path);
+  if (!name) return nullptr;
+  const auto it = in.result.countersRead.find(*name);
+  return it == in.result.countersRead.end() ? nullptr : &it->second;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The offset in the file of the first digit of `bytes` (which start at `offset`) with a 0x00
+// before or after it, or nothing.
+std::optional<std::uint64_t> digitBesideZero(std::string_view bytes, std::uint64_t offset) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (!isDigit(bytes[at])) continue;
+    if ((at > 0 && bytes[at - 1] == '\0') || (at + 1 < bytes.size() && bytes[at + 1] == '\0')) {
+      return offset + at;
+    }
+  }
+  return std::nullopt;
+}
+
+// "Door N's counter file NAME", for a sentence.
+std::string counterOf(const Inspection& in, int door) {
+  const Text& path = in.result.doors.entry(door).path;
+  return "Door " + std::to_string(door) + "'s counter file " +
+         shownSystemText(absoluteName(in, path).value_or(path));
+}
+
+// "; a run would count C from it now", the count the check found for door `door`.
+std::string countedNow(const Inspection& in, int door) {
+  return "; a run would count " + Text(recordForm(in.result.doors.entry(door).count)) +
+         " from it now";
+}
+
+// `command` run on a copy of counter file `name`, the result put back into the file itself (so it
+// keeps its owner, mode and inode).
+std::string inPlace(const std::string& command, const std::string& name) {
+  return command + " " + name + " >" + name + ".new && cat " + name + ".new >" + name + " && rm " +
+         name + ".new";
+}
+
+// A counter file a Windows door wrote in UTF-16, which a run reads byte by byte. A file that
+// starts with a byte-order mark is UTF-16 throughout; 0x00 bytes after plain lines are uses
+// appended in UTF-16, whose ASCII characters are plain text once the 0x00 bytes and marks go.
+Found utf16Counter(const Inspection& in, int door, const EndsRead& ends) {
+  const bool marked = ends.head.starts_with("\xFF\xFE") || ends.head.starts_with("\xFE\xFF");
+  if (!marked && !digitBesideZero(ends.head, 0) && !digitBesideZero(ends.tail, ends.tailOffset)) {
+    return std::nullopt;
+  }
+  const std::string name = inCommand(*absoluteName(in, in.result.doors.entry(door).path));
+  return counterOf(in, door) + " is UTF-16 text, as a Windows door may write it (it " +
+         (marked ? "starts with a UTF-16 byte-order mark" : "holds 0x00 bytes beside its digits") +
+         "), and the counting rules read plain text: a byte-order mark or a 0x00 is no part of a "
+         "number, so a number may be lost or read as another" +
+         countedNow(in, door) + ". Convert it in place: " +
+         (marked ? inPlace("iconv -f UTF-16 -t ASCII", name)
+                 : inPlace(R"(tr -d '\000\376\377' <)", name)) +
+         "; and set the door to write plain ASCII text";
+}
+
+// A counter file that holds a Ctrl-Z, where a run stops reading it.
+Found ctrlZCounter(const Inspection& in, int door, const EndsRead& ends) {
+  std::size_t at = ends.head.find('\x1A');
+  std::uint64_t offset = at;
+  if (at == std::string::npos) {
+    at = ends.tail.find('\x1A');
+    if (at == std::string::npos) return std::nullopt;
+    offset = ends.tailOffset + at;
+  }
+  const std::string name = inCommand(*absoluteName(in, in.result.doors.entry(door).path));
+  return counterOf(in, door) + " holds the byte 0x1A (Ctrl-Z, an end-of-file mark) at byte " +
+         std::to_string(offset) +
+         ", where a run stops reading it: what follows it, and each use a door appends after "
+         "it, is never counted, and the rewrite drops it" +
+         countedNow(in, door) +
+         ". Make the door append no Ctrl-Z, and remove it: " + inPlace("tr -d '\\032' <", name);
+}
+
+// A counter file whose last use has no line end, so the next use's number runs into it.
+Found unendedCounter(const Inspection& in, int door, const EndsRead& ends) {
+  const std::string& tail = ends.tail;
+  if (tail.empty() || tail.find('\x1A') != std::string::npos ||
+      (!isDigit(tail.back()) && tail.back() != '.')) {
+    return std::nullopt;
+  }
+  const std::size_t start = tail.find_last_of("\r\n, \t");
+  const std::string last = tail.substr(start == std::string::npos ? 0 : start + 1);
+  const std::string name = inCommand(*absoluteName(in, in.result.doors.entry(door).path));
+  return counterOf(in, door) + " ends without a line end after its last number (\"" +
+         shownBoardText(last) +
+         "\"), so the next use's number runs into it (\"1\" and then "
+         "\"1\" read as 11)" +
+         countedNow(in, door) + ". End it: printf '\\r\\n' >>" + name +
+         ", and make the door end each use with a line end (printf '1\\r\\n')";
+}
+
+// The Note of `shape` for the counter files the run summed: its sentence for the first it finds,
+// and the doors of the others.
+Found everyCounter(const Inspection& in, Found (*shape)(const Inspection&, int, const EndsRead&)) {
+  Found first;
+  std::vector<std::string> others;
+  for (int door = 1; door <= doorsSummed(in); ++door) {
+    const EndsRead* ends = endsOf(in, door);
+    if (!ends) continue;
+    Found found = shape(in, door, *ends);
+    if (!found) continue;
+    if (first) {
+      others.push_back(std::to_string(door));
+    } else {
+      first = std::move(found);
+    }
+  }
+  if (!first || others.empty()) return first;
+  return *first + ". The same holds for door" + (others.size() == 1 ? " " : "s ") + joined(others);
+}
+
+Found utf16Counters(const Inspection& in) { return everyCounter(in, utf16Counter); }
+Found ctrlZCounters(const Inspection& in) { return everyCounter(in, ctrlZCounter); }
+Found unendedCounters(const Inspection& in) { return everyCounter(in, unendedCounter); }
+
+// ---- How a run reads molven.cfg ----------------------------------------------------------------
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A field of molven.cfg the run took that holds a UTF-8 byte-order mark: callers and the file
+// system see its bytes.
+Found byteOrderMarkInAField(const Inspection& in) {
+  if (stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const Configuration& configuration = in.result.configuration;
+  std::vector<std::pair<std::string, Text>> fields = {
+      {"The board's name", configuration.boardName},
+      {"The AVATAR bulletin's path", configuration.avatarBulletinPath},
+      {"The plain bulletin's path", configuration.plainBulletinPath}};
+  for (std::size_t door = 1; door < in.result.doors.entries.size(); ++door) {
+    const DoorEntry& entry = in.result.doors.entries[door];
+    fields.emplace_back("Door " + std::to_string(door) + "'s name", entry.name);
+    fields.emplace_back("Door " + std::to_string(door) + "'s counter file", entry.path);
+  }
+  for (const auto& [what, text] : fields) {
+    if (text.find(kUtf8ByteOrderMark) == std::string::npos) continue;
+    const int line = lineHolding(in, text, 1);
+    return what + " \"" + shownBoardText(text) +
+           "\" holds a UTF-8 byte-order mark (EF BB BF, shown as \u2229\u2557\u2510), which an "
+           "editor put " +
+           (line == 1 || text.starts_with(kUtf8ByteOrderMark) ? "first in molven.cfg"
+                                                              : "in molven.cfg") +
+           ": a run takes its bytes as they are, so callers see them, and a path with them names "
+           "another file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg";
+  }
+  return std::nullopt;
+}
+
+// Lines of molven.cfg a run reads that end in LF alone: a field goes on into the next line.
+Found loneLineFeeds(const Inspection& in) {
+  if (stopsIn(in, Stage::Configuration) || in.lines.linesWithoutCr == 0) return std::nullopt;
+  const int first = in.lines.firstWithoutCr;
+  return "Line " + std::to_string(first) + " of molven.cfg ends in LF alone (" +
+         std::to_string(in.lines.linesWithoutCr) +
+         (in.lines.linesWithoutCr == 1 ? " line does" : " lines do") +
+         "), and a lone LF ends no field of molven.cfg: its last field goes on into the next line, "
+         "and a line added after it runs into it. Fix: sed -i 's/\\r*$/\\r/' molven.cfg";
+}
+
 // ---- The table ---------------------------------------------------------------------------------
 
 using enum Failure;
@@ -903,6 +1086,17 @@ constexpr std::array kCauses = {
     CauseRow{std::nullopt, "A board name or door name in UTF-8: callers see code page 437; "
              "convert molven.cfg with iconv -f UTF-8 -t CP437//TRANSLIT.", utf8Names},
     CauseRow{std::nullopt, "A door count that differs from the doors listed.", doorCountDiffers},
+    CauseRow{std::nullopt, "A counter file in UTF-16, which a run reads byte by byte: convert it "
+             "with iconv -f UTF-16 -t ASCII, and set the door to write plain text.",
+             utf16Counters},
+    CauseRow{std::nullopt, "A Ctrl-Z (0x1A) in a counter file, where a run stops reading it: make "
+             "the door append none, and remove it.", ctrlZCounters},
+    CauseRow{std::nullopt, "A counter file whose last number has no line end, so the next use runs "
+             "into it: printf '\r\n' >>FILE, and fix the door.", unendedCounters},
+    CauseRow{std::nullopt, "A UTF-8 byte-order mark in a field of molven.cfg a run takes: remove "
+             "it with sed -i 's/\xEF\xBB\xBF//g' molven.cfg.", byteOrderMarkInAField},
+    CauseRow{std::nullopt, "A line of molven.cfg a run reads that ends in LF alone: give it CR LF "
+             "with sed -i 's/\r*$/\r/' molven.cfg.", loneLineFeeds},
 };
 // clang-format on
 

@@ -27,9 +27,23 @@ namespace molven::host {
 
 class DryRunHost final : public ForwardingHost {
  public:
+  /// How many bytes of each end of a file `EndsRead` keeps.
+  static constexpr std::size_t kEndLength = 256;
+  /// The first and the last bytes the run read of a file, up to kEndLength each.
+  struct EndsRead {
+    std::string head;
+    std::string tail;
+    std::uint64_t tailOffset = 0;  ///< where in the file `tail` starts
+  };
+
   /// Wraps `real`, and asks it to keep the access time of what it reads.
   explicit DryRunHost(Host& real);
 
+  /// What the run read of each file it opened for reading and writing (its counter files), by
+  /// the name it opened, as its reads went: the ends of the bytes it read, hole skipped included.
+  const std::map<std::string, EndsRead>& endsRead() const { return endsRead_; }
+
+  Refusal openReadWrite(const std::string& path, Handle& handle) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
   bool isDeviceOrPipe(Handle handle) override;
@@ -82,7 +96,18 @@ class DryRunHost final : public ForwardingHost {
   bool isSink(Handle handle) const { return handle <= kFirstSink; }
 
   static constexpr Handle kFirstSink = -2;  ///< sinks count down from here: never a real handle
+  /// The ends of what is read through a handle opened for reading and writing, and how far.
+  struct Reading {
+    EndsRead* ends = nullptr;
+    std::uint64_t position = 0;
+  };
+
+  /// Keeps the ends of `size` bytes just read through `handle`, where it is a Reading.
+  void noteRead(Handle handle, const std::uint8_t* bytes, std::size_t size);
+
   std::map<Handle, Overlay> overlays_;
+  std::map<Handle, Reading> readings_;
+  std::map<std::string, EndsRead> endsRead_;
   Handle nextSink_ = kFirstSink;
 };
 

@@ -402,6 +402,13 @@ uid_t unknownUid() {
   return uid;
 }
 
+// `text` in UTF-16LE without a byte-order mark, as a Windows door appends ASCII text.
+std::string utf16(const std::string& text) {
+  std::string wide;
+  for (const char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
 // Every cause the check can name, each on a board that makes it: the check, run by the board's
 // owner (or by root, where the cause is in taking the owner's identity), ends with the run's
 // failure and says why in the line it must, and changes nothing. Where the run would not trust
@@ -789,6 +796,81 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        false,
        {},
        {"--history", "History/doors.csv"}},
+      {"a counter file a Windows door wrote in UTF-16",
+       [&] {
+         auto f = twoDoors();
+         f["counters/two.cnt"] = "\xFF\xFE" + utf16("1\r\n1\r\n1\r\n");
+         return f;
+       }(),
+       0,
+       "Note: Door 2's counter file {board}/counters/two.cnt is UTF-16 text, as a Windows door may "
+       "write it (it starts with a UTF-16 byte-order mark), and the counting rules read plain "
+       "text: a byte-order mark or a 0x00 is no part of a number, so a number may be lost or read "
+       "as another; a run would count 2 from it now. Convert it in place: iconv -f UTF-16 -t "
+       "ASCII {board}/counters/two.cnt >{board}/counters/two.cnt.new && cat "
+       "{board}/counters/two.cnt.new >{board}/counters/two.cnt && rm {board}/counters/two.cnt.new; "
+       "and set the door to write plain ASCII text"},
+      {"uses appended in UTF-16 to plain counter files",
+       [&] {
+         auto f = twoDoors();
+         f["counters/one.cnt"] = "2\r\n" + utf16("1\r\n");
+         f["counters/two.cnt"] = "5\r\n" + utf16("12\r\n");
+         return f;
+       }(),
+       0,
+       "Note: Door 1's counter file {board}/counters/one.cnt is UTF-16 text, as a Windows door may "
+       "write it (it holds 0x00 bytes beside its digits), and the counting rules read plain text: "
+       "a byte-order mark or a 0x00 is no part of a number, so a number may be lost or read as "
+       "another; a run would count 3 from it now. Convert it in place: tr -d '\\000\\376\\377' < "
+       "{board}/counters/one.cnt >{board}/counters/one.cnt.new && cat "
+       "{board}/counters/one.cnt.new >{board}/counters/one.cnt && rm {board}/counters/one.cnt.new; "
+       "and set the door to write plain ASCII text. The same holds for door 2"},
+      {"a counter file whose last use has no line end",
+       [&] {
+         auto f = twoDoors();
+         f["counters/two.cnt"] = "30\r\n111";
+         return f;
+       }(),
+       0,
+       "Note: Door 2's counter file {board}/counters/two.cnt ends without a line end after its "
+       "last "
+       "number (\"111\"), so the next use's number runs into it (\"1\" and then \"1\" read as 11); "
+       "a run would count 141 from it now. End it: printf '\\r\\n' >>{board}/counters/two.cnt, "
+       "and make the door end each use with a line end (printf '1\\r\\n')"},
+      {"a Ctrl-Z in a counter file",
+       [&] {
+         auto f = twoDoors();
+         f["counters/two.cnt"] =
+             "1\r\n\x1A"
+             "1\r\n";
+         return f;
+       }(),
+       0,
+       "Note: Door 2's counter file {board}/counters/two.cnt holds the byte 0x1A (Ctrl-Z, an "
+       "end-of-file mark) at byte 3, where a run stops reading it: what follows it, and each use a "
+       "door appends after it, is never counted, and the rewrite drops it; a run would count 1 "
+       "from it now. Make the door append no Ctrl-Z, and remove it: tr -d '\\032' < "
+       "{board}/counters/two.cnt >{board}/counters/two.cnt.new && cat "
+       "{board}/counters/two.cnt.new >{board}/counters/two.cnt && rm {board}/counters/two.cnt.new"},
+      {"a byte-order mark before a board name a run takes",
+       board("\xEF\xBB\xBF" + cfg("2", two, "Quillpond BBS\r\ndoors.avt\r\ndoors.txt\r\n")), 0,
+       "Note: The board's name \"\u2229\u2557\u2510Quillpond BBS\" holds a UTF-8 byte-order mark "
+       "(EF BB BF, shown as \u2229\u2557\u2510), which an editor put first in molven.cfg: a run "
+       "takes its bytes as they are, so callers see them, and a path with them names another "
+       "file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg"},
+      {"a byte-order mark before a quoted board name a run takes",
+       board("\xEF\xBB\xBF" + cfg("2", two, "\"Quillpond BBS\"\r\ndoors.avt\r\ndoors.txt\r\n")), 0,
+       "Note: The board's name \"\u2229\u2557\u2510\"Quillpond BBS\"\" holds a UTF-8 byte-order "
+       "mark (EF BB BF, shown as \u2229\u2557\u2510), which an editor put first in molven.cfg: a "
+       "run takes its bytes as they are, so callers see them, and a path with them names another "
+       "file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg"},
+      {"a last line of molven.cfg with LF alone",
+       board("Main Board\r\ndoors.avt\r\ndoors.txt\r\n2\r\nDoor One,counters/one.cnt\r\n"
+             "Door Two,counters/two.cnt\n"),
+       0,
+       "Note: Line 6 of molven.cfg ends in LF alone (1 line does), and a lone LF ends no field of "
+       "molven.cfg: its last field goes on into the next line, and a line added after it runs "
+       "into it. Fix: sed -i 's/\\r*$/\\r/' molven.cfg"},
   };
   for (const Case& c : cases) {
     Board checked;
