@@ -584,6 +584,59 @@ Found readOnlyMount(const Inspection& in) {
          "read-write (with systemd, add a ReadWritePaths= line for it to the service).";
 }
 
+// What the file the run stops at is, for a sentence: "The plain bulletin", "The history", ...
+std::string fileAtStopIs(const Inspection& in) {
+  switch (progressOf(in).stage) {
+    case Stage::Counter: return "Door " + std::to_string(progressOf(in).door) + "'s counter file";
+    case Stage::PlainBulletin:
+    case Stage::End: return "The plain bulletin";
+    case Stage::AvatarBulletin: return "The AVATAR bulletin";
+    case Stage::HistoryFile:
+    case Stage::History: return "The history";
+    default: return "molven.cfg";
+  }
+}
+
+// The file the run stops at is not made yet, and its directory is on a read-only mount.
+Found readOnlyMountForNewFile(const Inspection& in) {
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name || in.host.lookAt(*name).exists) return std::nullopt;
+  const std::string directoryName = directoryOf(*name);
+  const host::PathFacts directory = in.host.lookAt(directoryName);
+  if (!directory.exists || !directory.onReadOnlyMount) return std::nullopt;
+  return fileAtStopIs(in) + " " + shownSystemText(*name) + " is not made yet, and its directory " +
+         shownSystemText(directoryName) +
+         " is on a file system mounted read-only, so a run cannot make it. Mount it read-write "
+         "(with systemd, add ReadWritePaths=" +
+         inCommand(directoryName) + " to the service).";
+}
+
+// The bulletin or the history the run stops at belongs to another user: a run writes only files
+// of its own user's, since another user's could be a link into that user's files, and a sticky
+// directory lets no one but a file's owner replace it.
+Found fileOfAnotherUser(const Inspection& in) {
+  const Stage stage = progressOf(in).stage;
+  if (stage == Stage::Configuration || stage == Stage::SharedFiles || stage == Stage::Counter) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name) return std::nullopt;
+  const host::PathFacts facts = in.host.lookAt(*name);
+  if (!facts.exists || facts.owner == in.user) return std::nullopt;
+  const std::string directoryName = directoryOf(*name);
+  const bool history = stage == Stage::HistoryFile || stage == Stage::History;
+  const std::string fix =
+      history ? "Once you have checked what it holds, give it to " + shownSystemText(in.user) +
+                    " as root: chown " + shownSystemText(in.user) + " " + inCommand(*name)
+              : "Remove it as root or as the owner of " + shownSystemText(directoryName) +
+                    ", and the next run makes it anew: rm " + inCommand(*name);
+  return fileAtStopIs(in) + " " + withFacts(*name, facts) + " belongs to " +
+         shownSystemText(facts.owner) + ", not to " + runsAs(in) +
+         ", and a run writes no file of another user's in " +
+         withFacts(directoryName, in.host.lookAt(directoryName)) +
+         ": it could be a link into that user's files. " + fix;
+}
+
 Found unixLineEnds(const Inspection& in) {
   if (!stopsIn(in, Stage::Configuration) || in.lines.linesWithoutCr == 0) return std::nullopt;
   return "Lines of molven.cfg end in LF alone (" + std::to_string(in.lines.linesWithoutCr) +
@@ -939,6 +992,13 @@ Found loneLineFeeds(const Inspection& in) {
 
 using enum Failure;
 
+// What the start-up failure, which is no failure of a run, means.
+constexpr std::string_view kStartupFailureMeaning =
+    "molven found no memory outside a run: before the run could start, or for what --check shows "
+    "once its run has ended. It writes CR LF, \"Out of memory\" and CR LF, with no module or "
+    "address, and exits with status 1. Free memory, or raise the service's memory limit "
+    "(MemoryMax=).";
+
 // clang-format off
 constexpr std::array kCauses = {
     CauseRow{OutOfData, "Reading past the end of a program's built-in data; molven reads none, "
@@ -1033,6 +1093,9 @@ constexpr std::array kCauses = {
              "or find what holds the file (fuser FILE)."},
     CauseRow{PermissionDenied, "A file on a read-only mount: mount it read-write, or with systemd "
              "add ReadWritePaths= for it.", readOnlyMount},
+    CauseRow{PermissionDenied, "A bulletin or a history not made yet, in a directory on a "
+             "read-only mount: mount it read-write, or with systemd add ReadWritePaths= for the "
+             "directory.", readOnlyMountForNewFile},
     CauseRow{DiskNotReady, "An MS-DOS critical error with no counterpart here; a run on Linux "
              "never raises it."},
     CauseRow{DiskMediaError, "An MS-DOS critical error with no counterpart here; a run on Linux "
@@ -1075,6 +1138,9 @@ constexpr std::array kCauses = {
              journalWithoutRoom},
     CauseRow{PathFileAccessError, "Every journal name of a counter file over 4 KiB taken by files "
              "molven did not make: remove them.", everyJournalNameTaken},
+    CauseRow{PathFileAccessError, "A bulletin or the history made by another user (a door user, "
+             "root) where the run writes it: remove the bulletin, or chown the history to the "
+             "board's owner.", fileOfAnotherUser},
     CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was "
              "removed. Make it with mkdir -p."},
     CauseRow{PathNotFound, "A directory named with a typo, or in another case, beside the one "
@@ -1130,6 +1196,9 @@ std::string checkExplanation(const CheckResult& result, host::Host& host) {
 }
 
 std::string failureExplanation(int number) {
+  if (number == kStartupStatus) {
+    return "Failure 1, \"Out of memory\": " + std::string(kStartupFailureMeaning) + "\n";
+  }
   std::string text;
   for (const CauseRow& row : kCauses) {
     if (!row.failure || static_cast<int>(*row.failure) != number) continue;

@@ -796,6 +796,54 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        false,
        {},
        {"--history", "History/doors.csv"}},
+      {"a plain bulletin a door user made in a sticky board directory",
+       [] {
+         auto f = twoDoors();
+         f["doors.txt"] = "";
+         return f;
+       }(),
+       75,
+       "Why: The plain bulletin {board}/doors.txt (owner molven-door1, group molven-door1, mode "
+       "0644) belongs to molven-door1, not to {user}, the user the run runs as, and a run writes "
+       "no file of another user's in {board} (owner {user}, group molven-doors, mode 1775): it "
+       "could be a link into that user's files. Remove it as root or as the owner of {board}, and "
+       "the next run makes it anew: rm {board}/doors.txt",
+       [&](const Board& b) {
+         own("", owner.uid, users.doorsGroup, 01775)(b);
+         own("doors.txt", users.door1.uid, users.door1.gid, 0644)(b);
+       }},
+      {"a history a door user made in a sticky board directory",
+       [] {
+         auto f = twoDoors();
+         f["history.csv"] = "";
+         return f;
+       }(),
+       75,
+       "Why: The history {board}/history.csv (owner molven-door1, group molven-door1, mode 0644) "
+       "belongs to molven-door1, not to {user}, the user the run runs as, and a run writes no file "
+       "of another user's in {board} (owner {user}, group molven-doors, mode 1775): it could be a "
+       "link into that user's files. Once you have checked what it holds, give it to {user} as "
+       "root: chown {user} {board}/history.csv",
+       [&](const Board& b) {
+         own("", owner.uid, users.doorsGroup, 01775)(b);
+         own("history.csv", users.door1.uid, users.door1.gid, 0644)(b);
+       },
+       "",
+       false,
+       {},
+       {"--history", "history.csv"}},
+      {"a plain bulletin not made yet on a read-only mount",
+       board(cfg("2", two, "Main Board\r\ndoors.avt\r\nro/doors.txt\r\n")), 70,
+       "Why: The plain bulletin {board}/ro/doors.txt is not made yet, and its directory {board}/ro "
+       "is on a file system mounted read-only, so a run cannot make it. Mount it read-write (with "
+       "systemd, add ReadWritePaths={board}/ro to the service).",
+       [&owner](const Board& b) {
+         const std::string ro = b.path("ro");
+         fs::create_directories(ro);
+         ASSERT_EQ(::mount("tmpfs", ro.c_str(), "tmpfs", 0, "size=64k"), 0) << "needs root";
+         giveTo(ro, owner);
+         ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+       }},
       {"a counter file a Windows door wrote in UTF-16",
        [&] {
          auto f = twoDoors();
