@@ -876,27 +876,26 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
       {"a counter file whose last use has no line end",
        [&] {
          auto f = twoDoors();
-         f["counters/two.cnt"] = "30\r\n111";
+         f["counters/two.cnt"] = uses + "30\r\n111";  // the end past the first read's
          return f;
        }(),
        0,
        "Note: Door 2's counter file {board}/counters/two.cnt ends without a line end after its "
        "last "
        "number (\"111\"), so the next use's number runs into it (\"1\" and then \"1\" read as 11); "
-       "a run would count 141 from it now. End it: printf '\\r\\n' >>{board}/counters/two.cnt, "
+       "a run would count 2141 from it now. End it: printf '\\r\\n' >>{board}/counters/two.cnt, "
        "and make the door end each use with a line end (printf '1\\r\\n')"},
       {"a Ctrl-Z in a counter file",
        [&] {
          auto f = twoDoors();
-         f["counters/two.cnt"] =
-             "1\r\n\x1A"
-             "1\r\n";
+         f["counters/two.cnt"] = uses + "1\r\n\x1A" + "1\r\n";
          return f;
        }(),
        0,
        "Note: Door 2's counter file {board}/counters/two.cnt holds the byte 0x1A (Ctrl-Z, an "
-       "end-of-file mark) at byte 3, where a run stops reading it: what follows it, and each use a "
-       "door appends after it, is never counted, and the rewrite drops it; a run would count 1 "
+       "end-of-file mark) at byte 6003, where a run stops reading it: what follows it, and each "
+       "use a "
+       "door appends after it, is never counted, and the rewrite drops it; a run would count 2001 "
        "from it now. Make the door append no Ctrl-Z, and remove it: tr -d '\\032' < "
        "{board}/counters/two.cnt >{board}/counters/two.cnt.new && cat "
        "{board}/counters/two.cnt.new >{board}/counters/two.cnt && rm {board}/counters/two.cnt.new"},
