@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -160,11 +161,16 @@ bool namePathsTake(const std::string& name, const std::string& directory) {
   }
 }
 
-// The entries of `directory` near the missing name `missing` (see near_names.h) that are
-// directories (`directories`) or are not, that no path of the board names and that molven.cfg
-// could name, as absolute names, the nearest first. The directory is listed, nothing opened.
+// What kind of entry is looked for near a missing name: a directory, a counter file (also one of
+// its extension that no path of the board names), or another file (by its name alone).
+enum class NearKind { Directory, CounterFile, File };
+
+// The entries of `directory` of the kind asked for near the missing name `missing` (see
+// near_names.h), that no path of the board names and that molven.cfg could name, as absolute
+// names, the nearest first. The directory is listed, nothing opened.
 std::vector<std::string> nearEntries(const Inspection& in, const std::string& directory,
-                                     const std::string& missing, bool directories) {
+                                     const std::string& missing, NearKind kind) {
+  const bool directories = kind == NearKind::Directory;
   std::vector<std::string> names;
   if (in.host.namesIn(directory, names) != host::Refusal::None) return {};
   std::sort(names.begin(), names.end());  // equally near names in byte order
@@ -182,7 +188,7 @@ std::vector<std::string> nearEntries(const Inspection& in, const std::string& di
     const bool kindWanted = directories ? facts.isDirectory || facts.isLink : !facts.isDirectory;
     if (!kindWanted) continue;
     kept.push_back(name);
-    files.push_back(!directories);
+    files.push_back(kind == NearKind::CounterFile);
   }
   std::vector<std::string> nearest = nearestNames(missing, kept, files, kMostNearNames);
   for (std::string& name : nearest) name = prefix + "/" + name;
@@ -209,32 +215,35 @@ int usualDoorLine(const Inspection& in, int door) {
   return 0;
 }
 
-// What names the file the run stops at, in a sentence's words: line N of molven.cfg, or the
-// --history option.
-std::string namerAtStop(const Inspection& in) {
-  const std::optional<Text> file = fileAtStop(in);
-  const Stage stage = progressOf(in).stage;
-  if (stage == Stage::HistoryFile || stage == Stage::History) {
-    return "--history names \"" + shownSystemText(*file) + "\"";
-  }
-  const int usual = stage == Stage::Counter          ? usualDoorLine(in, progressOf(in).door)
-                    : stage == Stage::AvatarBulletin ? 2
-                                                     : 3;
-  const int line = lineHolding(in, *file, usual);
+// What names `file`, in a sentence's words: the line of molven.cfg that holds it (line `usual`
+// where that one does), or the --history option where `usual` is 0.
+std::string namerOf(const Inspection& in, const Text& file, int usual) {
+  if (usual == 0) return "--history names \"" + shownSystemText(file) + "\"";
+  const int line = lineHolding(in, file, usual);
   return (line == 0 ? std::string("molven.cfg")
                     : "line " + std::to_string(line) + " of molven.cfg") +
-         " names \"" + shownBoardText(*file) + "\"";
+         " names \"" + shownBoardText(file) + "\"";
 }
 
-// "line L of molven.cfg names "X"; N exists: correct the line" for the near entries; files, which
-// no other path of the board names, are said to be so.
-std::string nearSentence(const Inspection& in, const std::vector<std::string>& near, bool files) {
+// What names the file the run stops at (see namerOf).
+std::string namerAtStop(const Inspection& in) {
+  const Stage stage = progressOf(in).stage;
+  const int usual = stage == Stage::HistoryFile || stage == Stage::History ? 0
+                    : stage == Stage::Counter        ? usualDoorLine(in, progressOf(in).door)
+                    : stage == Stage::AvatarBulletin ? 2
+                                                     : 3;
+  return namerOf(in, *fileAtStop(in), usual);
+}
+
+// "line L of molven.cfg names "X"; N exists: correct the line", `namer` naming the file, for the
+// near entries; files, which no other path of the board names, are said to be so.
+std::string nearSentence(const std::string& namer, const std::vector<std::string>& near,
+                         bool files) {
   std::string names;
   for (std::size_t n = 0; n < near.size(); ++n) {
     names += (n == 0 ? "" : n + 1 == near.size() ? " and " : ", ") + shownSystemText(near[n]);
   }
   const bool one = near.size() == 1;
-  const std::string namer = namerAtStop(in);
   const std::string unnamed =
       files ? std::string(", and no other path of the board names ") + (one ? "it" : "them") : "";
   return namer + "; " + names + (one ? " exists" : " exist") + unnamed + ": correct the " +
@@ -268,11 +277,13 @@ Found missingPart(const Inspection& in) {
 Found directoryNearName(const Inspection& in) {
   const std::optional<std::string> directory = missingDirectory(in);
   if (!directory) return std::nullopt;
-  const std::vector<std::string> near = nearEntries(
-      in, directoryOf(*directory), directory->substr(host::lastComponentStart(*directory)), true);
+  const std::vector<std::string> near =
+      nearEntries(in, directoryOf(*directory),
+                  directory->substr(host::lastComponentStart(*directory)), NearKind::Directory);
   if (near.empty()) return std::nullopt;
   return "The directory " + shownSystemText(*directory) + " on the way to \"" +
-         shownBoardText(*fileAtStop(in)) + "\" does not exist: " + nearSentence(in, near, false) +
+         shownBoardText(*fileAtStop(in)) +
+         "\" does not exist: " + nearSentence(namerAtStop(in), near, false) +
          ". A directory made at the missing name would put the file where nothing else looks for "
          "it.";
 }
@@ -302,11 +313,11 @@ Found counterNearName(const Inspection& in) {
   if (!stopsIn(in, Stage::Counter)) return std::nullopt;
   const std::optional<std::string> name = nameAtStop(in);
   if (!name || in.host.lookAt(*name).exists) return std::nullopt;
-  const std::vector<std::string> near =
-      nearEntries(in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), false);
+  const std::vector<std::string> near = nearEntries(
+      in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), NearKind::CounterFile);
   if (near.empty()) return std::nullopt;
   return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
-         shownSystemText(*name) + " does not exist: " + nearSentence(in, near, true) +
+         shownSystemText(*name) + " does not exist: " + nearSentence(namerAtStop(in), near, true) +
          ". An empty file made at the missing name would be counted in place of the door's own.";
 }
 
@@ -945,6 +956,31 @@ Found utf16Counters(const Inspection& in) { return everyCounter(in, utf16Counter
 Found ctrlZCounters(const Inspection& in) { return everyCounter(in, ctrlZCounter); }
 Found unendedCounters(const Inspection& in) { return everyCounter(in, unendedCounter); }
 
+// ---- Files a run makes
+// ---------------------------------------------------------------------------
+
+// A bulletin or the history that a run would make anew while its directory holds a file of a name
+// near its own: what callers and the viewer read would never be written again.
+Found newFileNearName(const Inspection& in) {
+  if (stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const Configuration& configuration = in.result.configuration;
+  std::vector<std::tuple<std::string, Text, int>> made = {
+      {"The plain bulletin", configuration.plainBulletinPath, 3},
+      {"The AVATAR bulletin", configuration.avatarBulletinPath, 2}};
+  if (in.result.history.path) made.emplace_back("The history", *in.result.history.path, 0);
+  for (const auto& [what, path, usual] : made) {
+    const std::optional<std::string> name = absoluteName(in, path);
+    if (!name || in.host.lookAt(*name).exists) continue;
+    const std::vector<std::string> near = nearEntries(
+        in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), NearKind::File);
+    if (near.empty()) continue;
+    return what + " " + shownSystemText(*name) + " is not made yet, and a run would make it: " +
+           nearSentence(namerOf(in, path, usual), near, true) +
+           ", or a run writes it where nothing else looks for it";
+  }
+  return std::nullopt;
+}
+
 // ---- How a run reads molven.cfg ----------------------------------------------------------------
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -1161,6 +1197,8 @@ constexpr std::array kCauses = {
              "into it: printf '\r\n' >>FILE, and fix the door.", unendedCounters},
     CauseRow{std::nullopt, "A UTF-8 byte-order mark in a field of molven.cfg a run takes: remove "
              "it with sed -i 's/\xEF\xBB\xBF//g' molven.cfg.", byteOrderMarkInAField},
+    CauseRow{std::nullopt, "A bulletin or a history not made yet beside a file of a name near "
+             "its own: correct the line of molven.cfg or --history.", newFileNearName},
     CauseRow{std::nullopt, "A line of molven.cfg a run reads that ends in LF alone: give it CR LF "
              "with sed -i 's/\r*$/\r/' molven.cfg.", loneLineFeeds},
 };

@@ -844,6 +844,31 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
          giveTo(ro, owner);
          ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
        }},
+      {"a plain bulletin path with a typo beside the bulletin",
+       [] {
+         auto f = twoDoors("doors.avt", "dors.txt");
+         f["doors.txt"] = "old\r\n";
+         return f;
+       }(),
+       0,
+       "Note: The plain bulletin {board}/dors.txt is not made yet, and a run would make it: line 3 "
+       "of molven.cfg names \"dors.txt\"; {board}/doors.txt exists, and no other path of the board "
+       "names it: correct the line, or a run writes it where nothing else looks for it"},
+      {"a history with a typo beside the history",
+       [] {
+         auto f = twoDoors();
+         f["history.csv"] = "";
+         return f;
+       }(),
+       0,
+       "Note: The history {board}/histroy.csv is not made yet, and a run would make it: --history "
+       "names \"histroy.csv\"; {board}/history.csv exists, and no other path of the board names "
+       "it: correct the option, or a run writes it where nothing else looks for it",
+       {},
+       "",
+       false,
+       {},
+       {"--history", "histroy.csv"}},
       {"a counter file a Windows door wrote in UTF-16",
        [&] {
          auto f = twoDoors();
