@@ -857,11 +857,15 @@ std::optional<std::uint64_t> digitBesideZero(std::string_view bytes, std::uint64
   return std::nullopt;
 }
 
+// The absolute name of door `door`'s counter file, which the run held: it has one.
+std::string counterName(const Inspection& in, int door) {
+  return *absoluteName(in, in.result.doors.entry(door).path);
+}
+
 // "Door N's counter file NAME", for a sentence.
 std::string counterOf(const Inspection& in, int door) {
-  const Text& path = in.result.doors.entry(door).path;
   return "Door " + std::to_string(door) + "'s counter file " +
-         shownSystemText(absoluteName(in, path).value_or(path));
+         shownSystemText(counterName(in, door));
 }
 
 // "; a run would count C from it now", the count the check found for door `door`.
@@ -885,7 +889,7 @@ Found utf16Counter(const Inspection& in, int door, const EndsRead& ends) {
   if (!marked && !digitBesideZero(ends.head, 0) && !digitBesideZero(ends.tail, ends.tailOffset)) {
     return std::nullopt;
   }
-  const std::string name = inCommand(*absoluteName(in, in.result.doors.entry(door).path));
+  const std::string name = inCommand(counterName(in, door));
   return counterOf(in, door) + " is UTF-16 text, as a Windows door may write it (it " +
          (marked ? "starts with a UTF-16 byte-order mark" : "holds 0x00 bytes beside its digits") +
          "), and the counting rules read plain text: a byte-order mark or a 0x00 is no part of a "
@@ -905,7 +909,7 @@ Found ctrlZCounter(const Inspection& in, int door, const EndsRead& ends) {
     if (at == std::string::npos) return std::nullopt;
     offset = ends.tailOffset + at;
   }
-  const std::string name = inCommand(*absoluteName(in, in.result.doors.entry(door).path));
+  const std::string name = inCommand(counterName(in, door));
   return counterOf(in, door) + " holds the byte 0x1A (Ctrl-Z, an end-of-file mark) at byte " +
          std::to_string(offset) +
          ", where a run stops reading it: what follows it, and each use a door appends after "
@@ -923,7 +927,7 @@ Found unendedCounter(const Inspection& in, int door, const EndsRead& ends) {
   }
   const std::size_t start = tail.find_last_of("\r\n, \t");
   const std::string last = tail.substr(start == std::string::npos ? 0 : start + 1);
-  const std::string name = inCommand(*absoluteName(in, in.result.doors.entry(door).path));
+  const std::string name = inCommand(counterName(in, door));
   return counterOf(in, door) + " ends without a line end after its last number (\"" +
          shownBoardText(last) +
          "\"), so the next use's number runs into it (\"1\" and then "

@@ -14,7 +14,9 @@
 // host says one could be made (`probeCreate`); the file it would have made then lives here only, as
 // a sink that takes every byte and keeps none. The run's console trace is dropped. Changing the
 // directory and taking the board owner's identity change the process, not a file: they are handed
-// on, so the check is made as the run is.
+// on, so the check is made as the run is. Of each file the run opens for reading and writing (a
+// counter file it holds) the first and the last bytes it read are kept, for the check to tell how
+// the counting rules read it.
 
 #include <cstdint>
 #include <map>
