@@ -786,7 +786,9 @@ Found utf8Names(const Inspection& in) {
   const int doors = static_cast<int>(in.result.doors.entries.size()) - 1;
   std::string named;
   const auto note = [&named](const Text& text, const std::string& what) {
-    if (!isUtf8BeyondAscii(text) || text.starts_with("\xEF\xBB\xBF") || !named.empty()) return;
+    if (!isUtf8BeyondAscii(text) || text.find("\xEF\xBB\xBF") != Text::npos || !named.empty()) {
+      return;
+    }
     named = what + " \"" + shownSystemText(text) +
             "\" is UTF-8 text, and callers see code page "
             "437: \"" +
@@ -881,7 +883,8 @@ std::string inPlace(const std::string& command, const std::string& name) {
          name + ".new";
 }
 
-// A counter file a Windows door wrote in UTF-16, which a run reads byte by byte. A file that
+// A counter file a Windows door wrote in UTF-16, which the counting rules read as plain text. A
+// file that
 // starts with a byte-order mark is UTF-16 throughout; 0x00 bytes after plain lines are uses
 // appended in UTF-16, whose ASCII characters are plain text once the 0x00 bytes and marks go.
 Found utf16Counter(const Inspection& in, int door, const EndsRead& ends) {
@@ -1003,14 +1006,17 @@ Found byteOrderMarkInAField(const Inspection& in) {
     fields.emplace_back("Door " + std::to_string(door) + "'s name", entry.name);
     fields.emplace_back("Door " + std::to_string(door) + "'s counter file", entry.path);
   }
-  for (const auto& [what, text] : fields) {
+  for (std::size_t field = 0; field < fields.size(); ++field) {
+    const auto& [what, text] = fields[field];
     if (text.find(kUtf8ByteOrderMark) == std::string::npos) continue;
     const int line = lineHolding(in, text, 1);
+    const std::string where = field == 0 && in.lines.byteOrderMark ? "first in molven.cfg"
+                              : line > 0 ? "on line " + std::to_string(line) + " of molven.cfg"
+                                         : "in molven.cfg";
     return what + " \"" + shownBoardText(text) +
            "\" holds a UTF-8 byte-order mark (EF BB BF, shown as \u2229\u2557\u2510), which an "
            "editor put " +
-           (line == 1 || text.starts_with(kUtf8ByteOrderMark) ? "first in molven.cfg"
-                                                              : "in molven.cfg") +
+           where +
            ": a run takes its bytes as they are, so callers see them, and a path with them names "
            "another file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg";
   }
