@@ -936,6 +936,15 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "mark (EF BB BF, shown as \u2229\u2557\u2510), which an editor put first in molven.cfg: a "
        "run takes its bytes as they are, so callers see them, and a path with them names another "
        "file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg"},
+      {"a byte-order mark before a door's name, from two files put together",
+       board(cfg("2", {two[0],
+                       "\xEF\xBB\xBF"
+                       "Door Two,counters/two.cnt"})),
+       0,
+       "Note: Door 2's name \"\u2229\u2557\u2510Door Two\" holds a UTF-8 byte-order mark (EF BB "
+       "BF, shown as \u2229\u2557\u2510), which an editor put on line 6 of molven.cfg: a run takes "
+       "its bytes as they are, so callers see them, and a path with them names another file. Fix: "
+       "sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg"},
       {"a last line of molven.cfg with LF alone",
        board("Main Board\r\ndoors.avt\r\ndoors.txt\r\n2\r\nDoor One,counters/one.cnt\r\n"
              "Door Two,counters/two.cnt\n"),
