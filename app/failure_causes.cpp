@@ -288,6 +288,22 @@ Found directoryNearName(const Inspection& in) {
          "it.";
 }
 
+// There is no molven.cfg where the run looks, and a file of a name near it is there instead (a
+// board copied from DOS, MOLVEN.CFG).
+Found configurationNearName(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::string name = in.result.directory + "/" + kConfigurationFile;
+  if (in.host.lookAt(name).exists) return std::nullopt;
+  const std::vector<std::string> near =
+      nearEntries(in, in.result.directory, kConfigurationFile, NearKind::File);
+  if (near.empty()) return std::nullopt;
+  return "There is no molven.cfg in " + shownSystemText(in.result.directory) + ", and " +
+         shownSystemText(near.front()) +
+         " is there: molven reads molven.cfg by that name alone, in lower case. If that file is "
+         "the board's configuration, rename it: mv " +
+         inCommand(near.front()) + " " + inCommand(name);
+}
+
 Found missingConfiguration(const Inspection& in) {
   if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
   if (in.host.lookAt(in.result.directory + "/" + kConfigurationFile).exists) return std::nullopt;
@@ -1092,6 +1108,8 @@ constexpr std::array kCauses = {
              emptyBulletinPath},
     CauseRow{FileNotFound, "A file the run reads does not exist: molven.cfg in the board's "
              "directory, or a counter file (a run makes none)."},
+    CauseRow{FileNotFound, "A molven.cfg by another name, such as MOLVEN.CFG from a DOS board: "
+             "rename it molven.cfg.", configurationNearName},
     CauseRow{FileNotFound, "No molven.cfg where molven runs: run it in the board's directory, or "
              "with -C DIR.", missingConfiguration},
     CauseRow{FileNotFound, "A counter path with a typo, or in another case, beside the door's "

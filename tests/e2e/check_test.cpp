@@ -751,6 +751,17 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        53,
        "Note: The door count \"3\" (line 4 of molven.cfg) differs from the 2 doors listed after "
        "it; a run handles as many doors as the count says. Set line 4 to 2."},
+      {"a molven.cfg copied from DOS in upper case",
+       [] {
+         auto f = twoDoors();
+         f["MOLVEN.CFG"] = f["molven.cfg"];
+         f.erase("molven.cfg");
+         return f;
+       }(),
+       53,
+       "Why: There is no molven.cfg in {board}, and {board}/MOLVEN.CFG is there: molven reads "
+       "molven.cfg by that name alone, in lower case. If that file is the board's configuration, "
+       "rename it: mv {board}/MOLVEN.CFG {board}/molven.cfg"},
       {"a counter path with a typo", board(cfg("2", {two[0], "Door Two,counters/twos.cnt"})), 53,
        "Why: Door 2's counter file {board}/counters/twos.cnt does not exist: line 6 of molven.cfg "
        "names \"counters/twos.cnt\"; {board}/counters/two.cnt exists, and no other path of the "
