@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/forwarding_host.h"
@@ -42,8 +43,12 @@ class DryRunHost final : public ForwardingHost {
   explicit DryRunHost(Host& real);
 
   /// What the run read of each file it opened for reading and writing (its counter files), by
-  /// the name it opened, as its reads went: the ends of the bytes it read, hole skipped included.
-  const std::map<std::string, EndsRead>& endsRead() const { return endsRead_; }
+  /// the name it opened, as its reads went: the ends of the bytes it read, holes skipped included.
+  /// Given up to the caller once the run has closed them; nothing is kept of them after.
+  std::map<std::string, EndsRead> takeEndsRead() {
+    readings_.clear();
+    return std::exchange(endsRead_, {});
+  }
 
   Refusal openReadWrite(const std::string& path, Handle& handle) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
