@@ -1115,8 +1115,8 @@ constexpr std::array kCauses = {
     CauseRow{FileNotFound, "A counter path with a typo, or in another case, beside the door's "
              "own counter file: correct the line of molven.cfg (make a new file only where no "
              "name near it exists).", counterNearName},
-    CauseRow{FileNotFound, "A counter file not made yet: touch it as the board's owner.",
-             missingCounter},
+    CauseRow{FileNotFound, "A counter file not made yet, with no name near it: touch it as the "
+             "board's owner.", missingCounter},
     CauseRow{BadFileMode, "The history file (--history) holds something other than molven's door "
              "history, which a run never writes to; nothing else on Linux raises it."},
     CauseRow{BadFileMode, "A history file that is no door history: give --history a file of its "
@@ -1210,7 +1210,8 @@ constexpr std::array kCauses = {
     CauseRow{PathNotFound, "A directory named with a typo, or in another case, beside the one "
              "meant: correct the line of molven.cfg or --history (make a new directory only where "
              "no name near it exists).", directoryNearName},
-    CauseRow{PathNotFound, "A missing directory: mkdir -p it as the board's owner.", missingPart},
+    CauseRow{PathNotFound, "A missing directory, with no name near it: mkdir -p it as the board's "
+             "owner.", missingPart},
     CauseRow{Unprintable, "The text of any number without one of its own; a run never ends with "
              "it."},
     CauseRow{std::nullopt, "A board name or door name in UTF-8: callers see code page 437; "
