@@ -159,6 +159,7 @@ CheckResult checkBoard(host::Host& host, const std::optional<std::string>& histo
                  result.distrust = run.distrust;
                  return failure.number();
                });
+  result.countersRead = dryRun.takeEndsRead();
   for (const DoorEntry& entry : result.doors.entries) {
     for (const std::string& path : entry.journalsSetAside) {
       if (std::find(result.journalsSetAside.begin(), result.journalsSetAside.end(), path) ==

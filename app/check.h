@@ -3,6 +3,7 @@
 // check reads every file a run would read, opens every file a run would open, by the same code
 // and under the same rules, and tells what that run would do or where it would stop.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "board/door_table.h"
 #include "core/failure.h"
 #include "history/history_file.h"
+#include "host/dry_run_host.h"
 #include "host/host.h"
 
 namespace molven {
@@ -27,6 +29,8 @@ struct CheckResult {
   std::vector<std::string> journalsSetAside;
   /// The history the run is asked to keep, and what it holds.
   HistoryUse history;
+  /// The first and the last bytes the run read of each counter file it held, by its name.
+  std::map<std::string, host::DryRunHost::EndsRead> countersRead;
 };
 
 /// Makes the board's run in the current directory of `host` on a DryRunHost over it, keeping the

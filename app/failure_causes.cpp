@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/molven.h"
+#include "app/near_names.h"
 #include "app/shown_text.h"
 #include "bulletins/listing.h"
 #include "core/table.h"
@@ -14,6 +16,7 @@
 #include "counters/rewrite_in_place.h"
 #include "host/own_file_names.h"
 #include "host/path_components.h"
+#include "numbers/number_text.h"
 #include "numbers/numeric_value.h"
 #include "paths/canonical_path.h"
 
@@ -128,22 +131,177 @@ std::optional<double> doorCountValue(const Inspection& in) {
   }
 }
 
+// ---- Names near a missing one ------------------------------------------------------------------
+
+constexpr std::size_t kMostNearNames = 3;
+
+// Every file the board names, as absolute names: molven.cfg, both bulletins, each door's counter
+// file and the history.
+std::vector<std::string> boardFiles(const Inspection& in) {
+  const Configuration& configuration = in.result.configuration;
+  std::vector<Text> paths = {configuration.avatarBulletinPath, configuration.plainBulletinPath};
+  for (std::size_t door = 1; door < in.result.doors.entries.size(); ++door) {
+    paths.push_back(in.result.doors.entries[door].path);
+  }
+  if (in.result.history.path) paths.push_back(*in.result.history.path);
+  std::vector<std::string> files = {in.result.directory + "/" + kConfigurationFile};
+  for (const Text& path : paths) {
+    if (std::optional<std::string> name = absoluteName(in, path)) files.push_back(*name);
+  }
+  return files;
+}
+
+// Whether molven.cfg's path rules take `name` as a name of `directory`.
+bool namePathsTake(const std::string& name, const std::string& directory) {
+  try {
+    canonicalPath(name, directory, Where::current());
+    return true;
+  } catch (const RunFailure&) {
+    return false;
+  }
+}
+
+// What kind of entry is looked for near a missing name: a directory, a counter file (also one of
+// its extension that no path of the board names), or another file (by its name alone).
+enum class NearKind { Directory, CounterFile, File };
+
+// The entries of `directory` of the kind asked for near the missing name `missing` (see
+// near_names.h), that no path of the board names and that molven.cfg could name, as absolute
+// names, the nearest first. The directory is listed, nothing opened.
+std::vector<std::string> nearEntries(const Inspection& in, const std::string& directory,
+                                     const std::string& missing, NearKind kind) {
+  const bool directories = kind == NearKind::Directory;
+  std::vector<std::string> names;
+  if (in.host.namesIn(directory, names) != host::Refusal::None) return {};
+  std::sort(names.begin(), names.end());  // equally near names in byte order
+  const std::vector<std::string> named = boardFiles(in);
+  const std::string prefix = directory == "/" ? std::string() : directory;
+  std::vector<std::string> kept;
+  std::vector<bool> files;
+  for (const std::string& name : names) {
+    const std::string full = prefix + "/" + name;
+    if (nearnessOf(missing, name, true) == Nearness::Far || !namePathsTake(name, directory) ||
+        std::find(named.begin(), named.end(), full) != named.end()) {
+      continue;
+    }
+    const host::PathFacts facts = in.host.lookAt(full);
+    const bool kindWanted = directories ? facts.isDirectory || facts.isLink : !facts.isDirectory;
+    if (!kindWanted) continue;
+    kept.push_back(name);
+    files.push_back(kind == NearKind::CounterFile);
+  }
+  std::vector<std::string> nearest = nearestNames(missing, kept, files, kMostNearNames);
+  for (std::string& name : nearest) name = prefix + "/" + name;
+  return nearest;
+}
+
+// The line of molven.cfg that holds `field`: line `usual` where it does, else the first that
+// does; 0 where none does.
+int lineHolding(const Inspection& in, const Text& field, int usual) {
+  if (in.lines.line(usual).find(field) != std::string::npos) return usual;
+  for (std::size_t n = 0; n < in.lines.lines.size(); ++n) {
+    if (in.lines.lines[n].find(field) != std::string::npos) return static_cast<int>(n) + 1;
+  }
+  return 0;
+}
+
+// The line door `door`'s pair usually is on: the door's-th line after the first four that holds
+// more than blanks.
+int usualDoorLine(const Inspection& in, int door) {
+  int doors = 0;
+  for (std::size_t n = 4; n < in.lines.lines.size(); ++n) {
+    if (!isBlankLine(in.lines.lines[n]) && ++doors == door) return static_cast<int>(n) + 1;
+  }
+  return 0;
+}
+
+// What names `file`, in a sentence's words: the line of molven.cfg that holds it (line `usual`
+// where that one does), or the --history option where `usual` is 0.
+std::string namerOf(const Inspection& in, const Text& file, int usual) {
+  if (usual == 0) return "--history names \"" + shownSystemText(file) + "\"";
+  const int line = lineHolding(in, file, usual);
+  return (line == 0 ? std::string("molven.cfg")
+                    : "line " + std::to_string(line) + " of molven.cfg") +
+         " names \"" + shownBoardText(file) + "\"";
+}
+
+// What names the file the run stops at (see namerOf).
+std::string namerAtStop(const Inspection& in) {
+  const Stage stage = progressOf(in).stage;
+  const int usual = stage == Stage::HistoryFile || stage == Stage::History ? 0
+                    : stage == Stage::Counter        ? usualDoorLine(in, progressOf(in).door)
+                    : stage == Stage::AvatarBulletin ? 2
+                                                     : 3;
+  return namerOf(in, *fileAtStop(in), usual);
+}
+
+// "line L of molven.cfg names "X"; N exists: correct the line", `namer` naming the file, for the
+// near entries; files, which no other path of the board names, are said to be so.
+std::string nearSentence(const std::string& namer, const std::vector<std::string>& near,
+                         bool files) {
+  std::string names;
+  for (std::size_t n = 0; n < near.size(); ++n) {
+    names += (n == 0 ? "" : n + 1 == near.size() ? " and " : ", ") + shownSystemText(near[n]);
+  }
+  const bool one = near.size() == 1;
+  const std::string unnamed =
+      files ? std::string(", and no other path of the board names ") + (one ? "it" : "them") : "";
+  return namer + "; " + names + (one ? " exists" : " exist") + unnamed + ": correct the " +
+         (namer.starts_with("--") ? "option" : "line");
+}
+
 // ---- Causes -------------------------------------------------------------------------------------
 
-// The first part of the path of the file the run stops at that does not exist.
-Found missingPart(const Inspection& in) {
-  const std::optional<Text> file = fileAtStop(in);
-  if (!file) return std::nullopt;
-  const std::optional<std::string> name = absoluteName(in, *file);
+// The first directory on the way to the file the run stops at that does not exist, or nothing.
+std::optional<std::string> missingDirectory(const Inspection& in) {
+  const std::optional<std::string> name = nameAtStop(in);
   if (!name) return std::nullopt;
   const std::vector<std::string> components = componentsOf(*name);
   for (std::size_t n = 0; n + 1 < components.size(); ++n) {
-    if (in.host.lookAt(components[n]).exists) continue;
-    return "The directory " + shownSystemText(components[n]) + " on the way to \"" +
-           shownBoardText(*file) + "\" does not exist. Make it as the board's owner: mkdir -p " +
-           inCommand(directoryOf(*name));
+    if (!in.host.lookAt(components[n]).exists) return components[n];
   }
   return std::nullopt;
+}
+
+// The first part of the path of the file the run stops at that does not exist.
+Found missingPart(const Inspection& in) {
+  const std::optional<std::string> directory = missingDirectory(in);
+  if (!directory) return std::nullopt;
+  return "The directory " + shownSystemText(*directory) + " on the way to \"" +
+         shownBoardText(*fileAtStop(in)) +
+         "\" does not exist. Make it as the board's owner: mkdir -p " +
+         inCommand(directoryOf(*nameAtStop(in)));
+}
+
+// That directory is missing, and its parent holds a directory of a name near its own.
+Found directoryNearName(const Inspection& in) {
+  const std::optional<std::string> directory = missingDirectory(in);
+  if (!directory) return std::nullopt;
+  const std::vector<std::string> near =
+      nearEntries(in, directoryOf(*directory),
+                  directory->substr(host::lastComponentStart(*directory)), NearKind::Directory);
+  if (near.empty()) return std::nullopt;
+  return "The directory " + shownSystemText(*directory) + " on the way to \"" +
+         shownBoardText(*fileAtStop(in)) +
+         "\" does not exist: " + nearSentence(namerAtStop(in), near, false) +
+         ". A directory made at the missing name would put the file where nothing else looks for "
+         "it.";
+}
+
+// There is no molven.cfg where the run looks, and a file of a name near it is there instead (a
+// board copied from DOS, MOLVEN.CFG).
+Found configurationNearName(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::string name = in.result.directory + "/" + kConfigurationFile;
+  if (in.host.lookAt(name).exists) return std::nullopt;
+  const std::vector<std::string> near =
+      nearEntries(in, in.result.directory, kConfigurationFile, NearKind::File);
+  if (near.empty()) return std::nullopt;
+  return "There is no molven.cfg in " + shownSystemText(in.result.directory) + ", and " +
+         shownSystemText(near.front()) +
+         " is there: molven reads molven.cfg by that name alone, in lower case. If that file is "
+         "the board's configuration, rename it: mv " +
+         inCommand(near.front()) + " " + inCommand(name);
 }
 
 Found missingConfiguration(const Inspection& in) {
@@ -163,6 +321,20 @@ Found missingCounter(const Inspection& in) {
          " does not exist, and a run makes no counter file. Make it empty as the board's owner: "
          "touch " +
          inCommand(*name);
+}
+
+// The counter file the run stops at is missing, and its directory holds a file of a name near its
+// own, or of its extension that no other path of the board names.
+Found counterNearName(const Inspection& in) {
+  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name || in.host.lookAt(*name).exists) return std::nullopt;
+  const std::vector<std::string> near = nearEntries(
+      in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), NearKind::CounterFile);
+  if (near.empty()) return std::nullopt;
+  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
+         shownSystemText(*name) + " does not exist: " + nearSentence(namerAtStop(in), near, true) +
+         ". An empty file made at the missing name would be counted in place of the door's own.";
 }
 
 Found foreignHistory(const Inspection& in) {
@@ -442,6 +614,59 @@ Found readOnlyMount(const Inspection& in) {
          "read-write (with systemd, add a ReadWritePaths= line for it to the service).";
 }
 
+// What the file the run stops at is, for a sentence: "The plain bulletin", "The history", ...
+std::string fileAtStopIs(const Inspection& in) {
+  switch (progressOf(in).stage) {
+    case Stage::Counter: return "Door " + std::to_string(progressOf(in).door) + "'s counter file";
+    case Stage::PlainBulletin:
+    case Stage::End: return "The plain bulletin";
+    case Stage::AvatarBulletin: return "The AVATAR bulletin";
+    case Stage::HistoryFile:
+    case Stage::History: return "The history";
+    default: return "molven.cfg";
+  }
+}
+
+// The file the run stops at is not made yet, and its directory is on a read-only mount.
+Found readOnlyMountForNewFile(const Inspection& in) {
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name || in.host.lookAt(*name).exists) return std::nullopt;
+  const std::string directoryName = directoryOf(*name);
+  const host::PathFacts directory = in.host.lookAt(directoryName);
+  if (!directory.exists || !directory.onReadOnlyMount) return std::nullopt;
+  return fileAtStopIs(in) + " " + shownSystemText(*name) + " is not made yet, and its directory " +
+         shownSystemText(directoryName) +
+         " is on a file system mounted read-only, so a run cannot make it. Mount it read-write "
+         "(with systemd, add ReadWritePaths=" +
+         inCommand(directoryName) + " to the service).";
+}
+
+// The bulletin or the history the run stops at belongs to another user: a run writes only files
+// of its own user's, since another user's could be a link into that user's files, and a sticky
+// directory lets no one but a file's owner replace it.
+Found fileOfAnotherUser(const Inspection& in) {
+  const Stage stage = progressOf(in).stage;
+  if (stage == Stage::Configuration || stage == Stage::SharedFiles || stage == Stage::Counter) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> name = nameAtStop(in);
+  if (!name) return std::nullopt;
+  const host::PathFacts facts = in.host.lookAt(*name);
+  if (!facts.exists || facts.owner == in.user) return std::nullopt;
+  const std::string directoryName = directoryOf(*name);
+  const bool history = stage == Stage::HistoryFile || stage == Stage::History;
+  const std::string fix =
+      history ? "Once you have checked what it holds, give it to " + shownSystemText(in.user) +
+                    " as root: chown " + shownSystemText(in.user) + " " + inCommand(*name)
+              : "Remove it as root or as the owner of " + shownSystemText(directoryName) +
+                    ", and the next run makes it anew: rm " + inCommand(*name);
+  return fileAtStopIs(in) + " " + withFacts(*name, facts) + " belongs to " +
+         shownSystemText(facts.owner) + ", not to " + runsAs(in) +
+         ", and a run writes no file of another user's in " +
+         withFacts(directoryName, in.host.lookAt(directoryName)) +
+         ": it could be a link into that user's files. " + fix;
+}
+
 Found unixLineEnds(const Inspection& in) {
   if (!stopsIn(in, Stage::Configuration) || in.lines.linesWithoutCr == 0) return std::nullopt;
   return "Lines of molven.cfg end in LF alone (" + std::to_string(in.lines.linesWithoutCr) +
@@ -580,7 +805,9 @@ Found utf8Names(const Inspection& in) {
   const int doors = static_cast<int>(in.result.doors.entries.size()) - 1;
   std::string named;
   const auto note = [&named](const Text& text, const std::string& what) {
-    if (!isUtf8BeyondAscii(text) || text.starts_with("\xEF\xBB\xBF") || !named.empty()) return;
+    if (!isUtf8BeyondAscii(text) || text.find("\xEF\xBB\xBF") != Text::npos || !named.empty()) {
+      return;
+    }
     named = what + " \"" + shownSystemText(text) +
             "\" is UTF-8 text, and callers see code page "
             "437: \"" +
@@ -611,9 +838,231 @@ Found doorCountDiffers(const Inspection& in) {
          std::to_string(listed) + ".";
 }
 
+// ---- How a run reads a counter file ------------------------------------------------------------
+
+using EndsRead = host::DryRunHost::EndsRead;
+
+// How many doors' counter files the run summed: those before the door it stops at, or all it
+// handles once it passed them.
+int doorsSummed(const Inspection& in) {
+  const Progress& progress = progressOf(in);
+  const int entries = static_cast<int>(in.result.doors.entries.size()) - 1;
+  switch (progress.stage) {
+    case Stage::Configuration:
+    case Stage::SharedFiles:
+    case Stage::HistoryFile: return 0;
+    case Stage::Counter: return in.result.failure ? progress.door - 1 : entries;
+    default: return std::min(doorsToHandle(in.result.configuration), entries);
+  }
+}
+
+// What the run read of door `door`'s counter file, or nothing where it held no file.
+const EndsRead* endsOf(const Inspection& in, int door) {
+  const std::optional<std::string> name = absoluteName(in, in.result.doors.entry(door).path);
+  if (!name) return nullptr;
+  const auto it = in.result.countersRead.find(*name);
+  return it == in.result.countersRead.end() ? nullptr : &it->second;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The offset in the file of the first digit of `bytes` (which start at `offset`) with a 0x00
+// before or after it, or nothing.
+std::optional<std::uint64_t> digitBesideZero(std::string_view bytes, std::uint64_t offset) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (!isDigit(bytes[at])) continue;
+    if ((at > 0 && bytes[at - 1] == '\0') || (at + 1 < bytes.size() && bytes[at + 1] == '\0')) {
+      return offset + at;
+    }
+  }
+  return std::nullopt;
+}
+
+// The absolute name of door `door`'s counter file, which the run held: it has one.
+std::string counterName(const Inspection& in, int door) {
+  return *absoluteName(in, in.result.doors.entry(door).path);
+}
+
+// "Door N's counter file NAME", for a sentence.
+std::string counterOf(const Inspection& in, int door) {
+  return "Door " + std::to_string(door) + "'s counter file " +
+         shownSystemText(counterName(in, door));
+}
+
+// "; a run would count C from it now", the count the check found for door `door`.
+std::string countedNow(const Inspection& in, int door) {
+  return "; a run would count " + Text(recordForm(in.result.doors.entry(door).count)) +
+         " from it now";
+}
+
+// `command` run on a copy of counter file `name`, the result put back into the file itself (so it
+// keeps its owner, mode and inode).
+std::string inPlace(const std::string& command, const std::string& name) {
+  return command + " " + name + " >" + name + ".new && cat " + name + ".new >" + name + " && rm " +
+         name + ".new";
+}
+
+// A counter file a Windows door wrote in UTF-16, which the counting rules read as plain text. A
+// file that
+// starts with a byte-order mark is UTF-16 throughout; 0x00 bytes after plain lines are uses
+// appended in UTF-16, whose ASCII characters are plain text once the 0x00 bytes and marks go.
+Found utf16Counter(const Inspection& in, int door, const EndsRead& ends) {
+  const bool marked = ends.head.starts_with("\xFF\xFE") || ends.head.starts_with("\xFE\xFF");
+  if (!marked && !digitBesideZero(ends.head, 0) && !digitBesideZero(ends.tail, ends.tailOffset)) {
+    return std::nullopt;
+  }
+  const std::string name = inCommand(counterName(in, door));
+  return counterOf(in, door) + " is UTF-16 text, as a Windows door may write it (it " +
+         (marked ? "starts with a UTF-16 byte-order mark" : "holds 0x00 bytes beside its digits") +
+         "), and the counting rules read plain text: a byte-order mark or a 0x00 is no part of a "
+         "number, so a number may be lost or read as another" +
+         countedNow(in, door) + ". Convert it in place: " +
+         (marked ? inPlace("iconv -f UTF-16 -t ASCII", name)
+                 : inPlace(R"(tr -d '\000\376\377' <)", name)) +
+         "; and set the door to write plain ASCII text";
+}
+
+// A counter file that holds a Ctrl-Z, where a run stops reading it.
+Found ctrlZCounter(const Inspection& in, int door, const EndsRead& ends) {
+  std::size_t at = ends.head.find('\x1A');
+  std::uint64_t offset = at;
+  if (at == std::string::npos) {
+    at = ends.tail.find('\x1A');
+    if (at == std::string::npos) return std::nullopt;
+    offset = ends.tailOffset + at;
+  }
+  const std::string name = inCommand(counterName(in, door));
+  return counterOf(in, door) + " holds the byte 0x1A (Ctrl-Z, an end-of-file mark) at byte " +
+         std::to_string(offset) +
+         ", where a run stops reading it: what follows it, and each use a door appends after "
+         "it, is never counted, and the rewrite drops it" +
+         countedNow(in, door) +
+         ". Make the door append no Ctrl-Z, and remove it: " + inPlace("tr -d '\\032' <", name);
+}
+
+// A counter file whose last use has no line end, so the next use's number runs into it.
+Found unendedCounter(const Inspection& in, int door, const EndsRead& ends) {
+  const std::string& tail = ends.tail;
+  if (tail.empty() || tail.find('\x1A') != std::string::npos ||
+      (!isDigit(tail.back()) && tail.back() != '.')) {
+    return std::nullopt;
+  }
+  const std::size_t start = tail.find_last_of("\r\n, \t");
+  const std::string last = tail.substr(start == std::string::npos ? 0 : start + 1);
+  const std::string name = inCommand(counterName(in, door));
+  return counterOf(in, door) + " ends without a line end after its last number (\"" +
+         shownBoardText(last) +
+         "\"), so the next use's number runs into it (\"1\" and then "
+         "\"1\" read as 11)" +
+         countedNow(in, door) + ". End it: printf '\\r\\n' >>" + name +
+         ", and make the door end each use with a line end (printf '1\\r\\n')";
+}
+
+// The Note of `shape` for the counter files the run summed: its sentence for the first it finds,
+// and the doors of the others.
+Found everyCounter(const Inspection& in, Found (*shape)(const Inspection&, int, const EndsRead&)) {
+  Found first;
+  std::vector<std::string> others;
+  for (int door = 1; door <= doorsSummed(in); ++door) {
+    const EndsRead* ends = endsOf(in, door);
+    if (!ends) continue;
+    Found found = shape(in, door, *ends);
+    if (!found) continue;
+    if (first) {
+      others.push_back(std::to_string(door));
+    } else {
+      first = std::move(found);
+    }
+  }
+  if (!first || others.empty()) return first;
+  return *first + ". The same holds for door" + (others.size() == 1 ? " " : "s ") + joined(others);
+}
+
+Found utf16Counters(const Inspection& in) { return everyCounter(in, utf16Counter); }
+Found ctrlZCounters(const Inspection& in) { return everyCounter(in, ctrlZCounter); }
+Found unendedCounters(const Inspection& in) { return everyCounter(in, unendedCounter); }
+
+// ---- Files a run makes
+// ---------------------------------------------------------------------------
+
+// A bulletin or the history that a run would make anew while its directory holds a file of a name
+// near its own: what callers and the viewer read would never be written again.
+Found newFileNearName(const Inspection& in) {
+  if (stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const Configuration& configuration = in.result.configuration;
+  std::vector<std::tuple<std::string, Text, int>> made = {
+      {"The plain bulletin", configuration.plainBulletinPath, 3},
+      {"The AVATAR bulletin", configuration.avatarBulletinPath, 2}};
+  if (in.result.history.path) made.emplace_back("The history", *in.result.history.path, 0);
+  for (const auto& [what, path, usual] : made) {
+    const std::optional<std::string> name = absoluteName(in, path);
+    if (!name || in.host.lookAt(*name).exists) continue;
+    const std::vector<std::string> near = nearEntries(
+        in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), NearKind::File);
+    if (near.empty()) continue;
+    return what + " " + shownSystemText(*name) + " is not made yet, and a run would make it: " +
+           nearSentence(namerOf(in, path, usual), near, true) +
+           ", or a run writes it where nothing else looks for it";
+  }
+  return std::nullopt;
+}
+
+// ---- How a run reads molven.cfg ----------------------------------------------------------------
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A field of molven.cfg the run took that holds a UTF-8 byte-order mark: callers and the file
+// system see its bytes.
+Found byteOrderMarkInAField(const Inspection& in) {
+  if (stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const Configuration& configuration = in.result.configuration;
+  std::vector<std::pair<std::string, Text>> fields = {
+      {"The board's name", configuration.boardName},
+      {"The AVATAR bulletin's path", configuration.avatarBulletinPath},
+      {"The plain bulletin's path", configuration.plainBulletinPath}};
+  for (std::size_t door = 1; door < in.result.doors.entries.size(); ++door) {
+    const DoorEntry& entry = in.result.doors.entries[door];
+    fields.emplace_back("Door " + std::to_string(door) + "'s name", entry.name);
+    fields.emplace_back("Door " + std::to_string(door) + "'s counter file", entry.path);
+  }
+  for (std::size_t field = 0; field < fields.size(); ++field) {
+    const auto& [what, text] = fields[field];
+    if (text.find(kUtf8ByteOrderMark) == std::string::npos) continue;
+    const int line = lineHolding(in, text, 1);
+    const std::string where = field == 0 && in.lines.byteOrderMark ? "first in molven.cfg"
+                              : line > 0 ? "on line " + std::to_string(line) + " of molven.cfg"
+                                         : "in molven.cfg";
+    return what + " \"" + shownBoardText(text) +
+           "\" holds a UTF-8 byte-order mark (EF BB BF, shown as \u2229\u2557\u2510), which an "
+           "editor put " +
+           where +
+           ": a run takes its bytes as they are, so callers see them, and a path with them names "
+           "another file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg";
+  }
+  return std::nullopt;
+}
+
+// Lines of molven.cfg a run reads that end in LF alone: a field goes on into the next line.
+Found loneLineFeeds(const Inspection& in) {
+  if (stopsIn(in, Stage::Configuration) || in.lines.linesWithoutCr == 0) return std::nullopt;
+  const int first = in.lines.firstWithoutCr;
+  return "Line " + std::to_string(first) + " of molven.cfg ends in LF alone (" +
+         std::to_string(in.lines.linesWithoutCr) +
+         (in.lines.linesWithoutCr == 1 ? " line does" : " lines do") +
+         "), and a lone LF ends no field of molven.cfg: its last field goes on into the next line, "
+         "and a line added after it runs into it. Fix: sed -i 's/\\r*$/\\r/' molven.cfg";
+}
+
 // ---- The table ---------------------------------------------------------------------------------
 
 using enum Failure;
+
+// What the start-up failure, which is no failure of a run, means.
+constexpr std::string_view kStartupFailureMeaning =
+    "molven found no memory outside a run: before the run could start, or for what --check shows "
+    "once its run has ended. It writes CR LF, \"Out of memory\" and CR LF, with no module or "
+    "address, and exits with status 1. Free memory, or raise the service's memory limit "
+    "(MemoryMax=).";
 
 // clang-format off
 constexpr std::array kCauses = {
@@ -662,10 +1111,15 @@ constexpr std::array kCauses = {
              emptyBulletinPath},
     CauseRow{FileNotFound, "A file the run reads does not exist: molven.cfg in the board's "
              "directory, or a counter file (a run makes none)."},
+    CauseRow{FileNotFound, "A molven.cfg by another name, such as MOLVEN.CFG from a DOS board: "
+             "rename it molven.cfg.", configurationNearName},
     CauseRow{FileNotFound, "No molven.cfg where molven runs: run it in the board's directory, or "
              "with -C DIR.", missingConfiguration},
-    CauseRow{FileNotFound, "A counter file not made yet: touch it as the board's owner.",
-             missingCounter},
+    CauseRow{FileNotFound, "A counter path with a typo, or in another case, beside the door's "
+             "own counter file: correct the line of molven.cfg (make a new file only where no "
+             "name near it exists).", counterNearName},
+    CauseRow{FileNotFound, "A counter file not made yet, with no name near it: touch it as the "
+             "board's owner.", missingCounter},
     CauseRow{BadFileMode, "The history file (--history) holds something other than molven's door "
              "history, which a run never writes to; nothing else on Linux raises it."},
     CauseRow{BadFileMode, "A history file that is no door history: give --history a file of its "
@@ -706,6 +1160,9 @@ constexpr std::array kCauses = {
              "or find what holds the file (fuser FILE)."},
     CauseRow{PermissionDenied, "A file on a read-only mount: mount it read-write, or with systemd "
              "add ReadWritePaths= for it.", readOnlyMount},
+    CauseRow{PermissionDenied, "A bulletin or a history not made yet, in a directory on a "
+             "read-only mount: mount it read-write, or with systemd add ReadWritePaths= for the "
+             "directory.", readOnlyMountForNewFile},
     CauseRow{DiskNotReady, "An MS-DOS critical error with no counterpart here; a run on Linux "
              "never raises it."},
     CauseRow{DiskMediaError, "An MS-DOS critical error with no counterpart here; a run on Linux "
@@ -748,14 +1205,34 @@ constexpr std::array kCauses = {
              journalWithoutRoom},
     CauseRow{PathFileAccessError, "Every journal name of a counter file over 4 KiB taken by files "
              "molven did not make: remove them.", everyJournalNameTaken},
+    CauseRow{PathFileAccessError, "A bulletin or the history made by another user (a door user, "
+             "root) where the run writes it: remove the bulletin, or chown the history to the "
+             "board's owner.", fileOfAnotherUser},
     CauseRow{PathNotFound, "A directory of a path does not exist, or the current directory was "
              "removed. Make it with mkdir -p."},
-    CauseRow{PathNotFound, "A missing directory: mkdir -p it as the board's owner.", missingPart},
+    CauseRow{PathNotFound, "A directory named with a typo, or in another case, beside the one "
+             "meant: correct the line of molven.cfg or --history (make a new directory only where "
+             "no name near it exists).", directoryNearName},
+    CauseRow{PathNotFound, "A missing directory, with no name near it: mkdir -p it as the board's "
+             "owner.", missingPart},
     CauseRow{Unprintable, "The text of any number without one of its own; a run never ends with "
              "it."},
     CauseRow{std::nullopt, "A board name or door name in UTF-8: callers see code page 437; "
              "convert molven.cfg with iconv -f UTF-8 -t CP437//TRANSLIT.", utf8Names},
     CauseRow{std::nullopt, "A door count that differs from the doors listed.", doorCountDiffers},
+    CauseRow{std::nullopt, "A counter file in UTF-16, which a run reads byte by byte: convert it "
+             "with iconv -f UTF-16 -t ASCII, and set the door to write plain text.",
+             utf16Counters},
+    CauseRow{std::nullopt, "A Ctrl-Z (0x1A) in a counter file, where a run stops reading it: make "
+             "the door append none, and remove it.", ctrlZCounters},
+    CauseRow{std::nullopt, "A counter file whose last number has no line end, so the next use runs "
+             "into it: printf '\r\n' >>FILE, and fix the door.", unendedCounters},
+    CauseRow{std::nullopt, "A UTF-8 byte-order mark in a field of molven.cfg a run takes: remove "
+             "it with sed -i 's/\xEF\xBB\xBF//g' molven.cfg.", byteOrderMarkInAField},
+    CauseRow{std::nullopt, "A bulletin or a history not made yet beside a file of a name near "
+             "its own: correct the line of molven.cfg or --history.", newFileNearName},
+    CauseRow{std::nullopt, "A line of molven.cfg a run reads that ends in LF alone: give it CR LF "
+             "with sed -i 's/\r*$/\r/' molven.cfg.", loneLineFeeds},
 };
 // clang-format on
 
@@ -789,6 +1266,9 @@ std::string checkExplanation(const CheckResult& result, host::Host& host) {
 }
 
 std::string failureExplanation(int number) {
+  if (number == kStartupStatus) {
+    return "Failure 1, \"Out of memory\": " + std::string(kStartupFailureMeaning) + "\n";
+  }
   std::string text;
   for (const CauseRow& row : kCauses) {
     if (!row.failure || static_cast<int>(*row.failure) != number) continue;

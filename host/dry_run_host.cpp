@@ -7,6 +7,15 @@ namespace molven::host {
 
 DryRunHost::DryRunHost(Host& real) : ForwardingHost(real) { real.keepAccessTimes(); }
 
+Refusal DryRunHost::openReadWrite(const std::string& path, Handle& handle) {
+  const Refusal refusal = target().openReadWrite(path, handle);
+  if (refusal != Refusal::None) return refusal;
+  EndsRead& ends = endsRead_[path];
+  ends = EndsRead{};
+  readings_[handle] = Reading{&ends, 0};
+  return refusal;
+}
+
 Transfer DryRunHost::read(Handle handle, std::uint8_t* bytes, std::size_t size) {
   if (isSink(handle)) return {0, Refusal::None};
   const Transfer got = target().read(handle, bytes, size);
@@ -14,7 +23,23 @@ Transfer DryRunHost::read(Handle handle, std::uint8_t* bytes, std::size_t size) 
     overlay(handle, it->second.position, bytes, got.bytes);
     it->second.position += got.bytes;
   }
+  noteRead(handle, bytes, got.bytes);
   return got;
+}
+
+void DryRunHost::noteRead(Handle handle, const std::uint8_t* bytes, std::size_t size) {
+  const auto it = readings_.find(handle);
+  if (it == readings_.end() || size == 0) return;
+  EndsRead& ends = *it->second.ends;
+  const char* text = reinterpret_cast<const char*>(bytes);
+  if (ends.head.size() < kEndLength)
+    ends.head.append(text, std::min(size, kEndLength - ends.head.size()));
+  it->second.position += size;
+  const std::size_t kept = std::min(size, kEndLength);
+  const std::size_t fromBefore = std::min(ends.tail.size(), kEndLength - kept);
+  ends.tail.erase(0, ends.tail.size() - fromBefore);
+  ends.tail.append(text + (size - kept), kept);
+  ends.tailOffset = it->second.position - ends.tail.size();
 }
 
 Transfer DryRunHost::write(Handle handle, const std::uint8_t*, std::size_t size) {
@@ -35,6 +60,7 @@ bool DryRunHost::isRegularFile(Handle handle) {
 
 Refusal DryRunHost::close(Handle handle) {
   overlays_.erase(handle);
+  readings_.erase(handle);
   if (const auto sink = sinks_.find(handle); sink != sinks_.end()) {
     if (sink->second.besides >= 0) target().close(sink->second.besides);
     sinks_.erase(sink);
@@ -77,6 +103,10 @@ Refusal DryRunHost::skipHole(Handle handle, std::uint64_t& skipped) {
   if (isSink(handle)) return Refusal::None;
   const Refusal refusal = target().skipHole(handle, skipped);  // moves a position, changes no byte
   if (const auto it = overlays_.find(handle); it != overlays_.end()) it->second.position += skipped;
+  if (const auto it = readings_.find(handle); it != readings_.end()) {
+    it->second.position += skipped;
+    it->second.ends->tail.clear();  // the zeros of a hole are no bytes a door wrote
+  }
   return refusal;
 }
 

@@ -16,11 +16,14 @@
 // (`roomBeside`), and holds as many of the process's file handles as the new file would: a check on
 // a full disk, under a file-size limit or with too few file handles fails where a run would. The
 // run's console trace is dropped. Changing the directory and taking the board owner's identity
-// change the process, not a file: they are handed on, so the check is made as the run is.
+// change the process, not a file: they are handed on, so the check is made as the run is. Of each
+// file the run opens for reading and writing (a counter file it holds) the first and the last bytes
+// it read are kept, for the check to tell how the counting rules read it.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/forwarding_host.h"
@@ -29,9 +32,27 @@ namespace molven::host {
 
 class DryRunHost final : public ForwardingHost {
  public:
+  /// How many bytes of each end of a file `EndsRead` keeps.
+  static constexpr std::size_t kEndLength = 256;
+  /// The first and the last bytes the run read of a file, up to kEndLength each.
+  struct EndsRead {
+    std::string head;
+    std::string tail;
+    std::uint64_t tailOffset = 0;  ///< where in the file `tail` starts
+  };
+
   /// Wraps `real`, and asks it to keep the access time of what it reads.
   explicit DryRunHost(Host& real);
 
+  /// What the run read of each file it opened for reading and writing (its counter files), by
+  /// the name it opened, as its reads went: the ends of the bytes it read, holes skipped included.
+  /// Given up to the caller once the run has closed them; nothing is kept of them after.
+  std::map<std::string, EndsRead> takeEndsRead() {
+    readings_.clear();
+    return std::exchange(endsRead_, {});
+  }
+
+  Refusal openReadWrite(const std::string& path, Handle& handle) override;
   Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override;
   Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override;
   bool isDeviceOrPipe(Handle handle) override;
@@ -96,7 +117,18 @@ class DryRunHost final : public ForwardingHost {
   };
 
   std::map<Handle, Sink> sinks_;
+  /// The ends of what is read through a handle opened for reading and writing, and how far.
+  struct Reading {
+    EndsRead* ends = nullptr;
+    std::uint64_t position = 0;
+  };
+
+  /// Keeps the ends of `size` bytes just read through `handle`, where it is a Reading.
+  void noteRead(Handle handle, const std::uint8_t* bytes, std::size_t size);
+
   std::map<Handle, Overlay> overlays_;
+  std::map<Handle, Reading> readings_;
+  std::map<std::string, EndsRead> endsRead_;
 };
 
 }  // namespace molven::host

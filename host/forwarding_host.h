@@ -130,6 +130,9 @@ class ForwardingHost : public Host {
     return target_.becomeUser(user, refusal);
   }
   PathFacts lookAt(const std::string& path) override { return target_.lookAt(path); }
+  Refusal namesIn(const std::string& path, std::vector<std::string>& names) override {
+    return target_.namesIn(path, names);
+  }
   std::string userName() override { return target_.userName(); }
   bool isTerminal(Stream stream) override { return target_.isTerminal(stream); }
   int terminalWidth() override { return target_.terminalWidth(); }

@@ -318,6 +318,10 @@ class Host {
 
   /// What looking at `path` tells (see PathFacts); a symbolic link at `path` is not followed.
   virtual PathFacts lookAt(const std::string& path) = 0;
+  /// The names the directory `path` holds ("." and ".." left out; a symbolic link to the
+  /// directory followed), read by listing it alone: nothing in it is opened. At most the names of
+  /// the first few hundred KiB of its entries, so a huge directory costs no more.
+  virtual Refusal namesIn(const std::string& path, std::vector<std::string>& names) = 0;
   /// The user name of this process's effective user, or its number when it has none.
   virtual std::string userName() = 0;
 

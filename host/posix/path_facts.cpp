@@ -5,10 +5,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+
+#include "host/posix/descriptor.h"
+#include "host/posix/directory_listing.h"
+#include "host/posix/refusal_of.h"
 
 namespace molven::host {
 namespace {
+
+// How many reads of a directory's entries `namesInDirectory` makes at most, 8 KiB each.
+constexpr int kMostListingReads = 32;
 
 // The name that `/etc/passwd` or `/etc/group` gives number `id` (the first and third of a line's
 // colon-separated fields), or the number itself. The file is read directly, so the names come
@@ -50,6 +59,18 @@ PathFacts lookAtPath(const std::string& path) {
   struct statvfs mount {};
   facts.onReadOnlyMount = ::statvfs(path.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
   return facts;
+}
+
+Refusal namesInDirectory(const std::string& path, std::vector<std::string>& names) {
+  const Descriptor directory(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.isOpen()) return posix::refusalOf(errno, path);
+  const bool whole = listDirectory(
+      directory.get(),
+      [&names](const char* name) {
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.emplace_back(name);
+      },
+      kMostListingReads);
+  return whole || !names.empty() ? Refusal::None : Refusal::AccessDenied;
 }
 
 std::string effectiveUserName() { return nameIn("/etc/passwd", ::geteuid()); }

@@ -4,6 +4,7 @@
 // locks or tries the file looked at, so `molven --check` may explain a refusal by looking alone.
 
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 
@@ -11,6 +12,9 @@ namespace molven::host {
 
 /// What looking at `path` tells (Host::lookAt).
 PathFacts lookAtPath(const std::string& path);
+
+/// The names the directory `path` holds (Host::namesIn).
+Refusal namesInDirectory(const std::string& path, std::vector<std::string>& names);
 
 /// The user name of this process's effective user (Host::userName).
 std::string effectiveUserName();

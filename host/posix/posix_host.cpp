@@ -357,6 +357,10 @@ class PosixHost final : public Host {
 
   PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }
 
+  Refusal namesIn(const std::string& path, std::vector<std::string>& names) override {
+    return namesInDirectory(path, names);
+  }
+
   std::string userName() override { return effectiveUserName(); }
 
   bool isTerminal(Stream stream) override { return ::isatty(stream == Stream::Input ? 0 : 1); }

@@ -456,6 +456,13 @@ void own(const Board& b, const std::string& path, uid_t uid, gid_t gid, unsigned
 // The journal's first name beside door 1's counter file.
 const std::string kLongJournal = "counters/.one.cnt.molven-journal";
 
+// `text` in UTF-16LE without a byte-order mark, as a Windows door appends ASCII text.
+std::string utf16(const std::string& text) {
+  std::string wide;
+  for (const char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
 // Every row of the failure-cause table that a run can end with, each on a board that makes it, and
 // the rows no board here makes, each with the reason.
 std::vector<CauseCase> causeCases() {
@@ -905,6 +912,218 @@ std::vector<CauseCase> causeCases() {
        53,
        "Note: The door count \"3\" (line 4 of molven.cfg) differs from the 2 doors listed after "
        "it; a run handles as many doors as the count says. Set line 4 to 2."},
+      {"a molven.cfg copied from DOS in upper case",
+       [] {
+         auto f = twoDoors();
+         f["MOLVEN.CFG"] = f["molven.cfg"];
+         f.erase("molven.cfg");
+         return f;
+       }(),
+       53,
+       "Why: There is no molven.cfg in {board}, and {board}/MOLVEN.CFG is there: molven reads "
+       "molven.cfg by that name alone, in lower case. If that file is the board's configuration, "
+       "rename it: mv {board}/MOLVEN.CFG {board}/molven.cfg"},
+      {"a counter path with a typo", board(cfg("2", {two[0], "Door Two,counters/twos.cnt"})), 53,
+       "Why: Door 2's counter file {board}/counters/twos.cnt does not exist: line 6 of molven.cfg "
+       "names \"counters/twos.cnt\"; {board}/counters/two.cnt exists, and no other path of the "
+       "board names it: correct the line. An empty file made at the missing name would be "
+       "counted in place of the door's own."},
+      {"a counter directory in another case",
+       board(cfg("2", {two[0], "Door Two,COUNTERS/two.cnt"})), 76,
+       "Why: The directory {board}/COUNTERS on the way to \"COUNTERS/two.cnt\" does not exist: "
+       "line 6 of molven.cfg names \"COUNTERS/two.cnt\"; {board}/counters exists: correct the "
+       "line. A directory made at the missing name would put the file where nothing else looks "
+       "for it."},
+      {"a counter file in another case", board(cfg("2", {two[0], "Door Two,counters/TWO.CNT"})), 53,
+       "Why: Door 2's counter file {board}/counters/TWO.CNT does not exist: line 6 of molven.cfg "
+       "names \"counters/TWO.CNT\"; {board}/counters/two.cnt exists, and no other path of the "
+       "board names it: correct the line. An empty file made at the missing name would be "
+       "counted in place of the door's own."},
+      {"a counter path beside files of its extension that no line names",
+       [&] {
+         auto f = board(cfg("2", {two[0], "Door Two,counters/reeds.cnt"}));
+         f["counters/tiles.cnt"] = "1\r\n";
+         f["counters/notes.txt"] = "";
+         return f;
+       }(),
+       53,
+       "Why: Door 2's counter file {board}/counters/reeds.cnt does not exist: line 6 of molven.cfg "
+       "names \"counters/reeds.cnt\"; {board}/counters/tiles.cnt and {board}/counters/two.cnt "
+       "exist, and no other path of the board names them: correct the line. An empty file made at "
+       "the missing name would be counted in place of the door's own."},
+      {"a bulletin directory with a typo", twoDoors("doors.avt", "bulletns/doors.txt"), 76,
+       "Why: The directory {board}/bulletns on the way to \"bulletns/doors.txt\" does not exist: "
+       "line 3 of molven.cfg names \"bulletns/doors.txt\"; {board}/bulletins exists: correct the "
+       "line. A directory made at the missing name would put the file where nothing else looks "
+       "for it.",
+       [](const Board& b, const BoardUsers&) { fs::create_directory(b.path("bulletins")); }},
+      {"a history directory in another case",
+       twoDoors(),
+       76,
+       "Why: The directory {board}/History on the way to \"History/doors.csv\" does not exist: "
+       "--history names \"History/doors.csv\"; {board}/history exists: correct the option. A "
+       "directory made at the missing name would put the file where nothing else looks for it.",
+       [](const Board& b, const BoardUsers&) { fs::create_directory(b.path("history")); },
+       "",
+       false,
+       {},
+       {"--history", "History/doors.csv"}},
+      {"a plain bulletin a door user made in a sticky board directory",
+       [] {
+         auto f = twoDoors();
+         f["doors.txt"] = "";
+         return f;
+       }(),
+       75,
+       "Why: The plain bulletin {board}/doors.txt (owner molven-door1, group molven-door1, mode "
+       "0644) belongs to molven-door1, not to {user}, the user the run runs as, and a run writes "
+       "no file of another user's in {board} (owner {user}, group molven-doors, mode 1775): it "
+       "could be a link into that user's files. Remove it as root or as the owner of {board}, and "
+       "the next run makes it anew: rm {board}/doors.txt",
+       [](const Board& b, const BoardUsers& users) {
+         own(b, "", users.owner.uid, users.doorsGroup, 01775);
+         own(b, "doors.txt", users.door1.uid, users.door1.gid, 0644);
+       }},
+      {"a history a door user made in a sticky board directory",
+       [] {
+         auto f = twoDoors();
+         f["history.csv"] = "";
+         return f;
+       }(),
+       75,
+       "Why: The history {board}/history.csv (owner molven-door1, group molven-door1, mode 0644) "
+       "belongs to molven-door1, not to {user}, the user the run runs as, and a run writes no file "
+       "of another user's in {board} (owner {user}, group molven-doors, mode 1775): it could be a "
+       "link into that user's files. Once you have checked what it holds, give it to {user} as "
+       "root: chown {user} {board}/history.csv",
+       [](const Board& b, const BoardUsers& users) {
+         own(b, "", users.owner.uid, users.doorsGroup, 01775);
+         own(b, "history.csv", users.door1.uid, users.door1.gid, 0644);
+       },
+       "",
+       false,
+       {},
+       {"--history", "history.csv"}},
+      {"a plain bulletin not made yet on a read-only mount",
+       board(cfg("2", two, "Main Board\r\ndoors.avt\r\nro/doors.txt\r\n")), 70,
+       "Why: The plain bulletin {board}/ro/doors.txt is not made yet, and its directory {board}/ro "
+       "is on a file system mounted read-only, so a run cannot make it. Mount it read-write (with "
+       "systemd, add ReadWritePaths={board}/ro to the service).",
+       [](const Board& b, const BoardUsers& users) {
+         const std::string ro = b.path("ro");
+         fs::create_directories(ro);
+         ASSERT_EQ(::mount("tmpfs", ro.c_str(), "tmpfs", 0, "size=64k"), 0) << "needs root";
+         giveTo(ro, users.owner);
+         ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+       }},
+      {"a plain bulletin path with a typo beside the bulletin",
+       [] {
+         auto f = twoDoors("doors.avt", "dors.txt");
+         f["doors.txt"] = "old\r\n";
+         return f;
+       }(),
+       0,
+       "Note: The plain bulletin {board}/dors.txt is not made yet, and a run would make it: line 3 "
+       "of molven.cfg names \"dors.txt\"; {board}/doors.txt exists, and no other path of the board "
+       "names it: correct the line, or a run writes it where nothing else looks for it"},
+      {"a history with a typo beside the history",
+       [] {
+         auto f = twoDoors();
+         f["history.csv"] = "";
+         return f;
+       }(),
+       0,
+       "Note: The history {board}/histroy.csv is not made yet, and a run would make it: --history "
+       "names \"histroy.csv\"; {board}/history.csv exists, and no other path of the board names "
+       "it: correct the option, or a run writes it where nothing else looks for it",
+       {},
+       "",
+       false,
+       {},
+       {"--history", "histroy.csv"}},
+      {"a counter file a Windows door wrote in UTF-16",
+       [&] {
+         auto f = twoDoors();
+         f["counters/two.cnt"] = "\xFF\xFE" + utf16("1\r\n1\r\n1\r\n");
+         return f;
+       }(),
+       0,
+       "Note: Door 2's counter file {board}/counters/two.cnt is UTF-16 text, as a Windows door may "
+       "write it (it starts with a UTF-16 byte-order mark), and the counting rules read plain "
+       "text: a byte-order mark or a 0x00 is no part of a number, so a number may be lost or read "
+       "as another; a run would count 2 from it now. Convert it in place: iconv -f UTF-16 -t "
+       "ASCII {board}/counters/two.cnt >{board}/counters/two.cnt.new && cat "
+       "{board}/counters/two.cnt.new >{board}/counters/two.cnt && rm {board}/counters/two.cnt.new; "
+       "and set the door to write plain ASCII text"},
+      {"uses appended in UTF-16 to plain counter files",
+       [&] {
+         auto f = twoDoors();
+         f["counters/one.cnt"] = "2\r\n" + utf16("1\r\n");
+         f["counters/two.cnt"] = "5\r\n" + utf16("12\r\n");
+         return f;
+       }(),
+       0,
+       "Note: Door 1's counter file {board}/counters/one.cnt is UTF-16 text, as a Windows door may "
+       "write it (it holds 0x00 bytes beside its digits), and the counting rules read plain text: "
+       "a byte-order mark or a 0x00 is no part of a number, so a number may be lost or read as "
+       "another; a run would count 3 from it now. Convert it in place: tr -d '\\000\\376\\377' < "
+       "{board}/counters/one.cnt >{board}/counters/one.cnt.new && cat "
+       "{board}/counters/one.cnt.new >{board}/counters/one.cnt && rm {board}/counters/one.cnt.new; "
+       "and set the door to write plain ASCII text. The same holds for door 2"},
+      {"a counter file whose last use has no line end",
+       [&] {
+         auto f = twoDoors();
+         f["counters/two.cnt"] = uses + "30\r\n111";  // the end past the first read's
+         return f;
+       }(),
+       0,
+       "Note: Door 2's counter file {board}/counters/two.cnt ends without a line end after its "
+       "last "
+       "number (\"111\"), so the next use's number runs into it (\"1\" and then \"1\" read as 11); "
+       "a run would count 2141 from it now. End it: printf '\\r\\n' >>{board}/counters/two.cnt, "
+       "and make the door end each use with a line end (printf '1\\r\\n')"},
+      {"a Ctrl-Z in a counter file",
+       [&] {
+         auto f = twoDoors();
+         f["counters/two.cnt"] = uses + "1\r\n\x1A" + "1\r\n";
+         return f;
+       }(),
+       0,
+       "Note: Door 2's counter file {board}/counters/two.cnt holds the byte 0x1A (Ctrl-Z, an "
+       "end-of-file mark) at byte 6003, where a run stops reading it: what follows it, and each "
+       "use a "
+       "door appends after it, is never counted, and the rewrite drops it; a run would count 2001 "
+       "from it now. Make the door append no Ctrl-Z, and remove it: tr -d '\\032' < "
+       "{board}/counters/two.cnt >{board}/counters/two.cnt.new && cat "
+       "{board}/counters/two.cnt.new >{board}/counters/two.cnt && rm {board}/counters/two.cnt.new"},
+      {"a byte-order mark before a board name a run takes",
+       board("\xEF\xBB\xBF" + cfg("2", two, "Quillpond BBS\r\ndoors.avt\r\ndoors.txt\r\n")), 0,
+       "Note: The board's name \"\u2229\u2557\u2510Quillpond BBS\" holds a UTF-8 byte-order mark "
+       "(EF BB BF, shown as \u2229\u2557\u2510), which an editor put first in molven.cfg: a run "
+       "takes its bytes as they are, so callers see them, and a path with them names another "
+       "file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg"},
+      {"a byte-order mark before a quoted board name a run takes",
+       board("\xEF\xBB\xBF" + cfg("2", two, "\"Quillpond BBS\"\r\ndoors.avt\r\ndoors.txt\r\n")), 0,
+       "Note: The board's name \"\u2229\u2557\u2510\"Quillpond BBS\"\" holds a UTF-8 byte-order "
+       "mark (EF BB BF, shown as \u2229\u2557\u2510), which an editor put first in molven.cfg: a "
+       "run takes its bytes as they are, so callers see them, and a path with them names another "
+       "file. Fix: sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg"},
+      {"a byte-order mark before a door's name, from two files put together",
+       board(cfg("2", {two[0],
+                       "\xEF\xBB\xBF"
+                       "Door Two,counters/two.cnt"})),
+       0,
+       "Note: Door 2's name \"\u2229\u2557\u2510Door Two\" holds a UTF-8 byte-order mark (EF BB "
+       "BF, shown as \u2229\u2557\u2510), which an editor put on line 6 of molven.cfg: a run takes "
+       "its bytes as they are, so callers see them, and a path with them names another file. Fix: "
+       "sed -i 's/\\xEF\\xBB\\xBF//g' molven.cfg"},
+      {"a last line of molven.cfg with LF alone",
+       board("Main Board\r\ndoors.avt\r\ndoors.txt\r\n2\r\nDoor One,counters/one.cnt\r\n"
+             "Door Two,counters/two.cnt\n"),
+       0,
+       "Note: Line 6 of molven.cfg ends in LF alone (1 line does), and a lone LF ends no field of "
+       "molven.cfg: its last field goes on into the next line, and a line added after it runs "
+       "into it. Fix: sed -i 's/\\r*$/\\r/' molven.cfg"},
   };
 }
 

@@ -135,7 +135,9 @@ TEST(CommandLine, ExplainTellsWhatAFailureMeansAndHowToMendIt) {
       {"75", {"Failure 75, \"Path/File access error\": ", "chmod go-w", "chown"}},
       {"9", {"Failure 9, \"Subscript out of range\": ", "byte-order mark", "double quotes"}},
       {"5", {"Failure 5, \"Illegal function call\": ", "27 bytes"}},
-      {"53", {"Failure 53, \"File not found\": ", "touch"}},
+      {"53", {"Failure 53, \"File not found\": ", "touch", "correct the line"}},
+      {"76", {"Failure 76, \"Path not found\": ", "mkdir -p", "correct the line"}},
+      {"1", {"Failure 1, \"Out of memory\": ", "no module or address", "MemoryMax="}},
       {"72", {"Failure 72, \"Disk-media error\": ", "a run on Linux never raises it"}},
   };
   for (const auto& [number, parts] : cases) {

@@ -21,7 +21,7 @@ for number in $(seq 1 255); do
     grep -qF -- "• $cause" "$source_dir/README.md" || fail "README.md lacks a cause of $number: $cause"
   done < <(sed -n 's/^  - //p' <<<"$said")
 done
-[ "$explained" -eq 26 ] || fail "--explain knows $explained failures, not the 26 of the failure table"
+[ "$explained" -eq 27 ] || fail "--explain knows $explained failures, not the 27 of the failure table"
 
 exit_with_failures
 echo "explain and manual: the $explained failures say the same in both"

@@ -382,6 +382,16 @@ class FakeHost : public host::Host {
     facts.owner = facts.group = "board";
     return facts;
   }
+  /// The names of `files` directly in `path`, and of the directories on the way to the others.
+  host::Refusal namesIn(const std::string& path, std::vector<std::string>& names) override {
+    for (const auto& [name, bytes] : files) {
+      if (!name.starts_with(path + "/")) continue;
+      const std::string rest = name.substr(path.size() + 1);
+      const std::string entry = rest.substr(0, rest.find('/'));
+      if (std::find(names.begin(), names.end(), entry) == names.end()) names.push_back(entry);
+    }
+    return host::Refusal::None;
+  }
   std::string userName() override { return "board"; }
   bool isTerminal(host::Stream stream) override {
     return stream == host::Stream::Input ? stdinTerminal : stdoutTerminal;
