@@ -17,7 +17,7 @@ expect() {  # expect WHAT PATTERN TEXT
 cd "$scratch"
 # No configuration: its open fails.
 decoded=$("$molven" </dev/null | "$source/scripts/decode-address")
-expect "no configuration" 'app/molven.cpp:*: *openChannel(kConfigurationFile*' "$decoded"
+expect "no configuration" 'app/molven.cpp:*: *openConfiguration(run, kConfigurationFile*' "$decoded"
 
 # A door whose counter file is missing: the open of that file fails.
 printf 'Board\r\navatar.bbs\r\nplain.bbs\r\n1\r\nDoor\r\nmissing.cnt\r\n' >molven.cfg
