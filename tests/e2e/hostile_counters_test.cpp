@@ -159,12 +159,10 @@ struct Attack {
       {"counters/a.cnt", "1540\r\n"}, {"counters/b.cnt", "7\r\n"}, {"counters/c.cnt", "4\r\n"}};
   std::vector<std::string> unfixed{};   ///< counter files whose bytes the attack makes its own
   std::vector<std::string> setAside{};  ///< the journal names `--check` names as not molven's
+  std::string note{};                   ///< what `--check` notes, when anything
   milliseconds atMost{5000};            ///< the run ends within this
+  std::string laterA = "1541\r\n";      ///< door A's counter after a later night's run
 };
-
-const std::map<std::string, std::string> kUntouched = {{"counters/a.cnt", doorA()},
-                                                       {"counters/b.cnt", "5\r\n2\r\n"},
-                                                       {"counters/c.cnt", "1\r\n3\r\n"}};
 
 std::vector<Attack> attacks() {
   const auto plant = [](std::string command) {
@@ -191,23 +189,33 @@ std::vector<Attack> attacks() {
                     {"counters/c.cnt", "4\r\n"},
                     {journal, "7\r\n"}},
        .setAside = {journal}},
-      // Only here is a failure unavoidable: the counter over a page is left as it was.
+      // Without a journal the counter over a page is counted and left as it was, every night.
       {.name = "EveryJournalNameTaken",
        .plant = plant(allNames),
-       .status = 75,
-       .counters = kUntouched,
-       .setAside = all},
+       .counters = {{"counters/a.cnt", doorA()},
+                    {"counters/b.cnt", "7\r\n"},
+                    {"counters/c.cnt", "4\r\n"}},
+       .setAside = all,
+       .note = "a run counts it and leaves it as it is",
+       .laterA = doorA() + "1\r\n"},
       {.name = "SharedLockOnTheConfiguration",
        .who = Who::Outsider,
        .during = "exec flock -s molven.cfg sleep 30"},
+      // No lease at once: counted without one, not waited for, and not cut.
       {.name = "CounterKeptOpenByAReader",
        .who = Who::Outsider,
        .during = "exec 3<counters/b.cnt; exec sleep 30",
-       .atMost = milliseconds(6000)},
+       .counters = {{"counters/a.cnt", "1540\r\n"},
+                    {"counters/b.cnt", std::string("7\r\n\0\0\0", 6)},
+                    {"counters/c.cnt", "4\r\n"}},
+       .atMost = milliseconds(1000)},
       {.name = "SharedLockOnACounter",
        .who = Who::Outsider,
        .during = "exec flock -s counters/b.cnt sleep 30",
-       .atMost = milliseconds(6000)},
+       .counters = {{"counters/a.cnt", "1540\r\n"},
+                    {"counters/b.cnt", std::string("7\r\n\0\0\0", 6)},
+                    {"counters/c.cnt", "4\r\n"}},
+       .atMost = milliseconds(4000)},
       {.name = "FifoForACounter",
        .who = Who::Owner,
        .plant = plant("mkfifo counters/c.cnt"),
@@ -273,6 +281,9 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
         << "--check names " << name << "\n"
         << checked.out;
   }
+  if (!attack.note.empty()) {
+    EXPECT_NE(checked.out.find(attack.note), std::string::npos) << checked.out;
+  }
   EXPECT_EQ(files(board), before) << "a check touches nothing";
 
   RunResult result;
@@ -311,7 +322,7 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
   ASSERT_EQ(runAs(users.door2, board.path(), "printf '1\\r\\n' >> counters/a.cnt"), 0);
   const RunResult later = board.run(asOwner);
   EXPECT_EQ(later.status, 0) << later.out;
-  EXPECT_EQ(board.read("counters/a.cnt"), "1541\r\n");
+  EXPECT_EQ(board.read("counters/a.cnt"), attack.laterA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileCounters, ::testing::ValuesIn(attacks()),
@@ -490,7 +501,7 @@ TEST(HostileCountersLocks, ASecondRunWaitsForTheFirstToEnd) {
 
 // Where molven gets no lease, it holds the counter with an exclusive flock: a door that holds its
 // counter locked (shared, here) while it appends keeps the count waiting until it lets go, so the
-// count takes the door's use.
+// count takes the door's use. Without a lease the file is not cut.
 TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
   if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
   const BoardUsers& users = boardUsers();
@@ -502,7 +513,8 @@ TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
   std::this_thread::sleep_for(milliseconds(100));
   const RunResult result = board.run({.user = users.owner});
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n") << "counted after the door let go";
+  EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n" + std::string(6, '\0'))
+      << "counted after the door let go";
 }
 
 }  // namespace

@@ -214,31 +214,24 @@ TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouched
   EXPECT_EQ(board.snapshot(), before) << "nothing touched";
 }
 
-TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrAfterTwoSecondsWithoutALease) {
+// A door that keeps its counter open leaves molven no lease: the run does not wait for it, counts
+// the file as it is, writes no byte past what it read and cuts nothing, so the door's later line
+// stays after the zeros. The next run, with the lease, counts it and cuts the file.
+TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedAtOnceAndTheDoorsLaterUseStays) {
   Board board;
   writeSmallBoard(board);
-  // Held half a second, then a use written and the file closed: the run waits and counts it.
   RunResult result;
   std::thread door =
       holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(500), "1\r\n");
-  const auto waited = timed([&] { result = board.run(); });
+  const auto took = timed([&] { result = board.run(); });
   door.join();
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_GE(waited.count(), 500);
-  EXPECT_EQ(board.read("c2.cnt"), "8\r\n");
-
-  // Held past the bound: counted all the same, as for a door that takes no lock, and rewritten;
-  // the line the door writes later lands after the new count.
-  writeSmallBoard(board);
-  std::thread stuck =
-      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(4000), "1\r\n");
-  const auto gaveUp = timed([&] { result = board.run(); });
-  stuck.join();
-  EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_GE(gaveUp.count(), 2000);
-  EXPECT_LT(gaveUp.count(), 4000) << "it did not wait for the door";
+  EXPECT_LT(took.count(), 500) << "it did not wait for the door";
   EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
-  EXPECT_EQ(board.read("c2.cnt"), crlf({"7", "1"})) << "the later use stays for the next run";
+  EXPECT_EQ(board.read("c2.cnt"), "7\r\n" + std::string(3, '\0') + "1\r\n");
+  result = board.run();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read("c2.cnt"), "8\r\n") << "the later use counted once";
 }
 
 }  // namespace
