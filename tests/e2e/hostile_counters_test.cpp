@@ -20,9 +20,11 @@
 #include <grp.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -515,6 +517,127 @@ TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n" + std::string(6, '\0'))
       << "counted after the door let go";
+}
+
+/// What the kernel's line of an flock on the file at `path` holds in /proc/locks, as grep reads it.
+std::string lockedInodePattern(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) throw std::runtime_error("stat " + path);
+  return "FLOCK.*:" + std::to_string(status.st_ino) + " ";
+}
+
+// The README's set-up leaves a counter empty. A door keeps it open (exec 7>>), so the owner's run
+// gets no lease, and appends once the run holds the counter, just after the run took its size
+// (each look at the counter's size is slowed): the run has read nothing, writes nothing over the
+// door's line, and the next run counts the use.
+TEST(HostileCountersLease, AnEmptyCounterADoorKeepsOpenKeepsTheDoorsUse) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  board.write("molven.cfg",
+              crlf({"Empty Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  ASSERT_EQ(::chown(board.path("molven.cfg").c_str(), users.owner.uid, users.owner.gid), 0);
+  board.write("counters/c.cnt", "");
+  const std::string counter = board.path("counters/c.cnt");
+  const Attacker door(users.door1, board.path(),
+                      "exec 7>>counters/c.cnt; until grep -q '" + lockedInodePattern(counter) +
+                          "' /proc/locks; do sleep 0.005; done; sleep 0.2;"
+                          " printf '1\\r\\n' >&7; exec sleep 30");
+  std::this_thread::sleep_for(milliseconds(100));  // the door has it open
+  const RunResult slowed =
+      board.run({.user = users.owner,
+                 .wrapper = {"strace", "-f", "-o", "/dev/null", "-P", counter, "-e", "trace=%fstat",
+                             "-e", "inject=%fstat:delay_exit=600000"}});
+  EXPECT_EQ(slowed.status, 0) << slowed.out;
+  EXPECT_EQ(board.read("counters/c.cnt"), "1\r\n") << "the door's line, as the door wrote it";
+  const RunResult next = board.run({.user = users.owner});
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(plainTotal(board.read("doors.txt")), 1) << "the door's use counted";
+}
+
+/// MOLVEN_SOAK_SECONDS, or `otherwise` when it is not set.
+int soakSeconds(int otherwise) {
+  const char* seconds = std::getenv("MOLVEN_SOAK_SECONDS");
+  return seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : otherwise;
+}
+
+/// Whether `bytes` are `count` in record form and its line end, then zeros alone.
+bool countThenZeros(const std::string& bytes, long count) {
+  const std::string record = std::to_string(count) + "\r\n";
+  return bytes.starts_with(record) &&
+         bytes.find_first_not_of('\0', record.size()) == std::string::npos;
+}
+
+// Runs without a lease, one after another, while two door users append to the counters without a
+// lock as fast as they can: runs by a user who owns none of the counters (the board in root's
+// directory), and runs of the owner's while an outsider keeps every counter open. No use is lost
+// or counted twice: a last run leaves each counter holding every use, and zeros after it. It runs
+// 2 seconds each way (MOLVEN_SOAK_SECONDS for a longer soak); the doors pause a little after every
+// 200 uses, so that a soak of minutes stays within the counts a Count holds exactly.
+TEST(HostileCountersLoad, RunsWithoutALeaseLoseNoUseOfDoorsAppendingWithoutALock) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  const std::map<std::string, long> start = {{"a.cnt", 1540}, {"b.cnt", 7}, {"c.cnt", 4}};
+  // Door 1 appends to a and b, door 2 to b and c.
+  const std::vector<std::pair<const RealUser*, std::string>> appenders = {{&users.door1, "a.cnt"},
+                                                                          {&users.door1, "b.cnt"},
+                                                                          {&users.door2, "b.cnt"},
+                                                                          {&users.door2, "c.cnt"}};
+  for (const bool outsiderHoldsThemOpen : {false, true}) {
+    SCOPED_TRACE(outsiderHoldsThemOpen ? "an outsider holds the counters open"
+                                       : "a run by a user who owns no counter");
+    Board board;
+    if (outsiderHoldsThemOpen) {
+      writeBoard(board, users);
+    } else {
+      writeRootBoard(board, {{"a.cnt", doorA()}, {"b.cnt", "5\r\n2\r\n"}, {"c.cnt", "1\r\n3\r\n"}},
+                     kConfiguration);
+    }
+    Board logs;  // the appenders' counts and the stop mark, away from the board
+    logs.setMode("", 0777);
+    std::optional<Attacker> reader;
+    if (outsiderHoldsThemOpen) {
+      reader.emplace(users.outsider, board.path(),
+                     "exec 3<counters/a.cnt 4<counters/b.cnt 5<counters/c.cnt; exec sleep 600");
+    }
+    std::vector<pid_t> doors;
+    for (std::size_t n = 0; n < appenders.size(); ++n) {
+      doors.push_back(startAs(*appenders[n].first, board.path(),
+                              "n=0; while [ ! -e " + logs.path("stop") +
+                                  " ]; do printf '1\\r\\n'"
+                                  " >> counters/" +
+                                  appenders[n].second +
+                                  "; n=$((n+1));"
+                                  " [ $((n % 200)) -ne 0 ] || sleep 0.01; done;"
+                                  " echo $n > " +
+                                  logs.path(std::to_string(n))));
+    }
+    std::map<int, int> statuses;
+    const auto end = steady_clock::now() + std::chrono::seconds(soakSeconds(2));
+    while (steady_clock::now() < end) ++statuses[board.run({.user = users.owner}).status];
+    logs.write("stop", "");
+    for (const pid_t pid : doors) ::waitpid(pid, nullptr, 0);
+    const RunResult last = board.run({.user = users.owner});
+    ASSERT_EQ(last.status, 0) << last.out;
+    std::map<std::string, long> uses = start;
+    for (std::size_t n = 0; n < appenders.size(); ++n) {
+      uses[appenders[n].second] += std::stol(logs.read(std::to_string(n)));
+    }
+    long appended = 0;
+    for (const auto& [counter, count] : uses) {
+      appended += count - start.at(counter);
+      EXPECT_TRUE(countThenZeros(board.read("counters/" + counter), count))
+          << counter << " should hold " << count << ": "
+          << board.read("counters/" + counter).substr(0, 20);
+    }
+    for (const auto& [status, times] : statuses) {
+      EXPECT_EQ(status, 0) << times << " runs ended with " << status;
+    }
+    EXPECT_GT(statuses[0], 0) << "runs counted the board";
+    std::cout << "[ without a lease ] " << appended << " uses, " << statuses[0] << " runs\n";
+  }
 }
 
 }  // namespace
