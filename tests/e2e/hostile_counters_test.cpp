@@ -203,13 +203,13 @@ std::vector<Attack> attacks() {
       {.name = "SharedLockOnTheConfiguration",
        .who = Who::Outsider,
        .during = "exec flock -s molven.cfg sleep 30"},
-      // No lease at once: counted without one, not waited for, and not cut.
-      {.name = "CounterKeptOpenByAReader",
+      // No lease at once: each counted without one, not waited for, and not cut.
+      {.name = "EveryCounterKeptOpenByAReader",
        .who = Who::Outsider,
-       .during = "exec 3<counters/b.cnt; exec sleep 30",
-       .counters = {{"counters/a.cnt", "1540\r\n"},
+       .during = "exec 3<counters/a.cnt 4<counters/b.cnt 5<counters/c.cnt; exec sleep 30",
+       .counters = {{"counters/a.cnt", "1540\r\n" + std::string(doorA().size() - 6, '\0')},
                     {"counters/b.cnt", std::string("7\r\n\0\0\0", 6)},
-                    {"counters/c.cnt", "4\r\n"}},
+                    {"counters/c.cnt", std::string("4\r\n\0\0\0", 6)}},
        .atMost = milliseconds(1000)},
       {.name = "SharedLockOnACounter",
        .who = Who::Outsider,
