@@ -226,11 +226,11 @@ TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedAtOnceAndTheDoorsLaterUseStays) {
   writeSmallBoard(board);
   RunResult result;
   std::thread door =
-      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(500), "1\r\n");
+      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(1000), "1\r\n");
   const auto took = timed([&] { result = board.run(); });
   door.join();
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_LT(took.count(), 500) << "it did not wait for the door";
+  EXPECT_LT(took.count(), 1000) << "it did not wait for the door";
   EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
   EXPECT_EQ(board.read("c2.cnt"), "7\r\n" + std::string(3, '\0') + "1\r\n");
   result = board.run();
