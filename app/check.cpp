@@ -66,17 +66,6 @@ int doorsShown(const CheckResult& result) {
   return shown;
 }
 
-// Whether door `door`'s counter was summed: the run passed it, or reached the bulletins.
-bool summed(const CheckResult& result, int door) {
-  const Progress& progress = result.configuration.progress;
-  if (progress.stage == Stage::Configuration || progress.stage == Stage::SharedFiles ||
-      progress.stage == Stage::HistoryFile) {
-    return false;
-  }
-  if (progress.stage == Stage::Counter && result.failure) return door < progress.door;
-  return true;
-}
-
 // Where the run stops, as one sentence naming the door and the file.
 std::string whereItStops(const CheckResult& result) {
   const Configuration& configuration = result.configuration;
@@ -146,6 +135,16 @@ std::string historyLine(const HistoryUse& history) {
 }
 
 }  // namespace
+
+bool summed(const CheckResult& result, int door) {
+  const Progress& progress = result.configuration.progress;
+  if (progress.stage == Stage::Configuration || progress.stage == Stage::SharedFiles ||
+      progress.stage == Stage::HistoryFile) {
+    return false;
+  }
+  if (progress.stage == Stage::Counter && result.failure) return door < progress.door;
+  return true;
+}
 
 CheckResult checkBoard(host::Host& host, const std::optional<std::string>& history) {
   CheckResult result;

@@ -44,6 +44,9 @@ CheckResult checkBoard(host::Host& host, const std::optional<std::string>& histo
 /// The board's texts show as code page 437 glyphs, the board's directory as printable text.
 std::string checkTable(const CheckResult& result);
 
+/// Whether door `door`'s counter was summed: the run passed it, or reached the bulletins.
+bool summed(const CheckResult& result, int door);
+
 /// The exit status of a check: 0 when a run would succeed, else the failure's number.
 int checkStatus(const CheckResult& result);
 

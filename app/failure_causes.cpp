@@ -530,26 +530,40 @@ Found notAFile(const Inspection& in) {
          " && touch " + inCommand(*name);
 }
 
-// The counter file the run stops at is over a page, and its directory takes no journal beside it.
-Found journalWithoutRoom(const Inspection& in) {
-  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
-  const std::optional<std::string> name = nameAtStop(in);
+// The absolute name of door `door`'s counter file when it is over a page, so that its rewrite
+// needs a journal beside it; nothing otherwise.
+std::optional<std::string> journaledCounter(const Inspection& in, int door) {
+  std::optional<std::string> name = absoluteName(in, in.result.doors.entry(door).path);
   if (!name) return std::nullopt;
   const host::PathFacts facts = in.host.lookAt(*name);
-  const std::string directoryName = directoryOf(*name);
-  const host::PathFacts directory = in.host.lookAt(directoryName);
-  if (!facts.exists || facts.size <= kOnePage || directory.mayWrite) return std::nullopt;
-  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
-         shownSystemText(*name) + " is over 4 KiB, so its rewrite needs a journal beside it, and " +
-         withFacts(directoryName, directory) + " takes no new file from " + runsAs(in) +
-         ". Fix: chown " + shownSystemText(in.user) + " " + inCommand(directoryName) +
-         ", or chmod u+w " + inCommand(directoryName) + " when it is already theirs";
+  if (!facts.exists || facts.size <= kOnePage) return std::nullopt;
+  return name;
 }
 
-// Every name of the journal of the counter file the run stops at holds what molven did not make.
-Found everyJournalNameTaken(const Inspection& in) {
-  if (!stopsIn(in, Stage::Counter)) return std::nullopt;
-  const std::optional<std::string> name = nameAtStop(in);
+// What a run does with a counter file whose rewrite has no journal.
+constexpr std::string_view kLeftAsItIs =
+    ": a run counts it and leaves it as it is (it reads as its count, so no use is lost), and it "
+    "grows with each use until its journal can be made.";
+
+// Door `door`'s counter file is over a page, and its directory takes no journal beside it.
+Found journalWithoutRoom(const Inspection& in, int door) {
+  const std::optional<std::string> name = journaledCounter(in, door);
+  if (!name) return std::nullopt;
+  const std::string directoryName = directoryOf(*name);
+  const host::PathFacts directory = in.host.lookAt(directoryName);
+  if (directory.mayWrite) return std::nullopt;
+  return "Door " + std::to_string(door) + "'s counter file " + shownSystemText(*name) +
+         " is over 4 KiB, so its rewrite needs a journal beside it, and " +
+         withFacts(directoryName, directory) + " takes no new file from " + runsAs(in) +
+         std::string(kLeftAsItIs) + " Fix: chown " + shownSystemText(in.user) + " " +
+         inCommand(directoryName) + ", or chmod u+w " + inCommand(directoryName) +
+         " when it is already theirs";
+}
+
+// Every name of the journal of door `door`'s counter file, over a page, holds what molven did not
+// make.
+Found everyJournalNameTaken(const Inspection& in, int door) {
+  const std::optional<std::string> name = journaledCounter(in, door);
   if (!name) return std::nullopt;
   const std::vector<std::string> taken = journalsSetAside(in.host, *name);
   if (taken.size() != static_cast<std::size_t>(host::kAlternativeNames)) return std::nullopt;
@@ -558,12 +572,11 @@ Found everyJournalNameTaken(const Inspection& in) {
     std::string owner = shownSystemText(in.host.lookAt(path).owner);
     if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
   }
-  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
-         shownSystemText(*name) +
-         " needs a journal beside it to be rewritten (as every counter file over 4 KiB does), "
-         "and all 8 names of its journal hold files molven did not make (owned by " +
-         joined(owners) + ", named above). Remove them as the board's owner or root: rm -r " +
-         inCommand(taken.front()) + "*";
+  return "Door " + std::to_string(door) + "'s counter file " + shownSystemText(*name) +
+         " is over 4 KiB, so its rewrite needs a journal beside it, and all 8 names of its "
+         "journal hold files molven did not make (owned by " +
+         joined(owners) + ", named above)" + std::string(kLeftAsItIs) +
+         " Remove them as the board's owner or root: rm -r " + inCommand(taken.front()) + "*";
 }
 
 // The first directory on the way to the file the run stops at that the run's user may not pass,
@@ -821,6 +834,26 @@ Found utf8Names(const Inspection& in) {
   return named +
          ". Make molven.cfg code page 437: iconv -f UTF-8 -t CP437//TRANSLIT molven.cfg "
          ">molven.cfg.437 && mv molven.cfg.437 molven.cfg";
+}
+
+// What `find` says of each door whose counter file a run counts, one warning after another.
+Found ofEachCountedDoor(const Inspection& in, Found (*find)(const Inspection&, int door)) {
+  const int doors = std::min(doorsToHandle(in.result.configuration),
+                             static_cast<int>(in.result.doors.entries.size()) - 1);
+  std::string found;
+  for (int door = 1; door <= doors; ++door) {
+    if (!summed(in.result, door)) continue;
+    if (const Found one = find(in, door)) found += (found.empty() ? "" : "\nNote: ") + *one;
+  }
+  return found.empty() ? std::nullopt : Found(found);
+}
+
+Found longCountersWithoutRoom(const Inspection& in) {
+  return ofEachCountedDoor(in, journalWithoutRoom);
+}
+
+Found longCountersWithEveryJournalNameTaken(const Inspection& in) {
+  return ofEachCountedDoor(in, everyJournalNameTaken);
 }
 
 Found doorCountDiffers(const Inspection& in) {
@@ -1173,9 +1206,7 @@ constexpr std::array kCauses = {
              "write it (sticky directories excepted); the board's owner has no entry in the user "
              "database, or the switch to its identity could take root back; the run's user may "
              "not read, write or reach a counter file or a bulletin, or a link leads into another "
-             "user's files; a counter file is a FIFO or a device; or a counter file over 4 KiB "
-             "has no room for its journal: its directory takes no new file, or every journal "
-             "name holds a file molven did not make."},
+             "user's files; or a counter file is a FIFO or a device."},
     CauseRow{PathFileAccessError, "molven.cfg, the board directory or a directory above it "
              "writable by its group or by others: chmod go-w it.", configurationOthersMayWrite},
     CauseRow{PathFileAccessError, "molven.cfg a link to a file in a directory others may write: "
@@ -1200,11 +1231,6 @@ constexpr std::array kCauses = {
              "in its place, or name a file.", notAFile},
     CauseRow{PathFileAccessError, "A file or a directory on its way that the run's user may not "
              "read, write or enter: chown it to the board's owner, or chmod it.", refusedRights},
-    CauseRow{PathFileAccessError, "A counter file over 4 KiB in a directory that takes no new "
-             "file from the run's user, so no journal: chown the directory to that user.",
-             journalWithoutRoom},
-    CauseRow{PathFileAccessError, "Every journal name of a counter file over 4 KiB taken by files "
-             "molven did not make: remove them.", everyJournalNameTaken},
     CauseRow{PathFileAccessError, "A bulletin or the history made by another user (a door user, "
              "root) where the run writes it: remove the bulletin, or chown the history to the "
              "board's owner.", fileOfAnotherUser},
@@ -1233,6 +1259,12 @@ constexpr std::array kCauses = {
              "its own: correct the line of molven.cfg or --history.", newFileNearName},
     CauseRow{std::nullopt, "A line of molven.cfg a run reads that ends in LF alone: give it CR LF "
              "with sed -i 's/\r*$/\r/' molven.cfg.", loneLineFeeds},
+    CauseRow{std::nullopt, "A counter file over 4 KiB in a directory that takes no new file from "
+             "the run's user, so no journal: it is counted and left as it is.",
+             longCountersWithoutRoom},
+    CauseRow{std::nullopt, "Every journal name of a counter file over 4 KiB taken by files molven "
+             "did not make: it is counted and left as it is.",
+             longCountersWithEveryJournalNameTaken},
 };
 // clang-format on
 

@@ -67,9 +67,13 @@ void CounterFile::open(const CheckedOpen& checked, const Where& where) {
 
 void CounterFile::hold(HeldCounters& heldBefore, const Where& where) {
   host::Host& host = run_.host;
-  Refusal refusal = host.holdExclusive(handle_, kHoldBound);
+  // Where other machines may write the file, a lease proves nothing: none is taken.
+  Refusal refusal =
+      host.fileSystemOf(handle_).shared ? Refusal::Unsupported : host.holdExclusive(handle_);
   exclusive_ = refusal == Refusal::None;
   if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
+    // No rule of the rewrite needs it, but it keeps the count apart from a program that rewrites
+    // or empties the file under the lock, and holds back the doors that lock before they append.
     refusal = host.lockExclusive(handle_, kHoldBound);
     // Others keep it locked past the bound, or the file system takes no lock: it is counted and
     // rewritten as for doors that take no lock.

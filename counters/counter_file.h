@@ -15,7 +15,7 @@
 
 namespace molven {
 
-/// How long a counter file's other writers may keep it open before its count gives up (70).
+/// How long others may keep a counter file locked before it is counted without the lock.
 inline constexpr std::chrono::milliseconds kHoldBound{2000};
 
 /// The counter files a run has held so far, by the file each handle reached.
@@ -27,11 +27,14 @@ class CounterFile {
  public:
   /// Opens `path` on input channel `channel` (the channel's checks first, as any open makes
   /// them) and holds it for its rewrite: opened for reading and writing, other writers held back
-  /// until the rewrite -- with a lease (no other process has it open; a new opener waits), taken
-  /// within kHoldBound while others still have it open; where no lease can be had, or others keep
-  /// it open past the bound, with an exclusive flock, which holds back the doors that lock, taken
-  /// within kHoldBound too; where others keep that locked past the bound, or the file system
-  /// takes no lock, with neither (a file others may only read can never stop the run). Something
+  /// until the rewrite -- with a lease (no other process has it open; a new opener waits), tried
+  /// once; where no lease can be had at once (another process has the file open, the run's user
+  /// does not own it, the file system keeps none) or the file lies on a file system other
+  /// machines write through (where a lease holds back this machine's openers alone), with an
+  /// exclusive flock, which holds back the programs that lock, taken within kHoldBound; where
+  /// others keep that locked past the bound, or the file system takes no lock, with neither (a
+  /// file others may only read can never stop the run). Without a lease the rewrite follows the
+  /// rules that lose no byte a door appends (counters/rewrite_in_place.h). Something
   /// other than a regular file (a FIFO, a socket, a device) fails with 75 before anything is read
   /// from it; a file in `heldBefore` (by another name, or a name swapped meanwhile) fails with
   /// 55, and a file held joins it. A rewrite a killed run left unfinished is completed first.

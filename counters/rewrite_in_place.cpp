@@ -36,6 +36,13 @@ Refusal overwriteConsumed(host::Host& host, host::Handle handle, std::uint64_t c
   return writeWhole(host, handle, 0, bytes);
 }
 
+/// Whether a journal refused with `refusal` cannot be had at all: its directory takes no new file,
+/// or every name of it holds what molven may not use.
+bool withoutJournal(Refusal refusal) {
+  return refusal == Refusal::AccessDenied || refusal == Refusal::WriteProtected ||
+         refusal == Refusal::Unsafe;
+}
+
 /// Reads one unsigned decimal number and the byte after it, which must be `end`.
 bool readNumber(std::string_view& text, std::uint64_t& number, char end) {
   const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -107,7 +114,11 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::H
 
 RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const CountedFile& counted,
                               std::string_view bytes) {
+  // Looked at once, before the first write: a process that opens the file from now on waits for
+  // the lease far longer (lease-break-time) than the rewrite takes.
+  const bool leased = counted.exclusive && host.stillHeldExclusive(counted.handle);
   const std::uint64_t consumed = counted.consumed;
+  if (!leased && bytes.size() > consumed) return {};  // it reads as its count already
   const bool journaled = consumed > kOnePage;
   CounterJournal journalFile(host, path);
   if (!journaled) {
@@ -121,22 +132,18 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const C
   } else {
     const std::optional<host::FileIdentity> identity = host.identityOf(counted.handle);
     const Journal journal{identity.value_or(host::FileIdentity{}), consumed, std::string(bytes)};
-    // Without its journal the file is left as it was: a directory that takes no new file refuses
-    // the rewrite (75) rather than risk the count to a kill.
-    if (const Refusal r = journalFile.write(journalText(journal)); r != Refusal::None) {
-      return {r, r == Refusal::DiskFull ? HostStep::Transfer : HostStep::Create};
+    const Refusal journaling = journalFile.write(journalText(journal));
+    // Without its journal the file is left as it was, counted but not made shorter.
+    if (withoutJournal(journaling)) return {};
+    if (journaling != Refusal::None) {
+      return {journaling, journaling == Refusal::DiskFull ? HostStep::Transfer : HostStep::Create};
     }
     if (const Refusal r = overwriteConsumed(host, counted.handle, consumed, bytes);
         r != Refusal::None) {
       return {r};
     }
   }
-  const std::uint64_t written = std::max<std::uint64_t>(consumed, bytes.size());
-  std::uint64_t size = written;
-  if (!counted.exclusive || !host.stillHeldExclusive(counted.handle)) {
-    if (const Refusal r = host.sizeOf(counted.handle, size); r != Refusal::None) return {r};
-  }
-  if (size == written) {
+  if (leased) {
     if (const Refusal r = host.truncateAt(counted.handle, bytes.size()); r != Refusal::None)
       return {r};
   }

@@ -8,15 +8,24 @@
 // whatever doors appended:
 //   - a file of one page or less gets the new bytes followed by zeros over its consumed bytes in
 //     one write within one page, which a kill cannot split; 0x00 bytes read as nothing (a field of
-//     them as 0), so the file reads as the new count plus the appended lines, and is then cut to
-//     the new bytes;
+//     them as 0), so the file reads as the new count plus the appended lines;
 //   - a longer file first gets a journal beside it (its identity, the consumed length, the new
-//     bytes), then zeros over the consumed bytes after the new bytes' length, then the new bytes,
-//     then the cut; the next run's `recoverRewrite` completes a rewrite the journal shows
-//     unfinished, so the appended lines are read once and the consumed ones never again.
-// Where nothing holds other writers back (no lease, or a lease the kernel has broken by the time
-// of the rewrite), the file is cut only when it has not grown since the count, so appended lines
-// stay after the zeros, where they read as they are.
+//     bytes), then zeros over the consumed bytes after the new bytes' length (a hole, where the
+//     file system can punch one), then the new bytes; the next run's `recoverRewrite` completes a
+//     rewrite the journal shows unfinished, so the appended lines are read once and the consumed
+//     ones never again.
+// Two sets of rules, chosen once before the first write:
+//   - under a lease still held (no other process has the file open, and one that opens it now
+//     waits until the handle is closed), the new bytes may be longer than the consumed ones, and
+//     the file is then cut to the new bytes;
+//   - otherwise no byte is written past the consumed ones, which are the only bytes the count
+//     read, and the file is never cut: it keeps its length (the zeros, the lines appended after
+//     them) until a run under a lease cuts it. Where the new bytes do not fit in the consumed ones
+//     (an empty file, a last line without its end, a count whose text grows), the file is left
+//     as it is: it reads as its count already.
+// A file over a page whose journal cannot be had (its directory takes no new file, or every
+// journal name holds what molven may not use) is left as it is too: it is counted, only not made
+// shorter.
 
 #include <cstdint>
 #include <optional>
@@ -35,7 +44,7 @@ inline constexpr std::uint64_t kOnePage = 4096;
 /// The counter file a rewrite in place replaces the counted bytes of.
 struct CountedFile {
   host::Handle handle = -1;    ///< open for reading and writing
-  bool exclusive = false;      ///< under a lease: no other process has it open, new openers wait
+  bool exclusive = false;      ///< a lease was taken on it (see Host::holdExclusive)
   std::uint64_t consumed = 0;  ///< the bytes the count took, which the rewrite replaces
 };
 
@@ -74,8 +83,8 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::H
                               std::vector<std::string>& setAside);
 
 /// Replaces the first `counted.consumed` bytes of the counter file at `path` by `bytes` (a count
-/// in record form), keeping every byte after them, and makes it durable. A file over a page whose
-/// journal cannot be made is refused untouched.
+/// in record form) by the rules above, keeping every byte after them, and makes it durable. A
+/// file the rules leave as it is is no refusal.
 RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const CountedFile& counted,
                               std::string_view bytes);
 

@@ -90,8 +90,8 @@ Refusal DryRunHost::lockExclusive(Handle handle, std::chrono::milliseconds bound
   return isSink(handle) ? Refusal::None : target().lockExclusive(handle, bound);
 }
 
-Refusal DryRunHost::holdExclusive(Handle handle, std::chrono::milliseconds bound) {
-  return isSink(handle) ? Refusal::None : target().holdExclusive(handle, bound);
+Refusal DryRunHost::holdExclusive(Handle handle) {
+  return isSink(handle) ? Refusal::None : target().holdExclusive(handle);
 }
 
 bool DryRunHost::stillHeldExclusive(Handle handle) {

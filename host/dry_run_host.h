@@ -63,7 +63,7 @@ class DryRunHost final : public ForwardingHost {
   Refusal commitReplacement(const Replacement& replacement) override;
   void discardReplacement(const Replacement& replacement) override;
   Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override;
-  Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override;
+  Refusal holdExclusive(Handle handle) override;
   bool stillHeldExclusive(Handle handle) override;
   Refusal skipHole(Handle handle, std::uint64_t& skipped) override;
   FileSystem fileSystemOf(Handle handle) override;

@@ -52,9 +52,7 @@ class ForwardingHost : public Host {
   Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override {
     return target_.lockExclusive(handle, bound);
   }
-  Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override {
-    return target_.holdExclusive(handle, bound);
-  }
+  Refusal holdExclusive(Handle handle) override { return target_.holdExclusive(handle); }
   bool stillHeldExclusive(Handle handle) override { return target_.stillHeldExclusive(handle); }
   Refusal skipHole(Handle handle, std::uint64_t& skipped) override {
     return target_.skipHole(handle, skipped);

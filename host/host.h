@@ -208,12 +208,13 @@ class Host {
   virtual Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) = 0;
   /// Holds every other opener of a regular file back (a write lease): it succeeds only while no
   /// other process has the file open, and then a new open of it waits until the handle is closed.
-  /// Waits up to `bound` for the other processes to close it: `SharingViolation` once the bound has
-  /// passed, `Unsupported` where no lease can be had (the process neither owns the file nor has the
+  /// Tried once, never waited for: `SharingViolation` while another process has the file open,
+  /// `Unsupported` where no lease can be had (the process neither owns the file nor has the
   /// privilege, or the file system keeps no leases).
-  virtual Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) = 0;
-  /// Whether the lease `holdExclusive` took on the handle is still held: the kernel breaks one
-  /// that a process waiting to open the file has waited for past its bound (lease-break-time).
+  virtual Refusal holdExclusive(Handle handle) = 0;
+  /// Whether the lease `holdExclusive` took on the handle is still held, with no break of it under
+  /// way: from the moment a process opens the file, the kernel gives the lease up to
+  /// lease-break-time before it breaks it.
   virtual bool stillHeldExclusive(Handle handle) = 0;
   /// Where the handle's read position lies within a hole (a range the file system keeps no data
   /// for, which reads as 0x00), moves it to the hole's end -- the next data, or the end of the file

@@ -1,6 +1,6 @@
 #pragma once
-// Locks and leases on POSIX, each taken without blocking and tried again until its bound has
-// passed.
+// Locks and leases on POSIX, each taken without blocking: a lock tried again until its bound has
+// passed, a lease tried once.
 
 #include <chrono>
 
@@ -10,8 +10,8 @@ namespace molven::host::posix {
 
 /// flock(LOCK_EX), retried until `bound` has passed (see Host::lockExclusive).
 Refusal lockExclusive(int fd, std::chrono::milliseconds bound);
-/// A write lease, retried until `bound` has passed (see Host::holdExclusive).
-Refusal holdExclusive(int fd, std::chrono::milliseconds bound);
+/// A write lease, tried once (see Host::holdExclusive).
+Refusal holdExclusive(int fd);
 
 /// Whether the write lease on `fd` is still held.
 bool holdsLease(int fd);

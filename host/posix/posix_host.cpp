@@ -186,9 +186,7 @@ class PosixHost final : public Host {
     return posix::lockExclusive(handle, bound);
   }
 
-  Refusal holdExclusive(Handle handle, std::chrono::milliseconds bound) override {
-    return posix::holdExclusive(handle, bound);
-  }
+  Refusal holdExclusive(Handle handle) override { return posix::holdExclusive(handle); }
 
   bool stillHeldExclusive(Handle handle) override { return posix::holdsLease(handle); }
 

@@ -756,17 +756,20 @@ std::vector<CauseCase> causeCases() {
        "not a file, and nothing reads it, so a run cannot write the bulletin. Remove it, and the "
        "next run makes the bulletin: rm {board}/doors.txt",
        special("doors.txt", false)},
-      {"a long counter in a directory that takes no journal", longOne, 75,
-       "Why: Door 1's counter file {board}/counters/one.cnt is over 4 KiB, so its rewrite needs a "
-       "journal beside it, and {board}/counters (owner root, group root, mode 0755) takes no new "
-       "file from {user}, the user the run runs as. Fix: chown {user} {board}/counters, or chmod "
-       "u+w {board}/counters when it is already theirs",
-       [](const Board& b, const BoardUsers&) { own(b, "counters", 0, 0, 0755); }},
-      {"every journal name of a long counter taken by a door user", longOne, 75,
-       "Why: Door 1's counter file {board}/counters/one.cnt needs a journal beside it to be "
-       "rewritten (as every counter file over 4 KiB does), and all 8 names of its journal hold "
-       "files molven did not make (owned by molven-door1, named above). Remove them as the board's "
-       "owner or root: rm -r {board}/" +
+      {"a long counter in a directory that takes no journal", longOne, 0,
+       "Note: Door 1's counter file {board}/counters/one.cnt is over 4 KiB, so its rewrite needs a "
+       "journal beside it, and {board}/counters (owner {user}, group {user}, mode 0555) takes no "
+       "new file from {user}, the user the run runs as: a run counts it and leaves it as it is "
+       "(it reads as its count, so no use is lost), and it grows with each use until its journal "
+       "can be made. Fix: chown {user} {board}/counters, or chmod u+w {board}/counters when it is "
+       "already theirs",
+       mode("counters", 0555)},
+      {"every journal name of a long counter taken by a door user", longOne, 0,
+       "Note: Door 1's counter file {board}/counters/one.cnt is over 4 KiB, so its rewrite needs a "
+       "journal beside it, and all 8 names of its journal hold files molven did not make (owned "
+       "by molven-door1, named above): a run counts it and leaves it as it is (it reads as its "
+       "count, so no use is lost), and it grows with each use until its journal can be made. "
+       "Remove them as the board's owner or root: rm -r {board}/" +
            kLongJournal + "*",
        [](const Board& b, const BoardUsers& users) {
          own(b, "counters", users.owner.uid, users.doorsGroup, 03775);
@@ -1170,6 +1173,43 @@ TEST_P(CheckCause, NamesTheCauseAndTheFixOfEachFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Check, CheckCause, ::testing::ValuesIn(causeCases()), caseName);
+
+// A counter over 4 KiB needs a journal, and a run without one counts it and leaves it as it is; a
+// counter of exactly 4 KiB needs none, and one with some of its journal names taken uses the next
+// free one. The check notes none of them, and the run rewrites them all.
+TEST(Check, NotesNoCounterThatARunRewrites) {
+  if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
+  const RealUser& owner = boardUsers().owner;
+  std::string page;
+  for (int n = 0; n < 1364; ++n) page += "1\r\n";
+  page += "10\r\n";  // 4096 bytes
+  std::string uses;
+  for (int n = 0; n < 2000; ++n) uses += "1\r\n";
+  Board board;
+  writeAll(board, {{"molven.cfg",
+                    crlf({"Main Board", "doors.avt", "doors.txt", "3", "Door One,locked/page.cnt",
+                          "Door Two,open/long.cnt", "Door Three,open/taken.cnt"})},
+                   {"locked/page.cnt", page},
+                   {"open/long.cnt", uses},
+                   {"open/taken.cnt", uses}});
+  giveTo(board.path(), owner);
+  board.setMode("locked", 0555);  // takes no new file from the owner
+  std::vector<std::string> taken;
+  for (const char* name : {".taken.cnt.molven-journal", ".taken.cnt.molven-journal-1"}) {
+    taken.push_back(std::string("open/") + name);
+    board.write(taken.back(), "");  // root's: not molven's
+  }
+  const RunResult check = board.run({.user = owner, .args = {"--check"}});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out.find("Note:"), std::string::npos) << check.out;
+  const RunResult run = board.run({.user = owner});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(board.read("locked/page.cnt"), "1374\r\n");
+  EXPECT_EQ(board.read("open/long.cnt"), "2000\r\n");
+  EXPECT_EQ(board.read("open/taken.cnt"), "2000\r\n");
+  for (const std::string& name : taken) EXPECT_EQ(board.read(name), "") << "left as it was";
+  board.setMode("locked", 0755);
+}
 
 }  // namespace
 }  // namespace molven::e2e

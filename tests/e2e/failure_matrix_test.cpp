@@ -341,14 +341,6 @@ std::vector<Row> rows() {
        "Disk full", 61, 2, doorsUpTo(1)},
       {"Counter_FileSizeLimit", fileSizeLimit(2),
        "Disk full", 61, 1, {}},
-      // A counter file over a page is rewritten only after its journal: where the directory takes
-      // no new file, the rewrite is refused and the file keeps its bytes.
-      {"Counter_LongInADirectoryThatTakesNoFile",
-       [](Scene& s) {
-         s.board.write("c2.cnt", kLongDoorTwo);
-         refuse(s, "", 0555);
-       },
-       "Path/File access error", 75, 2, doorsUpTo(1)},
       {"Counter_DiskFullInADirectoryThatTakesNoFile",
        [](Scene& s) {
          // Counter files are rewritten in place: a write the limit would cut is refused before

@@ -20,9 +20,11 @@
 #include <grp.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -159,12 +161,10 @@ struct Attack {
       {"counters/a.cnt", "1540\r\n"}, {"counters/b.cnt", "7\r\n"}, {"counters/c.cnt", "4\r\n"}};
   std::vector<std::string> unfixed{};   ///< counter files whose bytes the attack makes its own
   std::vector<std::string> setAside{};  ///< the journal names `--check` names as not molven's
+  std::string note{};                   ///< what `--check` notes, when anything
   milliseconds atMost{5000};            ///< the run ends within this
+  std::string laterA = "1541\r\n";      ///< door A's counter after a later night's run
 };
-
-const std::map<std::string, std::string> kUntouched = {{"counters/a.cnt", doorA()},
-                                                       {"counters/b.cnt", "5\r\n2\r\n"},
-                                                       {"counters/c.cnt", "1\r\n3\r\n"}};
 
 std::vector<Attack> attacks() {
   const auto plant = [](std::string command) {
@@ -191,23 +191,33 @@ std::vector<Attack> attacks() {
                     {"counters/c.cnt", "4\r\n"},
                     {journal, "7\r\n"}},
        .setAside = {journal}},
-      // Only here is a failure unavoidable: the counter over a page is left as it was.
+      // Without a journal the counter over a page is counted and left as it was, every night.
       {.name = "EveryJournalNameTaken",
        .plant = plant(allNames),
-       .status = 75,
-       .counters = kUntouched,
-       .setAside = all},
+       .counters = {{"counters/a.cnt", doorA()},
+                    {"counters/b.cnt", "7\r\n"},
+                    {"counters/c.cnt", "4\r\n"}},
+       .setAside = all,
+       .note = "a run counts it and leaves it as it is",
+       .laterA = doorA() + "1\r\n"},
       {.name = "SharedLockOnTheConfiguration",
        .who = Who::Outsider,
        .during = "exec flock -s molven.cfg sleep 30"},
-      {.name = "CounterKeptOpenByAReader",
+      // No lease at once: each counted without one, not waited for, and not cut.
+      {.name = "EveryCounterKeptOpenByAReader",
        .who = Who::Outsider,
-       .during = "exec 3<counters/b.cnt; exec sleep 30",
-       .atMost = milliseconds(6000)},
+       .during = "exec 3<counters/a.cnt 4<counters/b.cnt 5<counters/c.cnt; exec sleep 30",
+       .counters = {{"counters/a.cnt", "1540\r\n" + std::string(doorA().size() - 6, '\0')},
+                    {"counters/b.cnt", std::string("7\r\n\0\0\0", 6)},
+                    {"counters/c.cnt", std::string("4\r\n\0\0\0", 6)}},
+       .atMost = milliseconds(1000)},
       {.name = "SharedLockOnACounter",
        .who = Who::Outsider,
        .during = "exec flock -s counters/b.cnt sleep 30",
-       .atMost = milliseconds(6000)},
+       .counters = {{"counters/a.cnt", "1540\r\n"},
+                    {"counters/b.cnt", std::string("7\r\n\0\0\0", 6)},
+                    {"counters/c.cnt", "4\r\n"}},
+       .atMost = milliseconds(4000)},
       {.name = "FifoForACounter",
        .who = Who::Owner,
        .plant = plant("mkfifo counters/c.cnt"),
@@ -273,6 +283,9 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
         << "--check names " << name << "\n"
         << checked.out;
   }
+  if (!attack.note.empty()) {
+    EXPECT_NE(checked.out.find(attack.note), std::string::npos) << checked.out;
+  }
   EXPECT_EQ(files(board), before) << "a check touches nothing";
 
   RunResult result;
@@ -311,7 +324,7 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
   ASSERT_EQ(runAs(users.door2, board.path(), "printf '1\\r\\n' >> counters/a.cnt"), 0);
   const RunResult later = board.run(asOwner);
   EXPECT_EQ(later.status, 0) << later.out;
-  EXPECT_EQ(board.read("counters/a.cnt"), "1541\r\n");
+  EXPECT_EQ(board.read("counters/a.cnt"), attack.laterA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileCounters, ::testing::ValuesIn(attacks()),
@@ -490,7 +503,7 @@ TEST(HostileCountersLocks, ASecondRunWaitsForTheFirstToEnd) {
 
 // Where molven gets no lease, it holds the counter with an exclusive flock: a door that holds its
 // counter locked (shared, here) while it appends keeps the count waiting until it lets go, so the
-// count takes the door's use.
+// count takes the door's use. Without a lease the file is not cut.
 TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
   if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
   const BoardUsers& users = boardUsers();
@@ -502,7 +515,129 @@ TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
   std::this_thread::sleep_for(milliseconds(100));
   const RunResult result = board.run({.user = users.owner});
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n") << "counted after the door let go";
+  EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n" + std::string(6, '\0'))
+      << "counted after the door let go";
+}
+
+/// What the kernel's line of an flock on the file at `path` holds in /proc/locks, as grep reads it.
+std::string lockedInodePattern(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) throw std::runtime_error("stat " + path);
+  return "FLOCK.*:" + std::to_string(status.st_ino) + " ";
+}
+
+// The README's set-up leaves a counter empty. A door keeps it open (exec 7>>), so the owner's run
+// gets no lease, and appends once the run holds the counter, just after the run took its size
+// (each look at the counter's size is slowed): the run has read nothing, writes nothing over the
+// door's line, and the next run counts the use.
+TEST(HostileCountersLease, AnEmptyCounterADoorKeepsOpenKeepsTheDoorsUse) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  board.write("molven.cfg",
+              crlf({"Empty Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  ASSERT_EQ(::chown(board.path("molven.cfg").c_str(), users.owner.uid, users.owner.gid), 0);
+  board.write("counters/c.cnt", "");
+  const std::string counter = board.path("counters/c.cnt");
+  const Attacker door(users.door1, board.path(),
+                      "exec 7>>counters/c.cnt; until grep -q '" + lockedInodePattern(counter) +
+                          "' /proc/locks; do sleep 0.005; done; sleep 0.2;"
+                          " printf '1\\r\\n' >&7; exec sleep 30");
+  std::this_thread::sleep_for(milliseconds(100));  // the door has it open
+  const RunResult slowed =
+      board.run({.user = users.owner,
+                 .wrapper = {"strace", "-f", "-o", "/dev/null", "-P", counter, "-e", "trace=%fstat",
+                             "-e", "inject=%fstat:delay_exit=600000"}});
+  EXPECT_EQ(slowed.status, 0) << slowed.out;
+  EXPECT_EQ(board.read("counters/c.cnt"), "1\r\n") << "the door's line, as the door wrote it";
+  const RunResult next = board.run({.user = users.owner});
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(plainTotal(board.read("doors.txt")), 1) << "the door's use counted";
+}
+
+/// MOLVEN_SOAK_SECONDS, or `otherwise` when it is not set.
+int soakSeconds(int otherwise) {
+  const char* seconds = std::getenv("MOLVEN_SOAK_SECONDS");
+  return seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : otherwise;
+}
+
+/// Whether `bytes` are `count` in record form and its line end, then zeros alone.
+bool countThenZeros(const std::string& bytes, long count) {
+  const std::string record = std::to_string(count) + "\r\n";
+  return bytes.starts_with(record) &&
+         bytes.find_first_not_of('\0', record.size()) == std::string::npos;
+}
+
+// Runs without a lease, one after another, while two door users append to the counters without a
+// lock as fast as they can: runs by a user who owns none of the counters (the board in root's
+// directory), and runs of the owner's while an outsider keeps every counter open. No use is lost
+// or counted twice: a last run leaves each counter holding every use, and zeros after it. It runs
+// 2 seconds each way (MOLVEN_SOAK_SECONDS for a longer soak); the doors pause a little after every
+// 200 uses, so that a soak of minutes stays within the counts a Count holds exactly.
+TEST(HostileCountersLoad, RunsWithoutALeaseLoseNoUseOfDoorsAppendingWithoutALock) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  const std::map<std::string, long> start = {{"a.cnt", 1540}, {"b.cnt", 7}, {"c.cnt", 4}};
+  // Door 1 appends to a and b, door 2 to b and c.
+  const std::vector<std::pair<const RealUser*, std::string>> appenders = {{&users.door1, "a.cnt"},
+                                                                          {&users.door1, "b.cnt"},
+                                                                          {&users.door2, "b.cnt"},
+                                                                          {&users.door2, "c.cnt"}};
+  for (const bool outsiderHoldsThemOpen : {false, true}) {
+    SCOPED_TRACE(outsiderHoldsThemOpen ? "an outsider holds the counters open"
+                                       : "a run by a user who owns no counter");
+    Board board;
+    if (outsiderHoldsThemOpen) {
+      writeBoard(board, users);
+    } else {
+      writeRootBoard(board, {{"a.cnt", doorA()}, {"b.cnt", "5\r\n2\r\n"}, {"c.cnt", "1\r\n3\r\n"}},
+                     kConfiguration);
+    }
+    Board logs;  // the appenders' counts and the stop mark, away from the board
+    logs.setMode("", 0777);
+    std::optional<Attacker> reader;
+    if (outsiderHoldsThemOpen) {
+      reader.emplace(users.outsider, board.path(),
+                     "exec 3<counters/a.cnt 4<counters/b.cnt 5<counters/c.cnt; exec sleep 600");
+    }
+    std::vector<pid_t> doors;
+    for (std::size_t n = 0; n < appenders.size(); ++n) {
+      doors.push_back(startAs(*appenders[n].first, board.path(),
+                              "n=0; while [ ! -e " + logs.path("stop") +
+                                  " ]; do printf '1\\r\\n'"
+                                  " >> counters/" +
+                                  appenders[n].second +
+                                  "; n=$((n+1));"
+                                  " [ $((n % 200)) -ne 0 ] || sleep 0.01; done;"
+                                  " echo $n > " +
+                                  logs.path(std::to_string(n))));
+    }
+    std::map<int, int> statuses;
+    const auto end = steady_clock::now() + std::chrono::seconds(soakSeconds(2));
+    while (steady_clock::now() < end) ++statuses[board.run({.user = users.owner}).status];
+    logs.write("stop", "");
+    for (const pid_t pid : doors) ::waitpid(pid, nullptr, 0);
+    const RunResult last = board.run({.user = users.owner});
+    ASSERT_EQ(last.status, 0) << last.out;
+    std::map<std::string, long> uses = start;
+    for (std::size_t n = 0; n < appenders.size(); ++n) {
+      uses[appenders[n].second] += std::stol(logs.read(std::to_string(n)));
+    }
+    long appended = 0;
+    for (const auto& [counter, count] : uses) {
+      appended += count - start.at(counter);
+      EXPECT_TRUE(countThenZeros(board.read("counters/" + counter), count))
+          << counter << " should hold " << count << ": "
+          << board.read("counters/" + counter).substr(0, 20);
+    }
+    for (const auto& [status, times] : statuses) {
+      EXPECT_EQ(status, 0) << times << " runs ended with " << status;
+    }
+    EXPECT_GT(statuses[0], 0) << "runs counted the board";
+    std::cout << "[ without a lease ] " << appended << " uses, " << statuses[0] << " runs\n";
+  }
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ std::vector<Attack> attacks() {
        0,
        {"shared/a.cnt", "srv/bbs/counters/b.cnt", "srv/bbs/pub/doors.txt", "srv/bbs/pub/doors.avt"},
        "",
-       [](const Board& b) { EXPECT_EQ(b.read("shared/a.cnt"), crlf({"4"})); }},
+       // Root's file: rewritten through the group, without a lease, so not cut.
+       [](const Board& b) { EXPECT_EQ(b.read("shared/a.cnt"), "4\r\n" + std::string(3, '\0')); }},
       {"RootsOwnSupplementaryGroupsAreNotKept",
        [](const Board& b) {
          fs::create_directories(b.path("rootpub"));

@@ -12,12 +12,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -214,31 +218,111 @@ TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouched
   EXPECT_EQ(board.snapshot(), before) << "nothing touched";
 }
 
-TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedOnceItClosesOrAfterTwoSecondsWithoutALease) {
+// A door that keeps its counter open leaves molven no lease: the run does not wait for it, counts
+// the file as it is, writes no byte past what it read and cuts nothing, so the door's later line
+// stays after the zeros. The next run, with the lease, counts it and cuts the file.
+TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedAtOnceAndTheDoorsLaterUseStays) {
   Board board;
   writeSmallBoard(board);
-  // Held half a second, then a use written and the file closed: the run waits and counts it.
   RunResult result;
   std::thread door =
-      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(500), "1\r\n");
-  const auto waited = timed([&] { result = board.run(); });
+      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(1000), "1\r\n");
+  const auto took = timed([&] { result = board.run(); });
   door.join();
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_GE(waited.count(), 500);
-  EXPECT_EQ(board.read("c2.cnt"), "8\r\n");
-
-  // Held past the bound: counted all the same, as for a door that takes no lock, and rewritten;
-  // the line the door writes later lands after the new count.
-  writeSmallBoard(board);
-  std::thread stuck =
-      holdOpen(board.path("c2.cnt"), O_WRONLY | O_APPEND, std::chrono::milliseconds(4000), "1\r\n");
-  const auto gaveUp = timed([&] { result = board.run(); });
-  stuck.join();
-  EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_GE(gaveUp.count(), 2000);
-  EXPECT_LT(gaveUp.count(), 4000) << "it did not wait for the door";
+  EXPECT_LT(took.count(), 1000) << "it did not wait for the door";
   EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
-  EXPECT_EQ(board.read("c2.cnt"), crlf({"7", "1"})) << "the later use stays for the next run";
+  EXPECT_EQ(board.read("c2.cnt"), "7\r\n" + std::string(3, '\0') + "1\r\n");
+  result = board.run();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read("c2.cnt"), "8\r\n") << "the later use counted once";
+}
+
+/// A FUSE mount of a directory made with bindfs for the life of the object, and unmounted after.
+class FuseMount {
+ public:
+  FuseMount(const std::string& source, const std::string& target) : target_(target) {
+    std::filesystem::create_directories(target);
+    mounted_ = std::system(("bindfs '" + source + "' '" + target + "'").c_str()) == 0;
+  }
+  ~FuseMount() {
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  FuseMount(const FuseMount&) = delete;
+  FuseMount& operator=(const FuseMount&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string target_;
+  bool mounted_ = false;
+};
+
+/// The bytes of the file at `path`.
+std::string logsRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A board on a FUSE mount, a file system other machines may write through: molven takes no lease
+// there, so it counts and rewrites by the rules that lose no byte a door appends, and cuts no
+// file. Doors append through the mount and at the served directory while runs count through the
+// mount; a last run finds every use,
+// every counter keeps every byte ever appended to it, and a run on the directory itself (a local
+// file system, with a lease) then cuts each to its count.
+TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
+  if (!std::filesystem::exists("/dev/fuse")) {
+    GTEST_SKIP() << "no /dev/fuse here: no FUSE mount can be made";
+  }
+  Board served;  // the directory the mount serves
+  Board client;  // where it is mounted, and the appenders' counts
+  served.write("molven.cfg", crlf({"Fuse Board", "doors.avt", "doors.txt", "2", "Door One,c1.cnt",
+                                   "Door Two,c2.cnt"}));
+  const std::map<std::string, std::string> start = {{"c1.cnt", crlf({"40"})},
+                                                    {"c2.cnt", crlf({"1", "1", "1"})}};
+  for (const auto& [file, bytes] : start) served.write(file, bytes);
+  const FuseMount mount(served.path(), client.path("board"));
+  ASSERT_TRUE(mount.mounted()) << "bindfs could not mount " << served.path() << " (as root)";
+
+  // A door through the mount at each counter, and one at the served directory itself, as the
+  // file server's own processes (or another machine's) append.
+  const std::string stop = client.path("stop");
+  std::vector<pid_t> appenders;
+  std::map<std::string, std::vector<std::string>> counts;
+  for (const auto& [file, bytes] : start) {
+    for (const std::string& where : {client.path("board"), served.path()}) {
+      counts[file].push_back(client.path(std::to_string(appenders.size()) + ".count"));
+      appenders.push_back(
+          startAppender(where, kAppenders.at("tight CR LF"), file, stop, counts[file].back()));
+    }
+  }
+  std::map<int, int> statuses;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end)
+    ++statuses[client.run({.directory = "board"}).status];
+  client.write("stop", "");
+  for (const pid_t pid : appenders) ::waitpid(pid, nullptr, 0);
+  const RunResult last = client.run({.directory = "board"});
+  ASSERT_EQ(last.status, 0) << last.out;
+  for (const auto& [status, times] : statuses) {
+    EXPECT_EQ(status, 0) << times << " runs ended with " << status;
+  }
+  const std::map<std::string, long> startCount = {{"c1.cnt", 40}, {"c2.cnt", 3}};
+  for (const auto& [file, bytes] : start) {
+    long appended = 0;
+    for (const std::string& count : counts[file]) appended += std::stol(logsRead(count));
+    const long uses = startCount.at(file) + appended;
+    const std::string after = served.read(file);
+    const std::string record = std::to_string(uses) + "\r\n";
+    EXPECT_EQ(after.size(), bytes.size() + 3 * static_cast<std::size_t>(appended))
+        << file << ": never cut";
+    EXPECT_TRUE(after.starts_with(record) &&
+                after.find_first_not_of('\0', record.size()) == std::string::npos)
+        << file << " should hold " << uses << ", then zeros: " << after.substr(0, 20);
+  }
+  const RunResult local = served.run();
+  ASSERT_EQ(local.status, 0) << local.out;
+  EXPECT_EQ(served.read("c1.cnt").find('\0'), std::string::npos) << "cut under a lease";
+  std::cout << "[ fuse board ] runs: " << statuses[0] << " ended 0\n";
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The system calls a run makes on its files, counted from strace's record of it: a counter file
-// costs one lease, one read per 512-byte refill up to the size it had once held, then its rewrite
-// in place: one positioned write (of the new count and zeros over the old bytes, or -- past a
-// page -- of the count alone after a journal and a punched hole), one cut and one fsync. Each
-// bulletin costs one write per full buffer (and one for the rest), one fsync, one rename and one
-// fsync of its directory; the run lock is one flock of its lock file beside molven.cfg. The door
-// history costs one write and one fsync a run, and a new one the rename and the directory's fsync
-// of a replacement. A regression in the I/O pattern
-// changes these counts.
+// costs one look at its file system, one lease, one read per 512-byte refill up to the size it had
+// once held, then its rewrite in place: one positioned write (of the new count and zeros over the
+// old bytes, or -- past a page -- of the count alone after a journal and a punched hole), one cut
+// and one fsync. Each bulletin costs one write per full buffer (and one for the rest), one fsync,
+// one rename and one fsync of its directory; the run lock is one flock of its lock file beside
+// molven.cfg. The door history costs one write and one fsync a run, and a new one the rename and
+// the directory's fsync of a replacement. A regression in the I/O pattern changes these counts.
 
 #include <gtest/gtest.h>
 
@@ -123,8 +122,8 @@ std::vector<long> writesOf(std::size_t size, long bufferLength) {
 /// The calls on files and descriptors of a run of the eight-door board below, but for its walk
 /// to the board's directory. The names of a counter's journal, and of the run lock, are looked at
 /// in one listing of their directory, and a counter's journal goes to the directory its open went
-/// through, with no lookup of its own.
-constexpr int kFileCallBudget = 243;
+/// through, with no lookup of its own. Each counter's file system is looked at once (fstatfs).
+constexpr int kFileCallBudget = 251;
 
 TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBulletin) {
   if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";

@@ -191,7 +191,7 @@ class FakeHost : public host::Host {
     }
     return lockResult;
   }
-  host::Refusal holdExclusive(host::Handle handle, std::chrono::milliseconds) override {
+  host::Refusal holdExclusive(host::Handle handle) override {
     if (auto r = check(Operation::HoldExclusive, handles.at(handle).path);
         r != host::Refusal::None) {
       return r;
