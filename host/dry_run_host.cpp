@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/own_file_names.h"
+
 namespace molven::host {
 
 DryRunHost::DryRunHost(Host& real) : ForwardingHost(real) { real.keepAccessTimes(); }
@@ -120,6 +122,17 @@ Refusal DryRunHost::openBeside(const std::string& beside, const std::string& nam
 }
 
 void DryRunHost::removeBeside(const std::string&, const std::string&) {}
+
+// Nothing is moved: where the run would move it, the name counts as free from now on, and the
+// name it would get is told as the run would start it, without its random letters.
+Refusal DryRunHost::moveAsideBeside(const std::string& beside, const std::string& name,
+                                    std::string& setAside) {
+  if (const Refusal refusal = target().probeMoveAside(beside); refusal != Refusal::None) {
+    return refusal;
+  }
+  setAside = setAsidePrefix(name) + "XXXXXX";
+  return Refusal::None;
+}
 
 std::optional<FileIdentity> DryRunHost::identityOf(Handle handle) {
   return isSink(handle) ? std::nullopt : target().identityOf(handle);

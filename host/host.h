@@ -259,6 +259,15 @@ class Host {
                              Handle& handle, EntryFacts& opened) = 0;
   /// Removes `name` from the directory of `placeBeside`, if it is there.
   virtual void removeBeside(const std::string& beside, const std::string& name) = 0;
+  /// Moves what lies at `name` in the directory of `placeBeside` aside: renames it, never over
+  /// anything, to a free name of its own beside it (see setAsidePrefix), given as `setAside`, so
+  /// that `name` is free. Only where this process's user owns that directory or is root, and may
+  /// add to it (`AccessDenied` elsewhere); `NotFound` when nothing lies at `name`.
+  virtual Refusal moveAsideBeside(const std::string& beside, const std::string& name,
+                                  std::string& setAside) = 0;
+  /// Whether `moveAsideBeside` may move what lies beside `beside` now, without moving anything:
+  /// `AccessDenied` where it may not.
+  virtual Refusal probeMoveAside(const std::string& beside) = 0;
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;

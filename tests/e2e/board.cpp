@@ -500,4 +500,11 @@ std::string localDateText() {
   return text;
 }
 
+bool lockAsARun(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLKW, &whole) == 0;
+}
+
 }  // namespace molven::e2e

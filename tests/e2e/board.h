@@ -131,4 +131,8 @@ std::string withoutAddress(std::string out);
 /// Today's local date as "MM-DD-YYYY".
 std::string localDateText();
 
+/// Takes the run lock on `fd` (open for reading and writing) as a run takes it on its lock file:
+/// the write lock of the whole file, held by the open file until it is closed. Waits for it.
+bool lockAsARun(int fd);
+
 }  // namespace molven::e2e

@@ -173,9 +173,9 @@ TEST(Check, WaitsForARunUnderWay) {
   writeAll(board, twoDoors());
   board.write(".molven.cfg.molven-lock", "");  // as a run under way has made it
   board.setMode(".molven.cfg.molven-lock", 0600);
-  const int lock = ::open(board.path(".molven.cfg.molven-lock").c_str(), O_RDONLY | O_CLOEXEC);
+  const int lock = ::open(board.path(".molven.cfg.molven-lock").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ASSERT_TRUE(lockAsARun(lock));
   std::thread runEnds([lock] {
     std::this_thread::sleep_for(milliseconds(500));
     ::close(lock);
@@ -701,6 +701,7 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "file from {user}, the user the run runs as. Fix: chown {user} {board}/counters, or chmod "
        "u+w {board}/counters when it is already theirs",
        own("counters", 0, 0, 0755)},
+      // In root's directories the owner's run may move nothing of the door user's aside.
       {"every journal name of a long counter taken by a door user", longOne, 75,
        "Why: Door 1's counter file {board}/counters/one.cnt needs a journal beside it to be "
        "rewritten (as every counter file over 4 KiB does), and all 8 names of its journal hold "
@@ -708,7 +709,8 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
        "owner or root: rm -r {board}/" +
            journal + "*",
        [&](const Board& b) {
-         own("counters", owner.uid, users.doorsGroup, 03775)(b);
+         own("", 0, 0, 0755)(b);
+         own("counters", 0, 0, 01777)(b);
          for (int n = 0; n < 8; ++n) {
            const std::string name = journal + (n == 0 ? "" : "-" + std::to_string(n));
            b.write(name, "");

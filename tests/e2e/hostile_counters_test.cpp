@@ -92,15 +92,37 @@ class Attacker {
   pid_t pid_;
 };
 
-/// The regular files of the board up to 1 MiB, by relative path, with their bytes (a link is not
-/// followed; a larger file, never read, shows as its size).
+/// The name that `relpath`, a name something was moved aside to (NAME.molven-set-aside-XXXXXX),
+/// was moved from; else `relpath` itself.
+std::string movedFrom(const std::string& relpath) {
+  const std::string mark = ".molven-set-aside-";
+  const std::size_t at = relpath.rfind(mark);
+  return at != std::string::npos && relpath.size() == at + mark.size() + 6 ? relpath.substr(0, at)
+                                                                           : relpath;
+}
+
+/// What the board's run moved aside, of any kind, by the name it was moved from.
+std::vector<std::string> movedAside(const Board& board) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(board.path())) {
+    const std::string relpath = entry.path().lexically_relative(board.path()).string();
+    if (movedFrom(relpath) != relpath) found.push_back(movedFrom(relpath));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+/// The regular files of the board up to 1 MiB, by relative path (a file moved aside by the name it
+/// was moved from), with their bytes (a link is not followed; a larger file, never read, shows as
+/// its size).
 std::map<std::string, std::string> files(const Board& board) {
   std::map<std::string, std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(board.path())) {
     if (!entry.is_regular_file() || entry.is_symlink()) continue;
     const std::string relpath = fs::relative(entry.path(), board.path()).string();
-    found[relpath] = entry.file_size() > (1u << 20) ? "size " + std::to_string(entry.file_size())
-                                                    : board.read(relpath);
+    found[movedFrom(relpath)] = entry.file_size() > (1u << 20)
+                                    ? "size " + std::to_string(entry.file_size())
+                                    : board.read(relpath);
   }
   return found;
 }
@@ -157,14 +179,11 @@ struct Attack {
   /// The counter files after the run; the rest of the board keeps every byte.
   std::map<std::string, std::string> counters = {
       {"counters/a.cnt", "1540\r\n"}, {"counters/b.cnt", "7\r\n"}, {"counters/c.cnt", "4\r\n"}};
-  std::vector<std::string> unfixed{};   ///< counter files whose bytes the attack makes its own
-  std::vector<std::string> setAside{};  ///< the journal names `--check` names as not molven's
-  milliseconds atMost{5000};            ///< the run ends within this
+  std::vector<std::string> unfixed{};     ///< counter files whose bytes the attack makes its own
+  std::vector<std::string> setAside{};    ///< the journal names `--check` names as not molven's
+  std::vector<std::string> movedAside{};  ///< what the run moves aside, every byte kept
+  milliseconds atMost{5000};              ///< the run ends within this
 };
-
-const std::map<std::string, std::string> kUntouched = {{"counters/a.cnt", doorA()},
-                                                       {"counters/b.cnt", "5\r\n2\r\n"},
-                                                       {"counters/c.cnt", "1\r\n3\r\n"}};
 
 std::vector<Attack> attacks() {
   const auto plant = [](std::string command) {
@@ -177,26 +196,39 @@ std::vector<Attack> attacks() {
   for (int n = 1; n < 8; ++n) all.push_back(journal + "-" + std::to_string(n));
   const auto removeC = [](const Board& board) { fs::remove(board.path("counters/c.cnt")); };
   return {
-      {.name = "ForgedJournal", .plant = forgedJournal, .setAside = {journal}},
-      {.name = "EmptyJournal", .plant = plant("touch " + journal), .setAside = {journal}},
+      {.name = "ForgedJournal",
+       .plant = forgedJournal,
+       .setAside = {journal},
+       .movedAside = {journal}},
+      {.name = "EmptyJournal",
+       .plant = plant("touch " + journal),
+       .setAside = {journal},
+       .movedAside = {journal}},
       {.name = "JournalLinkToTheConfiguration",
        .plant = plant("ln -s ../molven.cfg " + journal),
-       .setAside = {journal}},
-      {.name = "JournalFifo", .plant = plant("mkfifo " + journal), .setAside = {journal}},
-      {.name = "JournalDirectory", .plant = plant("mkdir " + journal), .setAside = {journal}},
+       .setAside = {journal},
+       .movedAside = {journal}},
+      {.name = "JournalFifo",
+       .plant = plant("mkfifo " + journal),
+       .setAside = {journal},
+       .movedAside = {journal}},
+      {.name = "JournalDirectory",
+       .plant = plant("mkdir " + journal),
+       .setAside = {journal},
+       .movedAside = {journal}},
       {.name = "JournalHardLinkToAnotherCounter",
        .plant = plant("ln counters/b.cnt " + journal),
        .counters = {{"counters/a.cnt", "1540\r\n"},
                     {"counters/b.cnt", "7\r\n"},
                     {"counters/c.cnt", "4\r\n"},
                     {journal, "7\r\n"}},
-       .setAside = {journal}},
-      // Only here is a failure unavoidable: the counter over a page is left as it was.
+       .setAside = {journal},
+       .movedAside = {journal}},
+      // The first is moved aside, and the journal written under its name.
       {.name = "EveryJournalNameTaken",
        .plant = plant(allNames),
-       .status = 75,
-       .counters = kUntouched,
-       .setAside = all},
+       .setAside = all,
+       .movedAside = {journal}},
       {.name = "SharedLockOnTheConfiguration",
        .who = Who::Outsider,
        .during = "exec flock -s molven.cfg sleep 30"},
@@ -305,6 +337,7 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
     EXPECT_TRUE(after.erase("doors.txt") && after.erase("doors.avt")) << "both bulletins written";
   }
   EXPECT_EQ(after, unchanged) << "every other file keeps every byte, and no file is left behind";
+  EXPECT_EQ(movedAside(board), attack.movedAside);
   if (attack.status != 0) return;
 
   // A later night counts what was appended since, and nothing planted resets it.

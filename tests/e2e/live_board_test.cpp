@@ -156,13 +156,14 @@ void writeSmallBoard(const Board& board) {
   board.write("c2.cnt", crlf({"5", "2"}));
 }
 
-/// Opens `path` with `flags`, as another process on the board does, and closes it after `hold`,
+/// Opens `path` with `flags`, as another process on the board does (open for reading and writing,
+/// it takes the run lock as a run does), and closes it after `hold`,
 /// first writing `line` (when not empty) as a door would.
 std::thread holdOpen(const std::string& path, int flags, std::chrono::milliseconds hold,
                      std::string line = {}) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
-  if ((flags & O_ACCMODE) == O_RDONLY && ::flock(fd, LOCK_EX) != 0) {
+  if ((flags & O_ACCMODE) == O_RDWR && !lockAsARun(fd)) {
     throw std::runtime_error("cannot lock " + path);
   }
   return std::thread([=] {
@@ -185,14 +186,14 @@ std::chrono::milliseconds timed(Run run) {
 }
 
 TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouchedNothing) {
-  // The test holds the run lock as a first run would: an exclusive flock on its lock file.
+  // The test holds the run lock as a first run would: the write lock of its lock file.
   Board board;
   writeSmallBoard(board);
   RunResult result;
   board.write(".molven.cfg.molven-lock", "");
   board.setMode(".molven.cfg.molven-lock", 0600);
   std::thread first =
-      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDONLY, std::chrono::milliseconds(300));
+      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDWR, std::chrono::milliseconds(300));
   const auto waited = timed([&] { result = board.run(); });
   first.join();
   EXPECT_EQ(result.status, 0) << result.out;
@@ -205,7 +206,7 @@ TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouched
   board.setMode(".molven.cfg.molven-lock", 0600);
   const auto before = board.snapshot();
   std::thread hung =
-      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDONLY, std::chrono::milliseconds(10500));
+      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDWR, std::chrono::milliseconds(10500));
   const auto gaveUp = timed([&] { result = board.run(); });
   hung.join();
   EXPECT_TRUE(isFailureReport(result.out, "Permission denied")) << result.out;
