@@ -7,7 +7,9 @@
 // loop's run held the board past the bound; a last quiet run then leaves every counter file
 // holding exactly its door's uses, and no other file is left on the board.
 //
-// It runs for MOLVEN_LIVE_SECONDS (4 by default); set it to 300 for a long run.
+// It runs for MOLVEN_LIVE_SECONDS (4 by default); set it to 300 for a long run. Loops of runs two
+// and three at a time, watched for two runs inside the run lock at once, run for
+// MOLVEN_SOAK_SECONDS (4 by default; 60 for a soak).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,10 +17,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,12 +85,27 @@ pid_t startAppender(const std::string& directory, const std::string& script,
   return pid;
 }
 
-int liveSeconds() {
-  const char* seconds = std::getenv("MOLVEN_LIVE_SECONDS");
-  return seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 4;
+/// The seconds an environment variable `name` gives, else `otherwise`.
+int secondsFrom(const char* name, int otherwise) {
+  const char* seconds = std::getenv(name);
+  return seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : otherwise;
 }
 
-TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
+/// A watch over the board while runs go on: called with the board and a flag that says when to
+/// stop, in a thread of its own.
+using Watch = std::function<void(const Board& board, const std::atomic<bool>& running)>;
+
+/// Each phase: how many loops of runs at once, and for how long.
+struct Phase {
+  int loops = 2;
+  std::chrono::milliseconds length{};
+};
+
+/// The board of `kDoors` with every appender of `kAppenders` at work on each door while loops of
+/// runs go on, phase after phase, and `watch` looks on; then a last quiet run. Every use must be
+/// counted exactly once, each loop must have run the board and no file be left. Gives how many
+/// runs ended with each status.
+std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const Watch& watch = {}) {
   Board board;
   Board logs;  // the appenders' counts and the stop mark, away from the board
   std::string configuration =
@@ -103,35 +129,40 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
     }
   }
 
-  std::atomic<bool> running{true};
-  std::vector<int> statuses[2];
-  std::vector<std::thread> loops;
-  for (auto& loop : statuses) {
-    loops.emplace_back([&, &loop = loop] {
-      while (running) loop.push_back(board.run({.timeout = std::chrono::seconds(60)}).status);
-    });
+  std::atomic<bool> watching{true};
+  std::thread watcher([&] {
+    if (watch) watch(board, watching);
+  });
+  std::map<int, int> seen;
+  for (const Phase& phase : phases) {
+    std::atomic<bool> running{true};
+    std::vector<std::vector<int>> statuses(static_cast<std::size_t>(phase.loops));
+    std::vector<std::thread> loops;
+    for (auto& loop : statuses) {
+      loops.emplace_back([&, &loop = loop] {
+        while (running) loop.push_back(board.run({.timeout = std::chrono::seconds(60)}).status);
+      });
+    }
+    std::this_thread::sleep_for(phase.length);
+    running = false;
+    for (auto& loop : loops) loop.join();
+    for (const auto& loop : statuses) {
+      EXPECT_FALSE(loop.empty()) << "each loop ran the board";
+      for (const int status : loop) ++seen[status];
+    }
   }
-  std::this_thread::sleep_for(std::chrono::seconds(liveSeconds()));
   logs.write("stop", "");
   for (const pid_t pid : appenders) {
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an appender failed";
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an appender failed";
   }
-  running = false;
-  for (auto& loop : loops) loop.join();
+  watching = false;
+  watcher.join();
 
   const RunResult quiet = board.run();
-  ASSERT_EQ(quiet.status, 0) << quiet.out;
-  std::map<int, int> seen;
-  for (const auto& loop : statuses) {
-    for (const int status : loop) ++seen[status];
-  }
-  for (const auto& [status, times] : seen) {
-    EXPECT_TRUE(status == 0 || status == 70) << times << " runs ended with " << status;
-  }
-  for (const auto& loop : statuses) EXPECT_FALSE(loop.empty()) << "each loop ran the board";
-  EXPECT_GT(seen[0], 0) << "and runs counted it";
+  EXPECT_EQ(quiet.status, 0) << quiet.out;
+  EXPECT_GT(seen[0], 0) << "runs counted the board";
   long total = 0;
   for (const auto& [file, start] : kDoors) {
     long uses = start;
@@ -142,10 +173,96 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
   EXPECT_EQ(board.files(), (std::vector<std::string>{"annex/lantern.cnt", "counters/heron.cnt",
                                                      "counters/marsh.cnt", "doors.avt", "doors.txt",
                                                      "molven.cfg"}))
-      << "no journal, replacement or other file is left";
-  std::cout << "[ live board ] " << total << " uses in " << liveSeconds() << " s, runs: ";
+      << "no journal, replacement, lock or other file is left";
+  std::cout << "[ live board ] " << total << " uses, runs: ";
   for (const auto& [status, times] : seen) std::cout << times << " ended " << status << "; ";
   std::cout << "\n";
+  return seen;
+}
+
+TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
+  const auto seen =
+      runLoopsOnABusyBoard({{2, std::chrono::seconds(secondsFrom("MOLVEN_LIVE_SECONDS", 4))}});
+  for (const auto& [status, times] : seen) {
+    EXPECT_TRUE(status == 0 || status == 70) << times << " runs ended with " << status;
+  }
+}
+
+/// The identities ("MAJOR:MINOR:INODE", as /proc/locks shows them) of the files held under an
+/// open file description write lock now.
+std::set<std::string> descriptionLocked() {
+  std::set<std::string> held;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, pid, identity;
+    fields >> number >> kind >> advisory >> mode >> pid >> identity;
+    if (kind == "OFDLCK" && mode == "WRITE") held.insert(identity);
+  }
+  return held;
+}
+
+/// The identity of `path` as /proc/locks shows it, or "" when nothing is there.
+std::string lockIdentity(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%02x:%02x:%llu", ::major(status.st_dev), ::minor(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  return text;
+}
+
+/// How often two runs were inside the run lock at once, seen as often as the watch can look: two
+/// files of the board's run lock (its lock files, and molven.cfg) write-locked at two looks in a
+/// row, or a lock file under a name other than the first (no other file is on the board to pass
+/// over).
+struct OverlapDetector {
+  std::atomic<int> overlaps{0};
+  std::atomic<int> looks{0};
+
+  void operator()(const Board& board, const std::atomic<bool>& running) {
+    // A removed lock file can still be held: each identity seen at a lock name is kept a while.
+    std::map<std::string, std::chrono::steady_clock::time_point> lockFiles;
+    // A run that lets go of a lock file, or finds the one it took removed, holds it a moment only:
+    // a lock counts once it is seen at two looks in a row.
+    std::set<std::string> heldBefore;
+    while (running) {
+      const auto now = std::chrono::steady_clock::now();
+      for (int n = 0; n < 8; ++n) {
+        const std::string name =
+            ".molven.cfg.molven-lock" + (n == 0 ? std::string() : "-" + std::to_string(n));
+        const std::string identity = lockIdentity(board.path(name));
+        if (identity.empty()) continue;
+        if (n > 0) ++overlaps;
+        lockFiles[identity] = now;
+      }
+      lockFiles[lockIdentity(board.path("molven.cfg"))] = now;
+      std::erase_if(lockFiles,
+                    [&](const auto& file) { return now - file.second > std::chrono::seconds(2); });
+      std::set<std::string> held;
+      for (const std::string& identity : descriptionLocked()) {
+        if (lockFiles.contains(identity) && heldBefore.contains(identity)) held.insert(identity);
+      }
+      if (held.size() > 1) ++overlaps;
+      heldBefore = descriptionLocked();
+      ++looks;
+    }
+  }
+};
+
+// Runs two and then three at a time on a busy board: each waits for the lock of the one before it,
+// whatever the others do meanwhile to the lock file's name, so no two are ever inside the lock at
+// once, none fails and every use is counted once. It runs for MOLVEN_SOAK_SECONDS (4 by default).
+TEST(LiveBoard, RunsTwoAndThreeAtATimeNeverOverlapAndNeverFail) {
+  const auto half = std::chrono::milliseconds(500 * secondsFrom("MOLVEN_SOAK_SECONDS", 4));
+  OverlapDetector detector;
+  const auto seen = runLoopsOnABusyBoard({{2, half}, {3, half}}, std::ref(detector));
+  for (const auto& [status, times] : seen) {
+    EXPECT_EQ(status, 0) << times << " runs ended with " << status;
+  }
+  EXPECT_EQ(detector.overlaps, 0) << "in " << detector.looks << " looks";
+  std::cout << "[ live board ] the watch looked " << detector.looks << " times\n";
+  EXPECT_GT(detector.looks, 100) << "the watch looked often enough to see an overlap";
 }
 
 /// A small board of two doors, as every bound test starts.
