@@ -538,5 +538,84 @@ TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
   EXPECT_EQ(board.read("counters/c.cnt"), "5\r\n") << "counted after the door let go";
 }
 
+/// Runs the board as `options` say, and gives the run and how long it took.
+std::pair<RunResult, milliseconds> timedRun(const Board& board, const RunOptions& options) {
+  const auto start = steady_clock::now();
+  RunResult result = board.run(options);
+  return {result, std::chrono::duration_cast<milliseconds>(steady_clock::now() - start)};
+}
+
+// In a board directory of the owner's that the doors' group may add to (sticky), a door user
+// takes all eight names of the run lock while the outsider holds a shared flock on molven.cfg:
+// the first run moves the door user's file at the first name aside, every byte kept, and takes
+// the name; no run, as root or as the owner, waits for the reader.
+TEST(HostileCountersLocks, SquattedLockNamesAndAReadersFlockHoldNoRunBack) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  ASSERT_EQ(::chown(board.path().c_str(), users.owner.uid, users.doorsGroup), 0);
+  board.setMode("", 01775);
+  std::string squat = "true";
+  for (int n = 0; n < 8; ++n) {
+    const std::string name =
+        ".molven.cfg.molven-lock" + (n == 0 ? std::string() : "-" + std::to_string(n));
+    squat += " && echo door1 > " + name;
+  }
+  ASSERT_EQ(runAs(users.door1, board.path(), squat), 0);
+  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  std::this_thread::sleep_for(milliseconds(200));
+  auto before = files(board);
+  for (const RunOptions& options : {RunOptions{}, RunOptions{.user = users.owner}}) {
+    const auto [result, took] = timedRun(board, options);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_LT(took, milliseconds(2000)) << "no wait for the reader";
+  }
+  EXPECT_EQ(movedAside(board), std::vector<std::string>{".molven.cfg.molven-lock"});
+  auto after = files(board);
+  for (auto* state : {&before, &after}) {
+    for (const char* written :
+         {"counters/a.cnt", "counters/b.cnt", "counters/c.cnt", "doors.txt", "doors.avt"}) {
+      state->erase(written);
+    }
+  }
+  EXPECT_EQ(after, before) << "the door user's files keep every byte";
+  EXPECT_EQ(board.read("counters/b.cnt"), "7\r\n");
+}
+
+// Where the run may make no lock file (a directory of root's), it locks molven.cfg, which the
+// owner may write, with the lock a lock file takes: the outsider's shared flock on molven.cfg
+// holds neither a run nor a check back.
+TEST(HostileCountersLocks, InRootsDirectoryAReadersFlockOnTheConfigurationHoldsNoRunBack) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"c.cnt", "1\r\n3\r\n"}},
+                 crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  std::this_thread::sleep_for(milliseconds(200));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--check"}, {}}) {
+    const auto [result, took] = timedRun(board, {.user = users.owner, .args = args});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_LT(took, milliseconds(2000)) << "no wait for the reader";
+  }
+  EXPECT_EQ(board.read("counters/c.cnt"), "4\r\n");
+}
+
+// With no run under way, a check while the outsider holds a shared flock on molven.cfg says at
+// once that a run would succeed, as a run then does.
+TEST(HostileCountersLocks, ACheckWhileAReaderFlocksTheConfigurationSaysARunWouldSucceed) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto [check, took] = timedRun(board, {.user = users.owner, .args = {"--check"}});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("A run would succeed"), std::string::npos) << check.out;
+  EXPECT_LT(took, milliseconds(2000)) << "no wait for the reader";
+}
+
 }  // namespace
 }  // namespace molven::e2e
