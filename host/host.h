@@ -281,16 +281,21 @@ class Host {
   /// Whether a new file could be made beside the real target of `path` (a symbolic link is
   /// followed) now, without making it: the directory exists and this process may add to it.
   virtual Refusal probeCreate(const std::string& path) = 0;
-  /// Takes the run lock of the board whose configuration file is `path`: an exclusive flock on
+  /// Takes the run lock of the board whose configuration file is `path`: the write lock of an open
+  /// file description (which no `flock` binds, and NFS and SMB carry to their server) on
   /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user
   /// that no other user may open (mode 0600), so that only that user can hold the lock. It waits up
-  /// to `bound` while another process holds it: `SharingViolation` once the bound has passed. With
-  /// `make`, a missing lock file is made (and removed again by `unlockRun`); something else at its
-  /// name (another user's file, a link) is passed over for the next of its names, as a journal's
-  /// are. Where no lock file can be had (none is to be made, the directory takes no new file) the
-  /// configuration file itself is locked, which any reader of it can lock too. A configuration
-  /// that cannot be reached takes no lock (`handle` -1): reading it reports why; where the file
-  /// system takes no lock, `handle` holds nothing.
+  /// to `bound` while another process holds it, whatever other runs do to the file's name meanwhile
+  /// (a name made or removed since it was looked at is looked at again): `SharingViolation` once
+  /// the bound has passed. With `make`, a missing lock file is made (and removed again by
+  /// `unlockRun`); something else at its first name (another user's file, a link) is moved aside
+  /// where this process's user owns the directory or is root, else passed over for the next of its
+  /// names, as a journal's are. Where no lock file can be had (none is to be made, the directory
+  /// takes no new file, every name is taken) the configuration file itself is locked: the same way
+  /// where this process may write it, else with an exclusive flock, which any reader of it can take
+  /// too. Without `make`, where no lock file exists and a run could make one, no lock is taken: no
+  /// run is under way. A configuration that cannot be reached takes no lock (`handle` -1): reading
+  /// it reports why; where the file system takes no lock, `handle` holds nothing.
   virtual Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                           Handle& handle) = 0;
   /// Lets go of the run lock `lockRun` took: the lock file it made is removed first, so a run

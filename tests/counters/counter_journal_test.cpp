@@ -56,8 +56,8 @@ TEST(CounterJournal, WhatSquatsTheFirstNameIsMovedAsideWhereTheHostMay) {
     std::string squatterAt;   ///< where the squatter's file is afterwards
   };
   const std::string setAside = std::string(kJournal) + ".molven-set-aside-AAAAAA";
-  for (const Case& c : {Case{true, kJournal, setAside},
-                        Case{false, std::string(kJournal) + "-1", kJournal}}) {
+  for (const Case& c :
+       {Case{true, kJournal, setAside}, Case{false, std::string(kJournal) + "-1", kJournal}}) {
     SCOPED_TRACE(c.mayMoveAside);
     FakeHost host;
     host.files[kCounter] = overAPage();
