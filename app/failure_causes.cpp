@@ -593,6 +593,55 @@ Found utf8Names(const Inspection& in) {
          ">molven.cfg.437 && mv molven.cfg.437 molven.cfg";
 }
 
+// The path of what squats the first of the names `ownName` gives beside `beside`, where a run
+// would move it aside: no file of molven's own is at any of them, something else is at the first,
+// and the run may move things aside there.
+template <class OwnName>
+std::optional<std::string> squattedFirstName(const Inspection& in, const std::string& beside,
+                                             OwnName ownName) {
+  std::string directory;
+  std::string name;
+  std::vector<host::EntryFacts> facts;
+  if (in.host.placeBeside(beside, directory, name) != host::Refusal::None) return std::nullopt;
+  std::vector<std::string> names;
+  for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
+    names.push_back(ownName(name, alternative));
+  }
+  if (in.host.lookBeside(beside, names, facts) != host::Refusal::None || facts.empty()) {
+    return std::nullopt;
+  }
+  const bool ownFound = std::any_of(facts.begin(), facts.end(), [&in](const host::EntryFacts& f) {
+    return f.isRegularFile && f.links == 1 && f.owner == in.host.effectiveUser();
+  });
+  if (ownFound || !facts.front().exists || in.host.probeMoveAside(beside) != host::Refusal::None) {
+    return std::nullopt;
+  }
+  return directory + "/" + names.front();
+}
+
+// What a run would move aside: what squats the first name of the run lock, or of the journal of a
+// counter file over 4 KiB, where the run may move it (a directory of the run's user, or as root).
+Found movedAsideByARun(const Inspection& in) {
+  std::vector<std::string> moved;
+  const auto note = [&](const std::string& beside, auto ownName) {
+    if (const auto path = squattedFirstName(in, beside, ownName)) {
+      moved.push_back(shownSystemText(*path));
+    }
+  };
+  note(in.result.directory + "/" + kConfigurationFile,
+       [](const std::string& n, int a) { return host::runLockName(n, a); });
+  for (std::size_t door = 1; door < in.result.doors.entries.size(); ++door) {
+    const std::optional<std::string> path =
+        absoluteName(in, in.result.doors.entry(static_cast<int>(door)).path);
+    if (!path || in.host.lookAt(*path).size <= kOnePage) continue;
+    note(*path, [](const std::string& n, int a) { return host::journalName(n, a); });
+  }
+  if (moved.empty()) return std::nullopt;
+  return "A run moves aside what lies at " + joined(moved) +
+         ", which molven did not make, to a name of its own beside it (the name followed by "
+         ".molven-set-aside- and six random characters), every byte kept, and takes the name";
+}
+
 Found doorCountDiffers(const Inspection& in) {
   const std::optional<Failure> failure =
       in.result.failure ? std::optional(in.result.failure->failure()) : std::nullopt;
@@ -753,6 +802,8 @@ constexpr std::array kCauses = {
     CauseRow{std::nullopt, "A board name or door name in UTF-8: callers see code page 437; "
              "convert molven.cfg with iconv -f UTF-8 -t CP437//TRANSLIT.", utf8Names},
     CauseRow{std::nullopt, "A door count that differs from the doors listed.", doorCountDiffers},
+    CauseRow{std::nullopt, "What squats a name of molven's own in a directory of the run's user: "
+             "a run moves it aside.", movedAsideByARun},
 };
 // clang-format on
 

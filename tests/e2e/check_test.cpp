@@ -717,6 +717,16 @@ TEST(Check, NamesTheCauseAndTheFixOfEachFailure) {
            own(name, users.door1.uid, users.door1.gid, 0644)(b);
          }
        }},
+      // In the owner's directory the run moves the door user's file aside and takes the name.
+      {"a door user's file at the first journal name", longOne, 0,
+       "Note: A run moves aside what lies at {board}/" + journal +
+           ", which molven did not make, to a name of its own beside it (the name followed by "
+           ".molven-set-aside- and six random characters), every byte kept, and takes the name",
+       [&](const Board& b) {
+         own("counters", owner.uid, users.doorsGroup, 03775)(b);
+         b.write(journal, "");
+         own(journal, users.door1.uid, users.door1.gid, 0644)(b);
+       }},
       {"a missing directory", board(cfg("2", {two[0], "Door Two,none/two.cnt"})), 76,
        "Why: The directory {board}/none on the way to \"none/two.cnt\" does not exist. Make it as "
        "the board's owner: mkdir -p {board}/none"},
