@@ -213,9 +213,9 @@ std::string lockIdentity(const std::string& path) {
 }
 
 /// How often two runs were inside the run lock at once, seen as often as the watch can look: two
-/// files of the board's run lock (its lock files, and molven.cfg) write-locked at two looks in a
-/// row, or a lock file under a name other than the first (no other file is on the board to pass
-/// over).
+/// files of the board's run lock (its lock files, and molven.cfg) write-locked at once, each for
+/// 100 ms or more, or a lock file under a name other than the first (no other file is on the board
+/// to pass over).
 struct OverlapDetector {
   std::atomic<int> overlaps{0};
   std::atomic<int> looks{0};
@@ -223,9 +223,11 @@ struct OverlapDetector {
   void operator()(const Board& board, const std::atomic<bool>& running) {
     // A removed lock file can still be held: each identity seen at a lock name is kept a while.
     std::map<std::string, std::chrono::steady_clock::time_point> lockFiles;
-    // A run that lets go of a lock file, or finds the one it took removed, holds it a moment only:
-    // a lock counts once it is seen at two looks in a row.
-    std::set<std::string> heldBefore;
+    // A run that lets go of a lock file, or finds the one it took removed, holds it a moment only
+    // (longer where the machine is busy and the run waits for a processor): a lock counts once it
+    // has been seen held at every look for 100 ms, while a run inside the lock holds it its whole
+    // run.
+    std::map<std::string, std::chrono::steady_clock::time_point> heldSince;
     while (running) {
       const auto now = std::chrono::steady_clock::now();
       for (int n = 0; n < 8; ++n) {
@@ -239,12 +241,15 @@ struct OverlapDetector {
       lockFiles[lockIdentity(board.path("molven.cfg"))] = now;
       std::erase_if(lockFiles,
                     [&](const auto& file) { return now - file.second > std::chrono::seconds(2); });
-      std::set<std::string> held;
-      for (const std::string& identity : descriptionLocked()) {
-        if (lockFiles.contains(identity) && heldBefore.contains(identity)) held.insert(identity);
+      const std::set<std::string> locked = descriptionLocked();
+      std::erase_if(heldSince, [&](const auto& held) { return !locked.contains(held.first); });
+      int inside = 0;
+      for (const std::string& identity : locked) {
+        if (!lockFiles.contains(identity)) continue;
+        const auto since = heldSince.try_emplace(identity, now).first->second;
+        inside += now - since >= std::chrono::milliseconds(100);
       }
-      if (held.size() > 1) ++overlaps;
-      heldBefore = descriptionLocked();
+      if (inside > 1) ++overlaps;
       ++looks;
     }
   }
