@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -186,6 +187,27 @@ TEST(Check, WaitsForARunUnderWay) {
   runEnds.join();
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_GE(waited, milliseconds(400));
+}
+
+// On a FUSE mount (bindfs of the board's directory) a check says that the run lock may keep apart
+// this machine's runs alone, and where to run molven instead.
+TEST(Check, OnAFuseMountSaysTheRunLockMayBindThisMachineAlone) {
+  if (::geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0) {
+    GTEST_SKIP() << "a FUSE mount needs root and bindfs";
+  }
+  Board board;
+  writeAll(board, twoDoors());
+  Board mounted;
+  if (std::system(("bindfs " + board.path() + " " + mounted.path()).c_str()) != 0) {
+    GTEST_SKIP() << "no FUSE mount here";
+  }
+  const RunResult check = mounted.run({.args = {"--check"}});
+  EXPECT_EQ(std::system(("fusermount -u " + mounted.path()).c_str()), 0);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("\nNote: molven.cfg lies on a FUSE file system, which may be another "
+                           "machine's share"),
+            std::string::npos)
+      << check.out;
 }
 
 // Each board a run fails on: the check ends with the run's own failure number, names where the
