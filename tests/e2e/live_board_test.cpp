@@ -20,10 +20,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -101,11 +103,12 @@ struct Phase {
   std::chrono::milliseconds length{};
 };
 
-/// The board of `kDoors` with every appender of `kAppenders` at work on each door while loops of
-/// runs go on, phase after phase, and `watch` looks on; then a last quiet run. Every use must be
-/// counted exactly once, each loop must have run the board and no file be left. Gives how many
-/// runs ended with each status.
-std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const Watch& watch = {}) {
+/// The board of `kDoors` with the appenders of `kAppenders` (those named in `kinds`, or all) at
+/// work on each door while loops of runs go on, phase after phase, and `watch` looks on; then a
+/// last quiet run. Every use must be counted exactly once, each loop must have run the board and no
+/// file be left. Gives how many runs ended with each status.
+std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const Watch& watch = {},
+                                        const std::set<std::string>& kinds = {}) {
   Board board;
   Board logs;  // the appenders' counts and the stop mark, away from the board
   std::string configuration =
@@ -122,6 +125,7 @@ std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const 
   for (const auto& [file, start] : kDoors) {
     for (const auto& [kind, script] : kAppenders) {
       if (kind == "long-lived" && file == "counters/heron.cnt") continue;  // one door without
+      if (!kinds.empty() && !kinds.contains(kind)) continue;
       const std::string count = std::to_string(appenders.size()) + ".count";
       appenders.push_back(
           startAppender(board.path(), script, board.path(file), stop, logs.path(count)));
@@ -212,44 +216,46 @@ std::string lockIdentity(const std::string& path) {
   return text;
 }
 
+/// The most replacements of one bulletin on the board now: each is made by a run inside the lock.
+int replacementsAtOnce(const Board& board) {
+  std::map<std::string, int> found;
+  for (const auto& entry : std::filesystem::directory_iterator(board.path())) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string prefix : {".doors.txt.molven-", ".doors.avt.molven-"}) {
+      if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) ++found[prefix];
+    }
+  }
+  int most = 0;
+  for (const auto& [prefix, count] : found) most = std::max(most, count);
+  return most;
+}
+
 /// How often two runs were inside the run lock at once, seen as often as the watch can look: two
-/// files of the board's run lock (its lock files, and molven.cfg) write-locked at once, each for
-/// 100 ms or more, or a lock file under a name other than the first (no other file is on the board
-/// to pass over).
+/// replacements of one bulletin on the board at once (each is made by a run inside the lock); two
+/// files that lock names or molven.cfg reach write-locked at once; or a lock file under a name
+/// other than the first (no other file is on the board to pass over). A run that lets go of its
+/// removed lock file, or finds the one it took removed, holds a file no name reaches: it is not
+/// counted, nor is another test's file that took such a file's inode number since.
 struct OverlapDetector {
   std::atomic<int> overlaps{0};
   std::atomic<int> looks{0};
 
   void operator()(const Board& board, const std::atomic<bool>& running) {
-    // A removed lock file can still be held: each identity seen at a lock name is kept a while.
-    std::map<std::string, std::chrono::steady_clock::time_point> lockFiles;
-    // A run that lets go of a lock file, or finds the one it took removed, holds it a moment only
-    // (longer where the machine is busy and the run waits for a processor): a lock counts once it
-    // has been seen held at every look for 100 ms, while a run inside the lock holds it its whole
-    // run.
-    std::map<std::string, std::chrono::steady_clock::time_point> heldSince;
     while (running) {
-      const auto now = std::chrono::steady_clock::now();
+      std::set<std::string> named = {lockIdentity(board.path("molven.cfg"))};
       for (int n = 0; n < 8; ++n) {
         const std::string name =
             ".molven.cfg.molven-lock" + (n == 0 ? std::string() : "-" + std::to_string(n));
         const std::string identity = lockIdentity(board.path(name));
         if (identity.empty()) continue;
         if (n > 0) ++overlaps;
-        lockFiles[identity] = now;
+        named.insert(identity);
       }
-      lockFiles[lockIdentity(board.path("molven.cfg"))] = now;
-      std::erase_if(lockFiles,
-                    [&](const auto& file) { return now - file.second > std::chrono::seconds(2); });
-      const std::set<std::string> locked = descriptionLocked();
-      std::erase_if(heldSince, [&](const auto& held) { return !locked.contains(held.first); });
-      int inside = 0;
-      for (const std::string& identity : locked) {
-        if (!lockFiles.contains(identity)) continue;
-        const auto since = heldSince.try_emplace(identity, now).first->second;
-        inside += now - since >= std::chrono::milliseconds(100);
+      int held = 0;
+      for (const std::string& identity : descriptionLocked()) {
+        held += static_cast<int>(named.count(identity));
       }
-      if (inside > 1) ++overlaps;
+      if (held > 1 || replacementsAtOnce(board) > 1) ++overlaps;
       ++looks;
     }
   }
@@ -257,11 +263,14 @@ struct OverlapDetector {
 
 // Runs two and then three at a time on a busy board: each waits for the lock of the one before it,
 // whatever the others do meanwhile to the lock file's name, so no two are ever inside the lock at
-// once, none fails and every use is counted once. It runs for MOLVEN_SOAK_SECONDS (4 by default).
+// once, none fails and every use is counted once. Its doors close their counters at once (no
+// lease waits), so runs follow each other quickly and each hand-over of the lock is a chance for
+// a fault. It runs for MOLVEN_SOAK_SECONDS (4 by default).
 TEST(LiveBoard, RunsTwoAndThreeAtATimeNeverOverlapAndNeverFail) {
   const auto half = std::chrono::milliseconds(500 * secondsFrom("MOLVEN_SOAK_SECONDS", 4));
   OverlapDetector detector;
-  const auto seen = runLoopsOnABusyBoard({{2, half}, {3, half}}, std::ref(detector));
+  const auto seen = runLoopsOnABusyBoard({{2, half}, {3, half}}, std::ref(detector),
+                                         {"tight CR LF", "tight LF", "taking flock"});
   for (const auto& [status, times] : seen) {
     EXPECT_EQ(status, 0) << times << " runs ended with " << status;
   }
