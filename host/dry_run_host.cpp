@@ -123,8 +123,8 @@ Refusal DryRunHost::openBeside(const std::string& beside, const std::string& nam
 
 void DryRunHost::removeBeside(const std::string&, const std::string&) {}
 
-// Nothing is moved: where the run would move it, the name counts as free from now on, and the
-// name it would get is told as the run would start it, without its random letters.
+// Nothing is moved: where the run would move it, the move is answered as done, and the name it
+// would get is told without its random letters.
 Refusal DryRunHost::moveAsideBeside(const std::string& beside, const std::string& name,
                                     std::string& setAside) {
   if (const Refusal refusal = target().probeMoveAside(beside); refusal != Refusal::None) {

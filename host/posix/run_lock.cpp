@@ -102,6 +102,18 @@ Refusal moveAsideFirstName(const RealTarget& target, const std::string& name,
   return moveAside(directory, name, setAside);
 }
 
+/// Keeps the lock file `name` in `directory`, locked as `lock`, as the run's: the handle it gives
+/// (`fd`) and, where the run made the file (`made`), the file to remove as it lets go.
+void keepHeld(Descriptor& lock, std::shared_ptr<const Descriptor> directory, std::string name,
+              bool made, int& fd) {
+  fd = lock.release();
+  if (!made) return;
+  // An ending signal removes the lock file with the run's replacements: it is held until then.
+  const EndingSignalsHeld held;
+  noteUnfinished(fd, directory->get(), name);
+  heldRunLock = {std::move(directory), std::move(name), fd};
+}
+
 }  // namespace
 
 Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound, int& fd) {
@@ -142,13 +154,7 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
     if (refusal != Refusal::None && refusal != Refusal::Unsupported) return refusal;
     // The run that held it removes it as it lets go: a file no name reaches is no lock any more.
     if (!nameReaches(directory, chosen, lock.get())) continue;
-    fd = lock.release();
-    if (make) {
-      // An ending signal removes the lock file with the run's replacements: it is held until then.
-      const EndingSignalsHeld held;
-      noteUnfinished(fd, directory, chosen);
-      heldRunLock = {std::move(target.directory), std::move(chosen), fd};
-    }
+    keepHeld(lock, std::move(target.directory), std::move(chosen), make, fd);
     return Refusal::None;
   }
 }

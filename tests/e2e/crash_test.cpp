@@ -179,7 +179,7 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
       {"fsync", "EIO", "Device I/O error", 57},     {"close", "EIO", "Device I/O error", 57},
       {"renameat", "EIO", "Device I/O error", 57},  {"pwrite64", "EIO", "Device I/O error", 57},
       {"pwrite64", "ENOSPC", "Disk full", 61},      {"ftruncate", "EIO", "Device I/O error", 57},
-      {"fallocate", "EIO", "Device I/O error", 57}, {"flock", "EIO", "Device I/O error", 57},
+      {"fallocate", "EIO", "Device I/O error", 57}, {"fcntl", "EIO", "Device I/O error", 57},
       {"pread64", "EIO", "Device I/O error", 57},
   };
   const std::string report = " in module QX7      at address ####:####\r\n";
