@@ -856,6 +856,73 @@ Found longCountersWithEveryJournalNameTaken(const Inspection& in) {
   return ofEachCountedDoor(in, everyJournalNameTaken);
 }
 
+// The path of what squats the first of the names `ownName` gives beside `beside`, where a run
+// would move it aside: no file of molven's own is at any of them, something else is at the first,
+// and the run may move things aside there.
+template <class OwnName>
+std::optional<std::string> squattedFirstName(const Inspection& in, const std::string& beside,
+                                             OwnName ownName) {
+  std::string directory;
+  std::string name;
+  std::vector<host::EntryFacts> facts;
+  if (in.host.placeBeside(beside, directory, name) != host::Refusal::None) return std::nullopt;
+  std::vector<std::string> names;
+  for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
+    names.push_back(ownName(name, alternative));
+  }
+  if (in.host.lookBeside(beside, names, facts) != host::Refusal::None || facts.empty()) {
+    return std::nullopt;
+  }
+  const bool ownFound = std::any_of(facts.begin(), facts.end(), [&in](const host::EntryFacts& f) {
+    return f.isRegularFile && f.links == 1 && f.owner == in.host.effectiveUser();
+  });
+  if (ownFound || !facts.front().exists || in.host.probeMoveAside(beside) != host::Refusal::None) {
+    return std::nullopt;
+  }
+  return directory + "/" + names.front();
+}
+
+// What a run would move aside: what squats the first name of the run lock, or of the journal of a
+// counter file over 4 KiB, where the run may move it (a directory of the run's user, or as root).
+Found movedAsideByARun(const Inspection& in) {
+  std::vector<std::string> moved;
+  const auto note = [&](const std::string& beside, auto ownName) {
+    if (const auto path = squattedFirstName(in, beside, ownName)) {
+      moved.push_back(shownSystemText(*path));
+    }
+  };
+  note(in.result.directory + "/" + kConfigurationFile,
+       [](const std::string& n, int a) { return host::runLockName(n, a); });
+  for (std::size_t door = 1; door < in.result.doors.entries.size(); ++door) {
+    const std::optional<std::string> path =
+        absoluteName(in, in.result.doors.entry(static_cast<int>(door)).path);
+    if (!path || in.host.lookAt(*path).size <= kOnePage) continue;
+    note(*path, [](const std::string& n, int a) { return host::journalName(n, a); });
+  }
+  if (moved.empty()) return std::nullopt;
+  return "A run moves aside what lies at " + joined(moved) +
+         ", which molven did not make, to a name of its own beside it (the name followed by "
+         ".molven-set-aside- and six random characters), every byte kept, and takes the name";
+}
+
+// molven.cfg, beside which the run lock is taken, lies on a FUSE file system: whether its daemon
+// carries the lock to another machine cannot be told, and where it does not, the lock keeps apart
+// the runs of this machine alone. NFS and SMB carry it to their server.
+Found runLockOfThisMachineAlone(const Inspection& in) {
+  host::Handle handle = -1;
+  if (in.host.openRead(in.result.directory + "/" + kConfigurationFile, handle) !=
+      host::Refusal::None) {
+    return std::nullopt;
+  }
+  const host::FileSystem fileSystem = in.host.fileSystemOf(handle);
+  in.host.close(handle);
+  if (fileSystem.name != "fuse") return std::nullopt;
+  return "molven.cfg lies on a FUSE file system, which may be another machine's share: the run "
+         "lock keeps apart the runs of this machine alone, so a run started on another machine "
+         "may overlap one started here. Run molven on one machine, on the file server's own path "
+         "of the board";
+}
+
 Found doorCountDiffers(const Inspection& in) {
   const std::optional<Failure> failure =
       in.result.failure ? std::optional(in.result.failure->failure()) : std::nullopt;
@@ -1265,6 +1332,10 @@ constexpr std::array kCauses = {
     CauseRow{std::nullopt, "Every journal name of a counter file over 4 KiB taken by files molven "
              "did not make: it is counted and left as it is.",
              longCountersWithEveryJournalNameTaken},
+    CauseRow{std::nullopt, "What squats a name of molven's own in a directory of the run's user: "
+             "a run moves it aside.", movedAsideByARun},
+    CauseRow{std::nullopt, "A board on a FUSE file system, where the run lock may bind this "
+             "machine's runs alone.", runLockOfThisMachineAlone},
 };
 // clang-format on
 

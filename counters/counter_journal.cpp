@@ -80,6 +80,7 @@ Refusal CounterJournal::write(std::string_view bytes) {
       return refusal;
     }
   }
+  if (handle == -1) moveAsideFirstName();
   for (std::size_t n = 0; n < names_.size() && handle == -1; ++n) {
     if (facts_[n].exists) continue;
     host::EntryFacts made;
@@ -93,6 +94,14 @@ Refusal CounterJournal::write(std::string_view bytes) {
   const Refusal refusal = store(handle, bytes);
   if (refusal != Refusal::None) remove();
   return refusal;
+}
+
+void CounterJournal::moveAsideFirstName() {
+  if (!facts_.front().exists || isOwn(facts_.front())) return;
+  std::string setAside;
+  if (host_.moveAsideBeside(counterPath_, names_.front(), setAside) == Refusal::None) {
+    facts_.front() = host::EntryFacts{};
+  }
 }
 
 Refusal CounterJournal::store(host::Handle handle, std::string_view bytes) {

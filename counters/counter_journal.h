@@ -4,8 +4,10 @@
 // molven's only when this process's user made it: a regular file of one name (no hard link) that
 // the user owns, never reached through a link. Whatever else lies at a name -- another user's
 // file, a link, a directory, a FIFO, a hard link -- is set aside: never read, applied, written or
-// removed, and a journal is written under the next free name. Every name is looked at, so a journal
-// written under a later name is found also once the names before it are free again.
+// removed. Where the host may move it aside (a directory of the user's own, or a run as root), what
+// lies at the first name is moved aside to a name of its own, every byte kept, and the journal is
+// written under the first name; elsewhere under the next free name. Every name is looked at, so a
+// journal written under a later name is found also once the names before it are free again.
 
 #include <string>
 #include <string_view>
@@ -25,7 +27,8 @@ class CounterJournal {
   /// none of its journals), `NotFound` when there is none.
   host::Refusal read(std::string& bytes);
   /// Stores `bytes` durably as the journal: under the name of a journal of molven's already
-  /// there, else under the first free name, cut to them. `Unsafe` when every name holds something
+  /// there, else under the first name, what lies there moved aside where the host may, else under
+  /// the first free name, cut to them. `Unsafe` when every name holds something
   /// set aside; a journal a refusal stopped is removed.
   host::Refusal write(std::string_view bytes);
   /// Removes the journal read or written, if any.
@@ -41,6 +44,9 @@ class CounterJournal {
   /// Opens name `n`, seen as a journal of molven's, as `how` says: `Unsafe` when the file opened
   /// is not the one seen.
   host::Refusal openSeen(std::size_t n, host::BesideOpen how, host::Handle& handle);
+  /// Moves what lies at the first name aside where it is not molven's and the host may move it:
+  /// that name is free then.
+  void moveAsideFirstName();
   /// Writes, cuts, syncs and closes the journal just opened.
   host::Refusal store(host::Handle handle, std::string_view bytes);
 

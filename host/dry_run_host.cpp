@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/own_file_names.h"
+
 namespace molven::host {
 
 DryRunHost::DryRunHost(Host& real) : ForwardingHost(real) { real.keepAccessTimes(); }
@@ -164,6 +166,17 @@ Refusal DryRunHost::openBeside(const std::string& beside, const std::string& nam
 
 void DryRunHost::removeBeside(const std::string&, const std::string&) {}
 
+// Nothing is moved: where the run would move it, the move is answered as done, and the name it
+// would get is told without its random letters.
+Refusal DryRunHost::moveAsideBeside(const std::string& beside, const std::string& name,
+                                    std::string& setAside) {
+  if (const Refusal refusal = target().probeMoveAside(beside); refusal != Refusal::None) {
+    return refusal;
+  }
+  setAside = setAsidePrefix(name) + "XXXXXX";
+  return Refusal::None;
+}
+
 std::optional<FileIdentity> DryRunHost::identityOf(Handle handle) {
   return isSink(handle) ? std::nullopt : target().identityOf(handle);
 }
@@ -171,7 +184,13 @@ std::optional<FileIdentity> DryRunHost::identityOf(Handle handle) {
 // A check waits for the lock of a run under way; it never makes one, and so removes none.
 Refusal DryRunHost::lockRun(const std::string& path, bool, std::chrono::milliseconds bound,
                             Handle& handle) {
-  return target().lockRun(path, false, bound, handle);
+  const Refusal refusal = target().lockRun(path, false, bound, handle);
+  // No lock file, and none to be made: no run is under way, and the check holds a handle where a
+  // run would hold its lock.
+  if (refusal == Refusal::None && handle < 0 && target().identity(path)) {
+    return target().holdHandle(handle);
+  }
+  return refusal;
 }
 
 void DryRunHost::writeConsole(std::string_view) {}

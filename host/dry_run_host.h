@@ -6,19 +6,20 @@
 // the open alone changes no byte and no timestamp, and it is the one true test of the right to
 // write. What would change something is never handed on: a write, a cut, a replacement (of a
 // file or for a new one) and its commit, a positioned write, a zeroed range, a new file beside
-// another and a removal of one are answered here. Locks and leases are handed on: they change no
-// byte, and a check then waits where a run would. The run lock is taken where one exists and never
-// made. The positioned writes and zeroed ranges of a disk file are kept here, over its bytes, for
-// the reads of that file that follow: so a rewrite a killed run left unfinished, which the run
-// completes before it counts, is counted as the run counts it. A replacement is allowed when the
-// host says one could be made (`probeCreate`); the file it would have made then lives here only, as
-// a sink that keeps none of its bytes, takes no more than the host says a new file there could
-// (`roomBeside`), and holds as many of the process's file handles as the new file would: a check on
-// a full disk, under a file-size limit or with too few file handles fails where a run would. The
-// run's console trace is dropped. Changing the directory and taking the board owner's identity
-// change the process, not a file: they are handed on, so the check is made as the run is. Of each
-// file the run opens for reading and writing (a counter file it holds) the first and the last bytes
-// it read are kept, for the check to tell how the counting rules read it.
+// another, a move aside of one and a removal of one are answered here. Locks and leases are handed
+// on: they change no byte, and a check then waits where a run would. The run lock is taken where
+// one exists and never made; where no lock file exists, a check takes no lock, unless a run could
+// make none either. The positioned writes and zeroed ranges of a disk file are kept here, over its
+// bytes, for the reads of that file that follow: so a rewrite a killed run left unfinished, which
+// the run completes before it counts, is counted as the run counts it. A replacement is allowed
+// when the host says one could be made (`probeCreate`); the file it would have made then lives here
+// only, as a sink that keeps none of its bytes, takes no more than the host says a new file there
+// could (`roomBeside`), and holds as many of the process's file handles as the new file would: a
+// check on a full disk, under a file-size limit or with too few file handles fails where a run
+// would. The run's console trace is dropped. Changing the directory and taking the board owner's
+// identity change the process, not a file: they are handed on, so the check is made as the run is.
+// Of each file the run opens for reading and writing (a counter file it holds) the first and the
+// last bytes it read are kept, for the check to tell how the counting rules read it.
 
 #include <cstdint>
 #include <map>
@@ -79,6 +80,8 @@ class DryRunHost final : public ForwardingHost {
   Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
                      Handle& handle, EntryFacts& opened) override;
   void removeBeside(const std::string& beside, const std::string& name) override;
+  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
+                          std::string& setAside) override;
   std::optional<FileIdentity> identityOf(Handle handle) override;
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override;

@@ -94,6 +94,13 @@ class ForwardingHost : public Host {
   void removeBeside(const std::string& beside, const std::string& name) override {
     target_.removeBeside(beside, name);
   }
+  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
+                          std::string& setAside) override {
+    return target_.moveAsideBeside(beside, name, setAside);
+  }
+  Refusal probeMoveAside(const std::string& beside) override {
+    return target_.probeMoveAside(beside);
+  }
   std::optional<FileIdentity> identity(const std::string& path) override {
     return target_.identity(path);
   }

@@ -260,6 +260,15 @@ class Host {
                              Handle& handle, EntryFacts& opened) = 0;
   /// Removes `name` from the directory of `placeBeside`, if it is there.
   virtual void removeBeside(const std::string& beside, const std::string& name) = 0;
+  /// Moves what lies at `name` in the directory of `placeBeside` aside: renames it, never over
+  /// anything, to a free name of its own beside it (see setAsidePrefix), given as `setAside`, so
+  /// that `name` is free. Only where this process's user owns that directory or is root, and may
+  /// add to it (`AccessDenied` elsewhere); `NotFound` when nothing lies at `name`.
+  virtual Refusal moveAsideBeside(const std::string& beside, const std::string& name,
+                                  std::string& setAside) = 0;
+  /// Whether `moveAsideBeside` may move what lies beside `beside` now, without moving anything:
+  /// `AccessDenied` where it may not.
+  virtual Refusal probeMoveAside(const std::string& beside) = 0;
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
@@ -280,16 +289,21 @@ class Host {
   /// A handle on no file that takes one of the process's file handles, as a file that is not made
   /// would: `NoFreeHandle` when none is left. `close` lets go of it.
   virtual Refusal holdHandle(Handle& handle) = 0;
-  /// Takes the run lock of the board whose configuration file is `path`: an exclusive flock on
+  /// Takes the run lock of the board whose configuration file is `path`: the write lock of an open
+  /// file description (which no `flock` binds, and NFS and SMB carry to their server) on
   /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user
   /// that no other user may open (mode 0600), so that only that user can hold the lock. It waits up
-  /// to `bound` while another process holds it: `SharingViolation` once the bound has passed. With
-  /// `make`, a missing lock file is made (and removed again by `unlockRun`); something else at its
-  /// name (another user's file, a link) is passed over for the next of its names, as a journal's
-  /// are. Where no lock file can be had (none is to be made, the directory takes no new file) the
-  /// configuration file itself is locked, which any reader of it can lock too. A configuration
-  /// that cannot be reached takes no lock (`handle` -1): reading it reports why; where the file
-  /// system takes no lock, `handle` holds nothing.
+  /// to `bound` while another process holds it, whatever other runs do to the file's name meanwhile
+  /// (a name made or removed since it was looked at is looked at again): `SharingViolation` once
+  /// the bound has passed. With `make`, a missing lock file is made (and removed again by
+  /// `unlockRun`); something else at its first name (another user's file, a link) is moved aside
+  /// where this process's user owns the directory or is root, else passed over for the next of its
+  /// names, as a journal's are. Where no lock file can be had (none is to be made, the directory
+  /// takes no new file, every name is taken) the configuration file itself is locked: the same way
+  /// where this process may write it, else with an exclusive flock, which any reader of it can take
+  /// too. Without `make`, where no lock file exists and a run could make one, no lock is taken: no
+  /// run is under way. A configuration that cannot be reached takes no lock (`handle` -1): reading
+  /// it reports why; where the file system takes no lock, `handle` holds nothing.
   virtual Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                           Handle& handle) = 0;
   /// Lets go of the run lock `lockRun` took: the lock file it made is removed first, so a run

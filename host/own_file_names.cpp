@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kLongestNamePart = 200;
 constexpr std::string_view kJournalEnd = ".molven-journal";
 constexpr std::string_view kRunLockEnd = ".molven-lock";
+constexpr std::string_view kSetAsideEnd = ".molven-set-aside-";
 
 /// `number` as 16 lower-case hexadecimal digits.
 std::string hexOf(std::uint64_t number) {
@@ -38,6 +39,12 @@ std::string ownName(std::string_view targetName, std::string_view end, int alter
 
 std::string replacementPrefix(std::string_view targetName) {
   return "." + std::string(targetName.substr(0, kLongestNamePart)) + ".molven-";
+}
+
+std::string setAsidePrefix(std::string_view takenName) {
+  const std::size_t kept =
+      takenName.size() + kSetAsideEnd.size() + 6 <= NAME_MAX ? takenName.size() : kLongestNamePart;
+  return std::string(takenName.substr(0, kept)) + std::string(kSetAsideEnd);
 }
 
 std::string journalName(std::string_view targetName, int alternative) {

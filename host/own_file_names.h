@@ -4,7 +4,8 @@
 // run lock beside molven.cfg (".molven.cfg.molven-lock"). Each fits within the longest name a
 // directory takes (NAME_MAX, 255 bytes) whatever NAME's length, and stays the same from one run to
 // the next, so that a run finds what a killed one left. A journal or a lock has alternative names
-// ("-1" to "-7" after it), taken in turn where something molven may not trust lies at a name.
+// ("-1" to "-7" after it), taken in turn where something molven may not trust lies at a name and
+// may not be moved aside (to ".NAME.molven-journal.molven-set-aside-XXXXXX", say).
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ std::string journalName(std::string_view targetName, int alternative = 0);
 /// The name of the run lock beside the configuration file `targetName`, and its alternatives as
 /// `journalName`'s.
 std::string runLockName(std::string_view targetName, int alternative = 0);
+
+/// What the name given to something moved aside from `takenName` (a journal's or a run lock's
+/// name it squatted) starts with; six letters or digits follow it. A name too long for that keeps
+/// its first 200 bytes.
+std::string setAsidePrefix(std::string_view takenName);
 
 /// How many names a journal or a run lock may have: the first and its alternatives.
 inline constexpr int kAlternativeNames = 8;

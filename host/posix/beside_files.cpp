@@ -10,6 +10,7 @@
 #include "host/posix/entry_facts.h"
 #include "host/posix/refusal_of.h"
 #include "host/posix/safe_path.h"
+#include "host/posix/set_aside.h"
 
 namespace molven::host::posix {
 namespace {
@@ -98,6 +99,18 @@ void removeBeside(const std::string& beside, const std::string& name) {
   if (reach(beside, target) == Refusal::None) {
     ::unlinkat(target->directory->get(), name.c_str(), 0);
   }
+}
+
+Refusal moveAsideBeside(const std::string& beside, const std::string& name, std::string& setAside) {
+  const RealTarget* target = nullptr;
+  if (const Refusal refusal = reach(beside, target); refusal != Refusal::None) return refusal;
+  return moveAside(target->directory->get(), name, setAside);
+}
+
+Refusal probeMoveAside(const std::string& beside) {
+  const RealTarget* target = nullptr;
+  if (const Refusal refusal = reach(beside, target); refusal != Refusal::None) return refusal;
+  return mayMoveAsideIn(target->directory->get()) ? Refusal::None : Refusal::AccessDenied;
 }
 
 }  // namespace molven::host::posix

@@ -23,5 +23,9 @@ Refusal openBeside(const std::string& beside, const std::string& name, BesideOpe
                    EntryFacts& opened);
 /// See Host::removeBeside.
 void removeBeside(const std::string& beside, const std::string& name);
+/// See Host::moveAsideBeside.
+Refusal moveAsideBeside(const std::string& beside, const std::string& name, std::string& setAside);
+/// See Host::probeMoveAside.
+Refusal probeMoveAside(const std::string& beside);
 
 }  // namespace molven::host::posix

@@ -7,32 +7,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "host/posix/refusal_of.h"
+#include "host/posix/retry_within.h"
 
 namespace molven::host::posix {
-namespace {
-
-/// Calls `attempt` until it gives something other than `Refusal::SharingViolation` or until
-/// `bound` has passed, pausing a little between tries (up to a millisecond: on a busy board the
-/// moments when no door has its counter open are short).
-template <class Attempt>
-Refusal retryWithin(std::chrono::milliseconds bound, Attempt attempt) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + bound;
-  auto pause = std::chrono::microseconds(200);
-  for (;;) {
-    const Refusal refusal = attempt();
-    if (refusal != Refusal::SharingViolation || Clock::now() >= deadline) return refusal;
-    std::this_thread::sleep_for(pause);
-    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::microseconds(1000));
-  }
-}
-
-}  // namespace
 
 Refusal lockExclusive(int fd, std::chrono::milliseconds bound) {
   return retryWithin(bound, [fd] {

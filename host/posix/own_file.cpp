@@ -14,19 +14,31 @@ namespace {
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-/// Opens the own file `name` as it was seen (`seen`): the opened file must be that one still.
+/// Opens the own file `name` as it was seen (`seen`): the opened file must be that one still, else
+/// the name changed since it was seen (`SharingViolation`).
 Refusal openSeen(int directory, const std::string& name, const EntryFacts& seen, int flags,
                  Descriptor& opened) {
   opened.reset(::openat(directory, name.c_str(), flags | kOpenFlags));
   struct stat status {};
-  if (!opened.isOpen()) return posix::refusalOf(errno);
+  if (!opened.isOpen()) {
+    return errno == ENOENT || errno == ELOOP ? Refusal::SharingViolation : posix::refusalOf(errno);
+  }
   if (::fstat(opened.get(), &status) != 0) return posix::refusalOf(errno);
   const EntryFacts found = entryFactsOf(status);
   if (!isOwnFile(found) || found.identity != seen.identity) {
     opened.reset();
-    return Refusal::Unsafe;
+    return Refusal::SharingViolation;
   }
   return Refusal::None;
+}
+
+/// Makes the own file `name`, where nothing was seen: `SharingViolation` when something is there
+/// now.
+Refusal makeNew(int directory, const std::string& name, int flags, Descriptor& opened) {
+  opened.reset(::openat(directory, name.c_str(), flags | O_CREAT | O_EXCL | kOpenFlags, 0600));
+  if (opened.isOpen()) return Refusal::None;
+  if (errno == EEXIST) return Refusal::SharingViolation;
+  return errno == ENOSPC ? Refusal::DirectoryFull : posix::refusalOf(errno);
 }
 
 }  // namespace
@@ -48,15 +60,13 @@ Refusal openOwnFile(const OwnFilePlace& place, int flags, bool make, Descriptor&
     return openSeen(place.directory, chosen, seen[n], flags, opened);
   }
   if (!make) return Refusal::NotFound;
-  for (std::size_t n = 0; n < names.size(); ++n) {
+  const std::size_t last = place.keepsFirstName ? 1 : names.size();
+  for (std::size_t n = 0; n < last; ++n) {
     if (seen[n].exists) continue;
     chosen = names[n];
-    opened.reset(
-        ::openat(place.directory, chosen.c_str(), flags | O_CREAT | O_EXCL | kOpenFlags, 0600));
-    if (opened.isOpen()) return Refusal::None;
-    if (errno == EEXIST) continue;  // put there meanwhile: not molven's
-    return errno == ENOSPC ? Refusal::DirectoryFull : posix::refusalOf(errno);
+    return makeNew(place.directory, chosen, flags, opened);
   }
+  chosen = names.front();
   return Refusal::Unsafe;
 }
 

@@ -265,6 +265,15 @@ class PosixHost final : public Host {
     posix::removeBeside(beside, name);
   }
 
+  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
+                          std::string& setAside) override {
+    return posix::moveAsideBeside(beside, name, setAside);
+  }
+
+  Refusal probeMoveAside(const std::string& beside) override {
+    return posix::probeMoveAside(beside);
+  }
+
   std::optional<FileIdentity> identity(const std::string& path) override {
     RealTarget target;
     if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return std::nullopt;

@@ -34,7 +34,8 @@ const char* lastComponent(const std::string& path) {
   return path.c_str() + lastComponentStart(path);
 }
 
-/// Six random letters and digits.
+}  // namespace
+
 std::string randomSuffix() {
   static constexpr std::string_view kLetters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -49,8 +50,6 @@ std::string randomSuffix() {
   for (const unsigned char byte : bytes) suffix += kLetters[byte % kLetters.size()];
   return suffix;
 }
-
-}  // namespace
 
 Refusal makeReplacement(Handle target, const std::string& path, Replacement& replacement) {
   RealTarget real;

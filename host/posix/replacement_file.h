@@ -25,4 +25,7 @@ Refusal commitReplacementFile(const Replacement& replacement);
 /// Closes and removes the replacement.
 void discardReplacementFile(const Replacement& replacement);
 
+/// Six random letters and digits, the end of a name of molven's own that no other has.
+std::string randomSuffix();
+
 }  // namespace molven::host

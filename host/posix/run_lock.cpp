@@ -1,4 +1,7 @@
-// The run lock on POSIX: an flock on a file of the run's own beside the configuration.
+// The run lock on POSIX: an open file description lock on a file of the run's own beside the
+// configuration. Whatever run makes or removes that file meanwhile, a run looks at its names
+// again and waits for the lock of the file they reach; it never takes another name because of
+// another run.
 
 #include "host/posix/run_lock.h"
 
@@ -10,14 +13,19 @@
 #include <memory>
 
 #include "host/own_file_names.h"
+#include "host/posix/description_lock.h"
 #include "host/posix/ending_signals.h"
+#include "host/posix/entry_facts.h"
 #include "host/posix/locks_and_leases.h"
 #include "host/posix/own_file.h"
 #include "host/posix/safe_path.h"
+#include "host/posix/set_aside.h"
 
 namespace molven::host::posix {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 /// The lock file this process holds, to be removed when it lets go of it: its directory (kept
 /// open, so the removal has nothing left to resolve that could fail), its name and its handle.
@@ -28,6 +36,8 @@ struct HeldRunLock {
 };
 HeldRunLock heldRunLock;
 
+constexpr int kConfigurationFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 /// Whether `name` in `directory` still reaches the open file `fd`.
 bool nameReaches(int directory, const std::string& name, int fd) {
   struct stat named {};
@@ -36,17 +46,72 @@ bool nameReaches(int directory, const std::string& name, int fd) {
          ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-/// Locks the configuration file itself, which its readers can lock too.
+/// The time left until `deadline`, none once it has passed.
+std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
+  return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+                  std::chrono::milliseconds(0));
+}
+
+/// Opens the configuration for writing where this process may, and takes its write lock there
+/// (`opened` set); the refusal of the open where it may not (`opened` not set).
+Refusal lockConfigurationForWriting(const RealTarget& target, std::chrono::milliseconds bound,
+                                    Descriptor& configuration, bool& opened) {
+  struct stat status {};
+  opened =
+      openRealTarget(target, O_RDWR | kConfigurationFlags, configuration, status) == Refusal::None;
+  return opened ? lockDescription(configuration.get(), bound) : Refusal::AccessDenied;
+}
+
+/// Locks the configuration file itself: with the lock a lock file takes where this process may
+/// write it, which no reader's `flock` binds; else with an exclusive flock, which any reader of
+/// it can take too.
 Refusal lockConfiguration(const RealTarget& target, std::chrono::milliseconds bound, int& fd) {
   Descriptor configuration;
-  struct stat status {};
-  if (openRealTarget(target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, configuration, status) !=
-      Refusal::None) {
-    return Refusal::None;  // no lock: reading it reports why
+  bool opened = false;
+  Refusal refusal = lockConfigurationForWriting(target, bound, configuration, opened);
+  if (!opened) {
+    struct stat status {};
+    if (openRealTarget(target, O_RDONLY | kConfigurationFlags, configuration, status) !=
+        Refusal::None) {
+      return Refusal::None;  // no lock: reading it reports why
+    }
+    refusal = lockExclusive(configuration.get(), bound);
   }
-  const Refusal refusal = lockExclusive(configuration.get(), bound);
   if (refusal == Refusal::None || refusal == Refusal::Unsupported) fd = configuration.release();
   return refusal == Refusal::Unsupported ? Refusal::None : refusal;
+}
+
+/// Moves aside what lies at the lock's first name `name`, which is not molven's, while holding the
+/// configuration's write lock: two runs that both saw it never both move it, for the second finds
+/// the lock file of the first there and leaves it. `None` when the name is to be looked at again;
+/// `SharingViolation` when another run held the configuration past `bound`; else nothing is moved
+/// (this process may not move aside there, or may not write the configuration).
+Refusal moveAsideFirstName(const RealTarget& target, const std::string& name,
+                           std::chrono::milliseconds bound) {
+  if (!mayMoveAsideIn(target.directory->get())) return Refusal::AccessDenied;
+  Descriptor guard;
+  bool opened = false;
+  if (const Refusal refusal = lockConfigurationForWriting(target, bound, guard, opened);
+      refusal != Refusal::None) {
+    return refusal == Refusal::SharingViolation ? refusal : Refusal::AccessDenied;
+  }
+  const int directory = target.directory->get();
+  const EntryFacts now = lookAtEntries(directory, {name}).front();
+  if (!now.exists || isOwnFile(now)) return Refusal::None;  // moved or made meanwhile
+  std::string setAside;
+  return moveAside(directory, name, setAside);
+}
+
+/// Keeps the lock file `name` in `directory`, locked as `lock`, as the run's: the handle it gives
+/// (`fd`) and, where the run made the file (`made`), the file to remove as it lets go.
+void keepHeld(Descriptor& lock, std::shared_ptr<const Descriptor> directory, std::string name,
+              bool made, int& fd) {
+  fd = lock.release();
+  if (!made) return;
+  // An ending signal removes the lock file with the run's replacements: it is held until then.
+  const EndingSignalsHeld held;
+  noteUnfinished(fd, directory->get(), name);
+  heldRunLock = {std::move(directory), std::move(name), fd};
 }
 
 }  // namespace
@@ -55,35 +120,41 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
   fd = -1;
   RealTarget target;
   if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return Refusal::None;
-  const OwnFilePlace place{target.directory->get(), [&target](int alternative) {
-                             return runLockName(target.name, alternative);
-                           }};
-  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const int directory = target.directory->get();
+  OwnFilePlace place{directory,
+                     [&target](int alternative) { return runLockName(target.name, alternative); },
+                     make};
+  const auto deadline = Clock::now() + bound;
+  int movesLeft = kAlternativeNames;  // a name made again as fast as it is moved costs no more
   for (;;) {
     Descriptor lock;
     std::string chosen;
-    if (openOwnFile(place, O_RDONLY, make, lock, chosen) != Refusal::None) {
-      return lockConfiguration(target, bound, fd);
+    const Refusal found = openOwnFile(place, O_RDWR, make, lock, chosen);
+    if (found == Refusal::SharingViolation) {
+      if (Clock::now() >= deadline) return found;
+      continue;  // another run made or removed its lock file meanwhile: look again
     }
+    if (found == Refusal::Unsafe && place.keepsFirstName) {
+      const Refusal moved = moveAsideFirstName(target, chosen, leftUntil(deadline));
+      if (moved == Refusal::SharingViolation) return moved;
+      // Else, or where it is made again and again, its names are passed over.
+      place.keepsFirstName = moved == Refusal::None && --movesLeft > 0;
+      continue;
+    }
+    if (found == Refusal::NotFound && ::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) == 0) {
+      return Refusal::None;  // a run would make a lock file here: none is under way
+    }
+    if (found != Refusal::None) return lockConfiguration(target, leftUntil(deadline), fd);
     // Whoever may open the lock file may hold it: no one but its owner.
     struct stat status {};
     if (make && ::fstat(lock.get(), &status) == 0 && (status.st_mode & 077) != 0) {
       ::fchmod(lock.get(), 0600);
     }
-    const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   deadline - std::chrono::steady_clock::now()),
-                               std::chrono::milliseconds(0));
-    const Refusal refusal = lockExclusive(lock.get(), left);
+    const Refusal refusal = lockDescription(lock.get(), leftUntil(deadline));
     if (refusal != Refusal::None && refusal != Refusal::Unsupported) return refusal;
     // The run that held it removes it as it lets go: a file no name reaches is no lock any more.
-    if (!nameReaches(target.directory->get(), chosen, lock.get())) continue;
-    fd = lock.release();
-    if (make) {
-      // An ending signal removes the lock file with the run's replacements: it is held until then.
-      const EndingSignalsHeld held;
-      noteUnfinished(fd, target.directory->get(), chosen);
-      heldRunLock = {std::move(target.directory), std::move(chosen), fd};
-    }
+    if (!nameReaches(directory, chosen, lock.get())) continue;
+    keepHeld(lock, std::move(target.directory), std::move(chosen), make, fd);
     return Refusal::None;
   }
 }

@@ -509,4 +509,11 @@ void fillFileSystem(const std::string& path) {
   ::close(fd);
 }
 
+bool lockAsARun(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLKW, &whole) == 0;
+}
+
 }  // namespace molven::e2e

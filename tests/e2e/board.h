@@ -134,4 +134,8 @@ std::string localDateText();
 /// Writes the file `path` (absolute) until the file system it is on has no block left.
 void fillFileSystem(const std::string& path);
 
+/// Takes the run lock on `fd` (open for reading and writing) as a run takes it on its lock file:
+/// the write lock of the whole file, held by the open file until it is closed. Waits for it.
+bool lockAsARun(int fd);
+
 }  // namespace molven::e2e

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -174,9 +175,9 @@ TEST(Check, WaitsForARunUnderWay) {
   writeAll(board, twoDoors());
   board.write(".molven.cfg.molven-lock", "");  // as a run under way has made it
   board.setMode(".molven.cfg.molven-lock", 0600);
-  const int lock = ::open(board.path(".molven.cfg.molven-lock").c_str(), O_RDONLY | O_CLOEXEC);
+  const int lock = ::open(board.path(".molven.cfg.molven-lock").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ASSERT_TRUE(lockAsARun(lock));
   std::thread runEnds([lock] {
     std::this_thread::sleep_for(milliseconds(500));
     ::close(lock);
@@ -187,6 +188,27 @@ TEST(Check, WaitsForARunUnderWay) {
   runEnds.join();
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_GE(waited, milliseconds(400));
+}
+
+// On a FUSE mount (bindfs of the board's directory) a check says that the run lock may keep apart
+// this machine's runs alone, and where to run molven instead.
+TEST(Check, OnAFuseMountSaysTheRunLockMayBindThisMachineAlone) {
+  if (::geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0) {
+    GTEST_SKIP() << "a FUSE mount needs root and bindfs";
+  }
+  Board board;
+  writeAll(board, twoDoors());
+  Board mounted;
+  if (std::system(("bindfs " + board.path() + " " + mounted.path()).c_str()) != 0) {
+    GTEST_SKIP() << "no FUSE mount here";
+  }
+  const RunResult check = mounted.run({.args = {"--check"}});
+  EXPECT_EQ(std::system(("fusermount -u " + mounted.path()).c_str()), 0);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("\nNote: molven.cfg lies on a FUSE file system, which may be another "
+                           "machine's share"),
+            std::string::npos)
+      << check.out;
 }
 
 // Each board a run fails on: the check ends with the run's own failure number, names where the
@@ -764,6 +786,8 @@ std::vector<CauseCase> causeCases() {
        "can be made. Fix: chown {user} {board}/counters, or chmod u+w {board}/counters when it is "
        "already theirs",
        mode("counters", 0555)},
+      // In directories of root's the owner's run may move nothing of the door user's aside (and
+      // writes its own bulletins in place).
       {"every journal name of a long counter taken by a door user", longOne, 0,
        "Note: Door 1's counter file {board}/counters/one.cnt is over 4 KiB, so its rewrite needs a "
        "journal beside it, and all 8 names of its journal hold files molven did not make (owned "
@@ -772,12 +796,27 @@ std::vector<CauseCase> causeCases() {
        "Remove them as the board's owner or root: rm -r {board}/" +
            kLongJournal + "*",
        [](const Board& b, const BoardUsers& users) {
-         own(b, "counters", users.owner.uid, users.doorsGroup, 03775);
+         for (const char* bulletin : {"doors.txt", "doors.avt"}) {
+           b.write(bulletin, "");
+           own(b, bulletin, users.owner.uid, users.owner.gid, 0644);
+         }
+         own(b, "", 0, 0, 0755);
+         own(b, "counters", 0, 0, 01777);
          for (int n = 0; n < 8; ++n) {
            const std::string name = kLongJournal + (n == 0 ? "" : "-" + std::to_string(n));
            b.write(name, "");
            own(b, name, users.door1.uid, users.door1.gid, 0644);
          }
+       }},
+      // In the owner's directory the run moves the door user's file aside and takes the name.
+      {"a door user's file at the first journal name", longOne, 0,
+       "Note: A run moves aside what lies at {board}/" + kLongJournal +
+           ", which molven did not make, to a name of its own beside it (the name followed by "
+           ".molven-set-aside- and six random characters), every byte kept, and takes the name",
+       [](const Board& b, const BoardUsers& users) {
+         own(b, "counters", users.owner.uid, users.doorsGroup, 03775);
+         b.write(kLongJournal, "");
+         own(b, kLongJournal, users.door1.uid, users.door1.gid, 0644);
        }},
       {"a missing directory", board(cfg("2", {two[0], "Door Two,none/two.cnt"})), 76,
        "Why: The directory {board}/none on the way to \"none/two.cnt\" does not exist. Make it as "
@@ -1175,8 +1214,9 @@ TEST_P(CheckCause, NamesTheCauseAndTheFixOfEachFailure) {
 INSTANTIATE_TEST_SUITE_P(Check, CheckCause, ::testing::ValuesIn(causeCases()), caseName);
 
 // A counter over 4 KiB needs a journal, and a run without one counts it and leaves it as it is; a
-// counter of exactly 4 KiB needs none, and one with some of its journal names taken uses the next
-// free one. The check notes none of them, and the run rewrites them all.
+// counter of exactly 4 KiB needs none, and one with its first journal names taken in the owner's
+// directory has the first moved aside. The check notes nothing but that move, and the run
+// rewrites them all.
 TEST(Check, NotesNoCounterThatARunRewrites) {
   if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
   const RealUser& owner = boardUsers().owner;
@@ -1201,13 +1241,20 @@ TEST(Check, NotesNoCounterThatARunRewrites) {
   }
   const RunResult check = board.run({.user = owner, .args = {"--check"}});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out.find("Note:"), std::string::npos) << check.out;
+  // The one note: the owner's run moves what squats the first journal name aside.
+  const std::string::size_type note = check.out.find("Note:");
+  EXPECT_NE(note, std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("Note:", note + 1), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("Note: A run moves aside what lies at " + board.path(taken[0])),
+            std::string::npos)
+      << check.out;
   const RunResult run = board.run({.user = owner});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(board.read("locked/page.cnt"), "1374\r\n");
   EXPECT_EQ(board.read("open/long.cnt"), "2000\r\n");
   EXPECT_EQ(board.read("open/taken.cnt"), "2000\r\n");
-  for (const std::string& name : taken) EXPECT_EQ(board.read(name), "") << "left as it was";
+  EXPECT_FALSE(board.exists(taken[0])) << "moved aside";
+  EXPECT_EQ(board.read(taken[1]), "") << "left as it was";
   board.setMode("locked", 0755);
 }
 

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,7 +179,7 @@ TEST_F(CrashSweep, AFailedCallIsReportedOrHarmlessAndLosesNothing) {
       {"fsync", "EIO", "Device I/O error", 57},     {"close", "EIO", "Device I/O error", 57},
       {"renameat", "EIO", "Device I/O error", 57},  {"pwrite64", "EIO", "Device I/O error", 57},
       {"pwrite64", "ENOSPC", "Disk full", 61},      {"ftruncate", "EIO", "Device I/O error", 57},
-      {"fallocate", "EIO", "Device I/O error", 57}, {"flock", "EIO", "Device I/O error", 57},
+      {"fallocate", "EIO", "Device I/O error", 57}, {"fcntl", "EIO", "Device I/O error", 57},
       {"pread64", "EIO", "Device I/O error", 57},
   };
   const std::string report = " in module QX7      at address ####:####\r\n";
@@ -293,9 +295,9 @@ TEST(LongCounterName, ARewriteKeepsItsJournalWithinTheLongestName) {
   }
 }
 
-/// A journal written under a later name, where something else held its first name, is completed
-/// by the next run also when that name is free again by then: every name is looked at, not the
-/// first alone.
+/// A journal written under a later name, where something else held its first name that the run
+/// could not move aside (an immutable directory), is completed by the next run also when that name
+/// is free again by then: every name is looked at, not the first alone.
 TEST(JournalUnderALaterName, IsCompletedWhenTheFirstNameIsFreeAgain) {
   if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
   std::string ones;
@@ -306,6 +308,9 @@ TEST(JournalUnderALaterName, IsCompletedWhenTheFirstNameIsFreeAgain) {
                 crlf({"Main Board", "doors.avt", "doors.txt", "1", "Door One,c1.cnt"}));
     board.write("c1.cnt", ones);
     board.write(firstName + "/kept", "");  // a directory holds the first name
+    if (std::system(("chattr +i " + board.path(firstName)).c_str()) != 0) {
+      throw std::runtime_error("chattr");
+    }
   };
   Board recorded;
   Board logs;
@@ -320,6 +325,9 @@ TEST(JournalUnderALaterName, IsCompletedWhenTheFirstNameIsFreeAgain) {
   const std::string inject = "pwrite64:signal=KILL:when=" + std::to_string(rewrites.front());
   ASSERT_EQ(board.run({.wrapper = injecting(inject)}).status, 128 + 9);
   ASSERT_TRUE(board.exists(firstName + "-1")) << "the killed rewrite's journal";
+  for (const Board* taken : {&recorded, &board}) {
+    ASSERT_EQ(std::system(("chattr -i " + taken->path(firstName)).c_str()), 0);
+  }
   std::filesystem::remove_all(board.path(firstName));
   board.write("c1.cnt", board.read("c1.cnt") + "1\r\n");
   const RunResult result = board.run();

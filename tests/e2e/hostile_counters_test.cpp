@@ -94,15 +94,37 @@ class Attacker {
   pid_t pid_;
 };
 
-/// The regular files of the board up to 1 MiB, by relative path, with their bytes (a link is not
-/// followed; a larger file, never read, shows as its size).
+/// The name that `relpath`, a name something was moved aside to (NAME.molven-set-aside-XXXXXX),
+/// was moved from; else `relpath` itself.
+std::string movedFrom(const std::string& relpath) {
+  const std::string mark = ".molven-set-aside-";
+  const std::size_t at = relpath.rfind(mark);
+  return at != std::string::npos && relpath.size() == at + mark.size() + 6 ? relpath.substr(0, at)
+                                                                           : relpath;
+}
+
+/// What the board's run moved aside, of any kind, by the name it was moved from.
+std::vector<std::string> movedAside(const Board& board) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(board.path())) {
+    const std::string relpath = entry.path().lexically_relative(board.path()).string();
+    if (movedFrom(relpath) != relpath) found.push_back(movedFrom(relpath));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+/// The regular files of the board up to 1 MiB, by relative path (a file moved aside by the name it
+/// was moved from), with their bytes (a link is not followed; a larger file, never read, shows as
+/// its size).
 std::map<std::string, std::string> files(const Board& board) {
   std::map<std::string, std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(board.path())) {
     if (!entry.is_regular_file() || entry.is_symlink()) continue;
     const std::string relpath = fs::relative(entry.path(), board.path()).string();
-    found[relpath] = entry.file_size() > (1u << 20) ? "size " + std::to_string(entry.file_size())
-                                                    : board.read(relpath);
+    found[movedFrom(relpath)] = entry.file_size() > (1u << 20)
+                                    ? "size " + std::to_string(entry.file_size())
+                                    : board.read(relpath);
   }
   return found;
 }
@@ -159,11 +181,12 @@ struct Attack {
   /// The counter files after the run; the rest of the board keeps every byte.
   std::map<std::string, std::string> counters = {
       {"counters/a.cnt", "1540\r\n"}, {"counters/b.cnt", "7\r\n"}, {"counters/c.cnt", "4\r\n"}};
-  std::vector<std::string> unfixed{};   ///< counter files whose bytes the attack makes its own
-  std::vector<std::string> setAside{};  ///< the journal names `--check` names as not molven's
-  std::string note{};                   ///< what `--check` notes, when anything
-  milliseconds atMost{5000};            ///< the run ends within this
-  std::string laterA = "1541\r\n";      ///< door A's counter after a later night's run
+  std::vector<std::string> unfixed{};     ///< counter files whose bytes the attack makes its own
+  std::vector<std::string> setAside{};    ///< the journal names `--check` names as not molven's
+  std::vector<std::string> movedAside{};  ///< what the run moves aside, every byte kept
+  std::string note{};                     ///< what `--check` notes, when anything
+  milliseconds atMost{5000};              ///< the run ends within this
+  std::string laterA = "1541\r\n";        ///< door A's counter after a later night's run
 };
 
 std::vector<Attack> attacks() {
@@ -177,29 +200,39 @@ std::vector<Attack> attacks() {
   for (int n = 1; n < 8; ++n) all.push_back(journal + "-" + std::to_string(n));
   const auto removeC = [](const Board& board) { fs::remove(board.path("counters/c.cnt")); };
   return {
-      {.name = "ForgedJournal", .plant = forgedJournal, .setAside = {journal}},
-      {.name = "EmptyJournal", .plant = plant("touch " + journal), .setAside = {journal}},
+      {.name = "ForgedJournal",
+       .plant = forgedJournal,
+       .setAside = {journal},
+       .movedAside = {journal}},
+      {.name = "EmptyJournal",
+       .plant = plant("touch " + journal),
+       .setAside = {journal},
+       .movedAside = {journal}},
       {.name = "JournalLinkToTheConfiguration",
        .plant = plant("ln -s ../molven.cfg " + journal),
-       .setAside = {journal}},
-      {.name = "JournalFifo", .plant = plant("mkfifo " + journal), .setAside = {journal}},
-      {.name = "JournalDirectory", .plant = plant("mkdir " + journal), .setAside = {journal}},
+       .setAside = {journal},
+       .movedAside = {journal}},
+      {.name = "JournalFifo",
+       .plant = plant("mkfifo " + journal),
+       .setAside = {journal},
+       .movedAside = {journal}},
+      {.name = "JournalDirectory",
+       .plant = plant("mkdir " + journal),
+       .setAside = {journal},
+       .movedAside = {journal}},
       {.name = "JournalHardLinkToAnotherCounter",
        .plant = plant("ln counters/b.cnt " + journal),
        .counters = {{"counters/a.cnt", "1540\r\n"},
                     {"counters/b.cnt", "7\r\n"},
                     {"counters/c.cnt", "4\r\n"},
                     {journal, "7\r\n"}},
-       .setAside = {journal}},
-      // Without a journal the counter over a page is counted and left as it was, every night.
+       .setAside = {journal},
+       .movedAside = {journal}},
+      // The first is moved aside, and the journal written under its name.
       {.name = "EveryJournalNameTaken",
        .plant = plant(allNames),
-       .counters = {{"counters/a.cnt", doorA()},
-                    {"counters/b.cnt", "7\r\n"},
-                    {"counters/c.cnt", "4\r\n"}},
        .setAside = all,
-       .note = "a run counts it and leaves it as it is",
-       .laterA = doorA() + "1\r\n"},
+       .movedAside = {journal}},
       {.name = "SharedLockOnTheConfiguration",
        .who = Who::Outsider,
        .during = "exec flock -s molven.cfg sleep 30"},
@@ -318,6 +351,7 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
     EXPECT_TRUE(after.erase("doors.txt") && after.erase("doors.avt")) << "both bulletins written";
   }
   EXPECT_EQ(after, unchanged) << "every other file keeps every byte, and no file is left behind";
+  EXPECT_EQ(movedAside(board), attack.movedAside);
   if (attack.status != 0) return;
 
   // A later night counts what was appended since, and nothing planted resets it.
@@ -638,6 +672,86 @@ TEST(HostileCountersLoad, RunsWithoutALeaseLoseNoUseOfDoorsAppendingWithoutALock
     EXPECT_GT(statuses[0], 0) << "runs counted the board";
     std::cout << "[ without a lease ] " << appended << " uses, " << statuses[0] << " runs\n";
   }
+}
+
+/// Runs the board as `options` say, and gives the run and how long it took.
+std::pair<RunResult, milliseconds> timedRun(const Board& board, const RunOptions& options) {
+  const auto start = steady_clock::now();
+  RunResult result = board.run(options);
+  return {result, std::chrono::duration_cast<milliseconds>(steady_clock::now() - start)};
+}
+
+// In a board directory of the owner's that the doors' group may add to (sticky), a door user
+// takes all eight names of the run lock while the outsider holds a shared flock on molven.cfg:
+// the first run moves the door user's file at the first name aside, every byte kept, and takes
+// the name; no run, as root or as the owner, waits for the reader.
+TEST(HostileCountersLocks, SquattedLockNamesAndAReadersFlockHoldNoRunBack) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  ASSERT_EQ(::chown(board.path().c_str(), users.owner.uid, users.doorsGroup), 0);
+  board.setMode("", 01775);
+  std::string squat = "true";
+  for (int n = 0; n < 8; ++n) {
+    const std::string name =
+        ".molven.cfg.molven-lock" + (n == 0 ? std::string() : "-" + std::to_string(n));
+    squat += " && echo door1 > " + name;
+  }
+  ASSERT_EQ(runAs(users.door1, board.path(), squat), 0);
+  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  std::this_thread::sleep_for(milliseconds(200));
+  auto before = files(board);
+  for (const RunOptions& options : {RunOptions{}, RunOptions{.user = users.owner}}) {
+    const auto [result, took] = timedRun(board, options);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_LT(took, milliseconds(2000)) << "no wait for the reader";
+  }
+  EXPECT_EQ(movedAside(board), std::vector<std::string>{".molven.cfg.molven-lock"});
+  auto after = files(board);
+  for (auto* state : {&before, &after}) {
+    for (const char* written :
+         {"counters/a.cnt", "counters/b.cnt", "counters/c.cnt", "doors.txt", "doors.avt"}) {
+      state->erase(written);
+    }
+  }
+  EXPECT_EQ(after, before) << "the door user's files keep every byte";
+  EXPECT_EQ(board.read("counters/b.cnt"), "7\r\n");
+}
+
+// Where the run may make no lock file (a directory of root's), it locks molven.cfg, which the
+// owner may write, with the lock a lock file takes: the outsider's shared flock on molven.cfg
+// holds neither a run nor a check back.
+TEST(HostileCountersLocks, InRootsDirectoryAReadersFlockOnTheConfigurationHoldsNoRunBack) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"c.cnt", "1\r\n3\r\n"}},
+                 crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  std::this_thread::sleep_for(milliseconds(200));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--check"}, {}}) {
+    const auto [result, took] = timedRun(board, {.user = users.owner, .args = args});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_LT(took, milliseconds(2000)) << "no wait for the reader";
+  }
+  // Root's counter file takes no lease from the owner's run: the count and zeros, never cut.
+  EXPECT_EQ(board.read("counters/c.cnt"), std::string("4\r\n\0\0\0", 6));
+}
+
+// With no run under way, a check while the outsider holds a shared flock on molven.cfg says at
+// once that a run would succeed, as a run then does.
+TEST(HostileCountersLocks, ACheckWhileAReaderFlocksTheConfigurationSaysARunWouldSucceed) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board, users);
+  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto [check, took] = timedRun(board, {.user = users.owner, .args = {"--check"}});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("A run would succeed"), std::string::npos) << check.out;
+  EXPECT_LT(took, milliseconds(2000)) << "no wait for the reader";
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // loop's run held the board past the bound; a last quiet run then leaves every counter file
 // holding exactly its door's uses, and no other file is left on the board.
 //
-// It runs for MOLVEN_LIVE_SECONDS (4 by default); set it to 300 for a long run.
+// It runs for MOLVEN_LIVE_SECONDS (4 by default); set it to 300 for a long run. Loops of runs two
+// and three at a time, watched for two runs inside the run lock at once, run for
+// MOLVEN_SOAK_SECONDS (4 by default; 60 for a soak).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,13 +18,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -78,12 +88,28 @@ pid_t startAppender(const std::string& directory, const std::string& script,
   return pid;
 }
 
-int liveSeconds() {
-  const char* seconds = std::getenv("MOLVEN_LIVE_SECONDS");
-  return seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 4;
+/// The seconds an environment variable `name` gives, else `otherwise`.
+int secondsFrom(const char* name, int otherwise) {
+  const char* seconds = std::getenv(name);
+  return seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : otherwise;
 }
 
-TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
+/// A watch over the board while runs go on: called with the board and a flag that says when to
+/// stop, in a thread of its own.
+using Watch = std::function<void(const Board& board, const std::atomic<bool>& running)>;
+
+/// Each phase: how many loops of runs at once, and for how long.
+struct Phase {
+  int loops = 2;
+  std::chrono::milliseconds length{};
+};
+
+/// The board of `kDoors` with the appenders of `kAppenders` (those named in `kinds`, or all) at
+/// work on each door while loops of runs go on, phase after phase, and `watch` looks on; then a
+/// last quiet run. Every use must be counted exactly once, each loop must have run the board and no
+/// file be left. Gives how many runs ended with each status.
+std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const Watch& watch = {},
+                                        const std::set<std::string>& kinds = {}) {
   Board board;
   Board logs;  // the appenders' counts and the stop mark, away from the board
   std::string configuration =
@@ -100,6 +126,7 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
   for (const auto& [file, start] : kDoors) {
     for (const auto& [kind, script] : kAppenders) {
       if (kind == "long-lived" && file == "counters/heron.cnt") continue;  // one door without
+      if (!kinds.empty() && !kinds.contains(kind)) continue;
       const std::string count = std::to_string(appenders.size()) + ".count";
       appenders.push_back(
           startAppender(board.path(), script, board.path(file), stop, logs.path(count)));
@@ -107,35 +134,40 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
     }
   }
 
-  std::atomic<bool> running{true};
-  std::vector<int> statuses[2];
-  std::vector<std::thread> loops;
-  for (auto& loop : statuses) {
-    loops.emplace_back([&, &loop = loop] {
-      while (running) loop.push_back(board.run({.timeout = std::chrono::seconds(60)}).status);
-    });
+  std::atomic<bool> watching{true};
+  std::thread watcher([&] {
+    if (watch) watch(board, watching);
+  });
+  std::map<int, int> seen;
+  for (const Phase& phase : phases) {
+    std::atomic<bool> running{true};
+    std::vector<std::vector<int>> statuses(static_cast<std::size_t>(phase.loops));
+    std::vector<std::thread> loops;
+    for (auto& loop : statuses) {
+      loops.emplace_back([&, &loop = loop] {
+        while (running) loop.push_back(board.run({.timeout = std::chrono::seconds(60)}).status);
+      });
+    }
+    std::this_thread::sleep_for(phase.length);
+    running = false;
+    for (auto& loop : loops) loop.join();
+    for (const auto& loop : statuses) {
+      EXPECT_FALSE(loop.empty()) << "each loop ran the board";
+      for (const int status : loop) ++seen[status];
+    }
   }
-  std::this_thread::sleep_for(std::chrono::seconds(liveSeconds()));
   logs.write("stop", "");
   for (const pid_t pid : appenders) {
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an appender failed";
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an appender failed";
   }
-  running = false;
-  for (auto& loop : loops) loop.join();
+  watching = false;
+  watcher.join();
 
   const RunResult quiet = board.run();
-  ASSERT_EQ(quiet.status, 0) << quiet.out;
-  std::map<int, int> seen;
-  for (const auto& loop : statuses) {
-    for (const int status : loop) ++seen[status];
-  }
-  for (const auto& [status, times] : seen) {
-    EXPECT_TRUE(status == 0 || status == 70) << times << " runs ended with " << status;
-  }
-  for (const auto& loop : statuses) EXPECT_FALSE(loop.empty()) << "each loop ran the board";
-  EXPECT_GT(seen[0], 0) << "and runs counted it";
+  EXPECT_EQ(quiet.status, 0) << quiet.out;
+  EXPECT_GT(seen[0], 0) << "runs counted the board";
   long total = 0;
   for (const auto& [file, start] : kDoors) {
     long uses = start;
@@ -146,10 +178,106 @@ TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
   EXPECT_EQ(board.files(), (std::vector<std::string>{"annex/lantern.cnt", "counters/heron.cnt",
                                                      "counters/marsh.cnt", "doors.avt", "doors.txt",
                                                      "molven.cfg"}))
-      << "no journal, replacement or other file is left";
-  std::cout << "[ live board ] " << total << " uses in " << liveSeconds() << " s, runs: ";
+      << "no journal, replacement, lock or other file is left";
+  std::cout << "[ live board ] " << total << " uses, runs: ";
   for (const auto& [status, times] : seen) std::cout << times << " ended " << status << "; ";
   std::cout << "\n";
+  return seen;
+}
+
+TEST(LiveBoard, EveryUseAppendedWhileTwoLoopsRunIsCountedOnce) {
+  const auto seen =
+      runLoopsOnABusyBoard({{2, std::chrono::seconds(secondsFrom("MOLVEN_LIVE_SECONDS", 4))}});
+  for (const auto& [status, times] : seen) {
+    EXPECT_TRUE(status == 0 || status == 70) << times << " runs ended with " << status;
+  }
+}
+
+/// The identities ("MAJOR:MINOR:INODE", as /proc/locks shows them) of the files held under an
+/// open file description write lock now.
+std::set<std::string> descriptionLocked() {
+  std::set<std::string> held;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, pid, identity;
+    fields >> number >> kind >> advisory >> mode >> pid >> identity;
+    if (kind == "OFDLCK" && mode == "WRITE") held.insert(identity);
+  }
+  return held;
+}
+
+/// The identity of `path` as /proc/locks shows it, or "" when nothing is there.
+std::string lockIdentity(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%02x:%02x:%llu", ::major(status.st_dev), ::minor(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  return text;
+}
+
+/// The most replacements of one bulletin on the board now: each is made by a run inside the lock.
+int replacementsAtOnce(const Board& board) {
+  std::map<std::string, int> found;
+  for (const auto& entry : std::filesystem::directory_iterator(board.path())) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string prefix : {".doors.txt.molven-", ".doors.avt.molven-"}) {
+      if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) ++found[prefix];
+    }
+  }
+  int most = 0;
+  for (const auto& [prefix, count] : found) most = std::max(most, count);
+  return most;
+}
+
+/// How often two runs were inside the run lock at once, seen as often as the watch can look: two
+/// replacements of one bulletin on the board at once (each is made by a run inside the lock); two
+/// files that lock names or molven.cfg reach write-locked at once; or a lock file under a name
+/// other than the first (no other file is on the board to pass over). A run that lets go of its
+/// removed lock file, or finds the one it took removed, holds a file no name reaches: it is not
+/// counted, nor is another test's file that took such a file's inode number since.
+struct OverlapDetector {
+  std::atomic<int> overlaps{0};
+  std::atomic<int> looks{0};
+
+  void operator()(const Board& board, const std::atomic<bool>& running) {
+    while (running) {
+      std::set<std::string> named = {lockIdentity(board.path("molven.cfg"))};
+      for (int n = 0; n < 8; ++n) {
+        const std::string name =
+            ".molven.cfg.molven-lock" + (n == 0 ? std::string() : "-" + std::to_string(n));
+        const std::string identity = lockIdentity(board.path(name));
+        if (identity.empty()) continue;
+        if (n > 0) ++overlaps;
+        named.insert(identity);
+      }
+      int held = 0;
+      for (const std::string& identity : descriptionLocked()) {
+        held += static_cast<int>(named.count(identity));
+      }
+      if (held > 1 || replacementsAtOnce(board) > 1) ++overlaps;
+      ++looks;
+    }
+  }
+};
+
+// Runs two and then three at a time on a busy board: each waits for the lock of the one before it,
+// whatever the others do meanwhile to the lock file's name, so no two are ever inside the lock at
+// once, none fails and every use is counted once. Its doors close their counters at once (no
+// lease waits), so runs follow each other quickly and each hand-over of the lock is a chance for
+// a fault. It runs for MOLVEN_SOAK_SECONDS (4 by default).
+TEST(LiveBoard, RunsTwoAndThreeAtATimeNeverOverlapAndNeverFail) {
+  const auto half = std::chrono::milliseconds(500 * secondsFrom("MOLVEN_SOAK_SECONDS", 4));
+  OverlapDetector detector;
+  const auto seen = runLoopsOnABusyBoard({{2, half}, {3, half}}, std::ref(detector),
+                                         {"tight CR LF", "tight LF", "taking flock"});
+  for (const auto& [status, times] : seen) {
+    EXPECT_EQ(status, 0) << times << " runs ended with " << status;
+  }
+  EXPECT_EQ(detector.overlaps, 0) << "in " << detector.looks << " looks";
+  std::cout << "[ live board ] the watch looked " << detector.looks << " times\n";
+  EXPECT_GT(detector.looks, 100) << "the watch looked often enough to see an overlap";
 }
 
 /// A small board of two doors, as every bound test starts.
@@ -160,13 +288,14 @@ void writeSmallBoard(const Board& board) {
   board.write("c2.cnt", crlf({"5", "2"}));
 }
 
-/// Opens `path` with `flags`, as another process on the board does, and closes it after `hold`,
+/// Opens `path` with `flags`, as another process on the board does (open for reading and writing,
+/// it takes the run lock as a run does), and closes it after `hold`,
 /// first writing `line` (when not empty) as a door would.
 std::thread holdOpen(const std::string& path, int flags, std::chrono::milliseconds hold,
                      std::string line = {}) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
-  if ((flags & O_ACCMODE) == O_RDONLY && ::flock(fd, LOCK_EX) != 0) {
+  if ((flags & O_ACCMODE) == O_RDWR && !lockAsARun(fd)) {
     throw std::runtime_error("cannot lock " + path);
   }
   return std::thread([=] {
@@ -189,14 +318,14 @@ std::chrono::milliseconds timed(Run run) {
 }
 
 TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouchedNothing) {
-  // The test holds the run lock as a first run would: an exclusive flock on its lock file.
+  // The test holds the run lock as a first run would: the write lock of its lock file.
   Board board;
   writeSmallBoard(board);
   RunResult result;
   board.write(".molven.cfg.molven-lock", "");
   board.setMode(".molven.cfg.molven-lock", 0600);
   std::thread first =
-      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDONLY, std::chrono::milliseconds(300));
+      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDWR, std::chrono::milliseconds(300));
   const auto waited = timed([&] { result = board.run(); });
   first.join();
   EXPECT_EQ(result.status, 0) << result.out;
@@ -209,7 +338,7 @@ TEST(LiveBoard, ASecondRunWaitsForTheFirstAndGivesUpAfterTenSecondsHavingTouched
   board.setMode(".molven.cfg.molven-lock", 0600);
   const auto before = board.snapshot();
   std::thread hung =
-      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDONLY, std::chrono::milliseconds(10500));
+      holdOpen(board.path(".molven.cfg.molven-lock"), O_RDWR, std::chrono::milliseconds(10500));
   const auto gaveUp = timed([&] { result = board.run(); });
   hung.join();
   EXPECT_TRUE(isFailureReport(result.out, "Permission denied")) << result.out;

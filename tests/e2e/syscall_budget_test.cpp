@@ -3,7 +3,7 @@
 // once held, then its rewrite in place: one positioned write (of the new count and zeros over the
 // old bytes, or -- past a page -- of the count alone after a journal and a punched hole), one cut
 // and one fsync. Each bulletin costs one write per full buffer (and one for the rest), one fsync,
-// one rename and one fsync of its directory; the run lock is one flock of its lock file beside
+// one rename and one fsync of its directory; the run lock is one lock of its lock file beside
 // molven.cfg. The door history costs one write and one fsync a run, and a new one the rename and
 // the directory's fsync of a replacement. A regression in the I/O pattern changes these counts.
 
@@ -88,7 +88,9 @@ std::map<std::string, FileCalls> callsByFile(const std::string& trace) {
     if (call == "ftruncate") ++file.truncates;
     if (call == "fallocate") ++file.punches;
     if (call == "fcntl" && line.find("F_SETLEASE, F_WRLCK") != std::string::npos) ++file.leases;
-    if (call == "flock") ++file.locks;
+    if (call == "flock" || (call == "fcntl" && line.find("F_OFD_SETLK,") != std::string::npos)) {
+      ++file.locks;
+    }
   }
   return calls;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/own_file_names.h"
 
 namespace molven::testing {
 
@@ -90,6 +91,12 @@ class FakeHost : public host::Host {
   bool dropUnsynced = false;
   /// The user this process runs as (root at first).
   std::uint32_t user = 0;
+  /// The owners of files that are not the user's this process runs as, by path.
+  std::map<std::string, std::uint32_t> owners;
+  /// Whether `moveAsideBeside` may move files aside (as in a directory of this process's user).
+  bool mayMoveAside = true;
+  /// The paths `moveAsideBeside` moved files to, in order.
+  std::vector<std::string> movedAside;
   /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
   /// for "/" and each directory above a file of `files`, a file of root (mode 0644) for a file.
   std::map<std::string, host::WalkStep> steps;
@@ -303,6 +310,40 @@ class FakeHost : public host::Host {
     changing(path);
     files.erase(path);
   }
+  /// Moves the file to its set-aside name with "AAAAAA", "AAAAAB"... for the random letters.
+  host::Refusal moveAsideBeside(const std::string& beside, const std::string& name,
+                                std::string& setAside) override {
+    if (const host::Refusal refusal = probeMoveAside(beside); refusal != host::Refusal::None) {
+      return refusal;
+    }
+    const std::string path = besidePath(beside, name);
+    if (!files.contains(path)) return host::Refusal::NotFound;
+    std::string letters = "AAAAAA";
+    letters.back() = static_cast<char>('A' + movedAside.size() % 26);
+    setAside = host::setAsidePrefix(name) + letters;
+    moveFile(path, besidePath(beside, setAside));
+    movedAside.push_back(besidePath(beside, setAside));
+    return host::Refusal::None;
+  }
+  host::Refusal probeMoveAside(const std::string&) override {
+    return mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
+  }
+  /// Renames the file `from` to `to` (over whatever is there), its bytes, owner and identity with
+  /// it.
+  void moveFile(const std::string& from, const std::string& to) {
+    identity(from);
+    changing(from);
+    changing(to);
+    files[to] = files.at(from);
+    files.erase(from);
+    inodes[to] = inodes.at(from);
+    inodes.erase(from);
+    owners.erase(to);
+    if (const auto owner = owners.find(from); owner != owners.end()) {
+      owners[to] = owner->second;
+      owners.erase(owner);
+    }
+  }
 
   /// Each path keeps the identity it was first given, whatever files come and go beside it.
   std::optional<host::FileIdentity> identity(const std::string& path) override {
@@ -434,7 +475,8 @@ class FakeHost : public host::Host {
   host::EntryFacts factsAt(const std::string& path) {
     const std::optional<host::FileIdentity> found = identity(path);
     if (!found) return {};
-    return {true, true, 1, user, *found};
+    const auto owner = owners.find(path);
+    return {true, true, 1, owner == owners.end() ? user : owner->second, *found};
   }
   /// What a walk finds at `path`: its entry of `steps`, else a file or directory of root.
   host::WalkStep stepAt(const std::string& path) const {
