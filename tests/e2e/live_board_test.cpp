@@ -367,12 +367,15 @@ TEST(LiveBoard, ACounterADoorKeepsOpenIsCountedAtOnceAndTheDoorsLaterUseStays) {
   EXPECT_EQ(board.read("c2.cnt"), "8\r\n") << "the later use counted once";
 }
 
-/// A FUSE mount of a directory made with bindfs for the life of the object, and unmounted after.
+/// A FUSE mount of a directory made with bindfs (and its `options`) for the life of the object,
+/// and unmounted after.
 class FuseMount {
  public:
-  FuseMount(const std::string& source, const std::string& target) : target_(target) {
+  FuseMount(const std::string& source, const std::string& target, const std::string& options = {})
+      : target_(target) {
     std::filesystem::create_directories(target);
-    mounted_ = std::system(("bindfs '" + source + "' '" + target + "'").c_str()) == 0;
+    mounted_ =
+        std::system(("bindfs " + options + " '" + source + "' '" + target + "'").c_str()) == 0;
   }
   ~FuseMount() {
     if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
@@ -394,31 +397,41 @@ std::string logsRead(const std::string& path) {
 
 // A board on a FUSE mount, a file system other machines may write through: molven takes no lease
 // there, so it counts and rewrites by the rules that lose no byte a door appends, and cuts no
-// file. Doors append through the mount and at the served directory while runs count through the
-// mount; a last run finds every use,
-// every counter keeps every byte ever appended to it, and a run on the directory itself (a local
-// file system, with a lease) then cuts each to its count.
+// file. Runs count through the mount while doors append: to c1 and c2 both at the served
+// directory, as the file server's own processes do, and through a second mount, as another
+// machine does; to c3 through the runs' own mount, sharing its cached pages and size. A last run
+// finds every use, every counter keeps every byte ever appended to it, and a run on the directory
+// itself (a local file system, with a lease) then cuts each to its count.
+//
+// The other machine's mount forwards each write whole (direct_io). The runs' mount caches pages,
+// and a write there that crosses a page boundary reaches the served file as two appends, `1` and
+// CR LF: no door shares c3 with its appender, for a line another door appended between the two
+// halves would make the file hold `11` CR LF, eleven uses that the file truly holds.
 TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   if (!std::filesystem::exists("/dev/fuse")) {
     GTEST_SKIP() << "no /dev/fuse here: no FUSE mount can be made";
   }
-  Board served;  // the directory the mount serves
-  Board client;  // where it is mounted, and the appenders' counts
-  served.write("molven.cfg", crlf({"Fuse Board", "doors.avt", "doors.txt", "2", "Door One,c1.cnt",
-                                   "Door Two,c2.cnt"}));
-  const std::map<std::string, std::string> start = {{"c1.cnt", crlf({"40"})},
-                                                    {"c2.cnt", crlf({"1", "1", "1"})}};
+  Board served;  // the directory the mounts serve
+  Board client;  // where they are mounted, and the appenders' counts
+  served.write("molven.cfg", crlf({"Fuse Board", "doors.avt", "doors.txt", "3", "Door One,c1.cnt",
+                                   "Door Two,c2.cnt", "Door Three,c3.cnt"}));
+  const std::map<std::string, std::string> start = {
+      {"c1.cnt", crlf({"40"})}, {"c2.cnt", crlf({"1", "1", "1"})}, {"c3.cnt", crlf({"2"})}};
   for (const auto& [file, bytes] : start) served.write(file, bytes);
   const FuseMount mount(served.path(), client.path("board"));
   ASSERT_TRUE(mount.mounted()) << "bindfs could not mount " << served.path() << " (as root)";
+  const FuseMount otherMachine(served.path(), client.path("other"), "-o direct_io");
+  ASSERT_TRUE(otherMachine.mounted()) << "bindfs could not mount " << served.path() << " again";
 
-  // A door through the mount at each counter, and one at the served directory itself, as the
-  // file server's own processes (or another machine's) append.
+  const std::map<std::string, std::vector<std::string>> doorsAt = {
+      {"c1.cnt", {served.path(), client.path("other")}},
+      {"c2.cnt", {served.path(), client.path("other")}},
+      {"c3.cnt", {client.path("board")}}};
   const std::string stop = client.path("stop");
   std::vector<pid_t> appenders;
   std::map<std::string, std::vector<std::string>> counts;
-  for (const auto& [file, bytes] : start) {
-    for (const std::string& where : {client.path("board"), served.path()}) {
+  for (const auto& [file, directories] : doorsAt) {
+    for (const std::string& where : directories) {
       counts[file].push_back(client.path(std::to_string(appenders.size()) + ".count"));
       appenders.push_back(
           startAppender(where, kAppenders.at("tight CR LF"), file, stop, counts[file].back()));
@@ -435,7 +448,7 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   for (const auto& [status, times] : statuses) {
     EXPECT_EQ(status, 0) << times << " runs ended with " << status;
   }
-  const std::map<std::string, long> startCount = {{"c1.cnt", 40}, {"c2.cnt", 3}};
+  const std::map<std::string, long> startCount = {{"c1.cnt", 40}, {"c2.cnt", 3}, {"c3.cnt", 2}};
   for (const auto& [file, bytes] : start) {
     long appended = 0;
     for (const std::string& count : counts[file]) appended += std::stol(logsRead(count));
