@@ -561,12 +561,14 @@ Found journalWithoutRoom(const Inspection& in, int door) {
 }
 
 // Every name of the journal of door `door`'s counter file, over a page, holds what molven did not
-// make.
+// make, and the run may move none of it aside.
 Found everyJournalNameTaken(const Inspection& in, int door) {
   const std::optional<std::string> name = journaledCounter(in, door);
   if (!name) return std::nullopt;
   const std::vector<std::string> taken = journalsSetAside(in.host, *name);
   if (taken.size() != static_cast<std::size_t>(host::kAlternativeNames)) return std::nullopt;
+  // Where the run may move what squats the first name aside, it takes that name for its journal.
+  if (in.host.probeMoveAside(*name) == host::Refusal::None) return std::nullopt;
   std::vector<std::string> owners;
   for (const std::string& path : taken) {
     std::string owner = shownSystemText(in.host.lookAt(path).owner);

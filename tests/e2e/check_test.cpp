@@ -1258,5 +1258,35 @@ TEST(Check, NotesNoCounterThatARunRewrites) {
   board.setMode("locked", 0755);
 }
 
+// Every journal name of a long counter squatted by a door user in the owner's own directory: the
+// run moves the first aside and rewrites the counter, and the check says that alone, never that
+// the counter is left as it is.
+TEST(Check, NamesOnlyTheMoveAsideOfASquattedJournalInTheOwnersDirectory) {
+  if (!canMakeUsers()) GTEST_SKIP() << "the board's owner is a real user, made as root";
+  const BoardUsers& users = boardUsers();
+  std::string uses;
+  for (int n = 0; n < 2000; ++n) uses += "1\r\n";
+  Board board;
+  writeAll(board, {{"molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "1",
+                                        "Door One,counters/one.cnt"})},
+                   {"counters/one.cnt", uses}});
+  giveTo(board.path(), users.owner);
+  own(board, "counters", users.owner.uid, users.doorsGroup, 02775);
+  for (int n = 0; n < 8; ++n) {
+    const std::string name = kLongJournal + (n == 0 ? "" : "-" + std::to_string(n));
+    board.write(name, "");
+    own(board, name, users.door1.uid, users.door1.gid, 0644);
+  }
+  const RunResult check = board.run({.user = users.owner, .args = {"--check"}});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("Note: A run moves aside what lies at " + board.path(kLongJournal)),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("leaves it as it is"), std::string::npos) << check.out;
+  const RunResult run = board.run({.user = users.owner});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(board.read("counters/one.cnt"), "2000\r\n");
+}
+
 }  // namespace
 }  // namespace molven::e2e
