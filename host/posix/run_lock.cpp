@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/own_file_names.h"
 #include "host/posix/description_lock.h"
@@ -102,6 +104,19 @@ Refusal moveAsideFirstName(const RealTarget& target, const std::string& name,
   return moveAside(directory, name, setAside);
 }
 
+/// Whether a run could make a lock file at one of the names of `place` now: the directory takes a
+/// new file from this process, and a name is free or what lies at the first may be moved aside.
+bool runCouldMakeOne(const OwnFilePlace& place) {
+  if (::faccessat(place.directory, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+  if (mayMoveAsideIn(place.directory)) return true;
+  std::vector<std::string> names;
+  for (int alternative = 0; alternative < kAlternativeNames; ++alternative) {
+    names.push_back(place.name(alternative));
+  }
+  const std::vector<EntryFacts> seen = lookAtEntries(place.directory, names);
+  return std::any_of(seen.begin(), seen.end(), [](const EntryFacts& f) { return !f.exists; });
+}
+
 /// Keeps the lock file `name` in `directory`, locked as `lock`, as the run's: the handle it gives
 /// (`fd`) and, where the run made the file (`made`), the file to remove as it lets go.
 void keepHeld(Descriptor& lock, std::shared_ptr<const Descriptor> directory, std::string name,
@@ -141,7 +156,7 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
       place.keepsFirstName = moved == Refusal::None && --movesLeft > 0;
       continue;
     }
-    if (found == Refusal::NotFound && ::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) == 0) {
+    if (found == Refusal::NotFound && runCouldMakeOne(place)) {
       return Refusal::None;  // a run would make a lock file here: none is under way
     }
     if (found != Refusal::None) return lockConfiguration(target, leftUntil(deadline), fd);

@@ -739,6 +739,34 @@ TEST(HostileCountersLocks, InRootsDirectoryAReadersFlockOnTheConfigurationHoldsN
   EXPECT_EQ(board.read("counters/c.cnt"), std::string("4\r\n\0\0\0", 6));
 }
 
+// In a sticky directory of root's where a door user took every lock name, a run locks molven.cfg
+// itself, and so does a check: while a run holds that lock, a check waits for it as a run would,
+// rather than saying at once what the board holds halfway through the run.
+TEST(HostileCountersLocks, ACheckWaitsForARunThatLocksTheConfigurationInPlaceOfALockFile) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"c.cnt", "1\r\n"}},
+                 crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  board.setMode("", 01777);
+  std::string squat = "true";
+  for (int n = 0; n < 8; ++n) {
+    squat += " && echo door1 > .molven.cfg.molven-lock" + (n == 0 ? "" : "-" + std::to_string(n));
+  }
+  ASSERT_EQ(runAs(users.door1, board.path(), squat), 0);
+  const int held = ::open(board.path("molven.cfg").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_TRUE(held >= 0 && lockAsARun(held)) << "the run's lock, taken as a run takes it";
+  std::thread letGo([held] {
+    std::this_thread::sleep_for(milliseconds(700));
+    ::close(held);
+  });
+  const auto [result, took] = timedRun(board, {.user = users.owner, .args = {"--check"}});
+  letGo.join();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_GE(took, milliseconds(600)) << "the check waited for the run's lock";
+  board.setMode("", 0755);
+}
+
 // With no run under way, a check while the outsider holds a shared flock on molven.cfg says at
 // once that a run would succeed, as a run then does.
 TEST(HostileCountersLocks, ACheckWhileAReaderFlocksTheConfigurationSaysARunWouldSucceed) {
