@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/failure_causes.h"
 #include "app/molven.h"
+#include "app/shared_board.h"
 #include "app/shown_text.h"
 #include "host/host.h"
 
@@ -68,7 +69,9 @@ bool enterDirectories(host::Host& host, const CommandLine& line) {
 // status the run would end with.
 int check(host::Host& host, const CommandLine& line) {
   const CheckResult result = checkBoard(host, line.history);
-  writeOut(checkTable(result) + checkExplanation(result, host), stdout);
+  writeOut(
+      checkTable(result) + checkExplanation(result, host) + sharedFileSystemNotes(host, result),
+      stdout);
   return checkStatus(result);
 }
 
