@@ -161,7 +161,7 @@ row10() {
     (($(leftovers "$board") > most)) && most=$(leftovers "$board")
     echo "row 10 run $run ended $status, $(leftovers "$board") replacement files left"
   done
-  if grep -q '^molven: cannot remove .*/\.doors\.\(txt\|avt\)\.molven-[A-Za-z0-9]\{6\}: ' "$errors"; then
+  if grep -q "^molven: cannot remove '.*/\.doors\.\(txt\|avt\)\.molven-[A-Za-z0-9]\{6\}': " "$errors"; then
     pass "row 10: a failed removal is reported on standard error"
   elif [ "$(leftovers "$board")" -eq 0 ] && [ ! -s "$errors" ]; then
     pass "row 10: every replacement file was removed"

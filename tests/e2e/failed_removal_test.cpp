@@ -1,0 +1,79 @@
+// Replacement files on a file system that refuses to remove them (EIO, as a network share that
+// lost its server answers): every failed removal is reported on standard error, naming the file
+// and why, and leftovers never build up, however many runs fail there.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/board.h"
+#include "e2e/fault_injection.h"
+
+namespace molven::e2e {
+namespace {
+
+/// One door; both bulletins there already, so each run makes a replacement of each.
+void writeBoard(const Board& board) {
+  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "1", "Door One,c1.cnt"}));
+  board.write("c1.cnt", crlf({"1", "1"}));
+  board.write("doors.txt", "old plain");
+  board.write("doors.avt", "old avatar");
+}
+
+/// The files on the board whose names are those of a bulletin's replacement.
+std::vector<std::string> replacements(const Board& board) {
+  std::vector<std::string> found;
+  for (const std::string& file : board.files()) {
+    if (file.find(".molven-") != std::string::npos && file.find("-lock") == std::string::npos) {
+      found.push_back(file);
+    }
+  }
+  return found;
+}
+
+TEST(FailedRemoval, IsReportedAndLeftoversNeverBuildUp) {
+  if (!straceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  Board board;
+  writeBoard(board);
+  // The file system lists no attributes (so no replacement can keep them) and removes no file.
+  const RunOptions failing{.wrapper = {"strace", "-f", "-o", "/dev/null",
+                                       "--inject=flistxattr:error=EIO",
+                                       "--inject=unlinkat:error=EIO"}};
+  const std::regex reported("molven: cannot remove '" + board.path() +
+                            "/\\.doors\\.(txt|avt)\\.molven-[A-Za-z0-9]{6}': Input/output error\n");
+  std::size_t most = 0;
+  for (int run = 0; run < 4; ++run) {
+    const RunResult result = board.run(failing);
+    EXPECT_EQ(result.status, 0) << result.out;  // each bulletin is written in place
+    if (run == 0) {
+      EXPECT_TRUE(std::regex_search(result.err, reported)) << result.err;
+    }
+    EXPECT_EQ(result.out.find("cannot remove"), std::string::npos) << result.out;
+    most = std::max(most, replacements(board).size());
+  }
+  EXPECT_LE(most, 2u) << "one leftover of each bulletin at most";
+  EXPECT_EQ(board.read("c1.cnt"), "2\r\n");
+  EXPECT_NE(board.read("doors.txt"), "old plain");
+  const RunResult healed = board.run();
+  EXPECT_EQ(healed.status, 0) << healed.out << healed.err;
+  EXPECT_EQ(healed.err, "");
+  EXPECT_EQ(replacements(board), std::vector<std::string>{});
+}
+
+TEST(FailedRemoval, AFileMolvenCannotTellItMadeIsLeftAlone) {
+  Board board;
+  writeBoard(board);
+  board.write("kept.txt", "a user's file");
+  ASSERT_EQ(::link(board.path("kept.txt").c_str(), board.path(".doors.txt.molven-Linked").c_str()),
+            0);
+  const RunResult result = board.run();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(replacements(board), std::vector<std::string>{".doors.txt.molven-Linked"});
+  EXPECT_EQ(board.read("kept.txt"), "a user's file");
+}
+
+}  // namespace
+}  // namespace molven::e2e
