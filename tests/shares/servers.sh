@@ -2,20 +2,41 @@
 # address only, in a scratch directory; whatever was started is stopped and unmounted at exit, also
 # when a test fails or is interrupted. The share tests need `scripts/install-deps shares`.
 #   start_samba DIR          serves DIR as the share "share" on 127.0.0.1 at a free port
-#   mount_samba NAME         a FUSE client mount of that share (smbnetfs), as another machine's
-#                            view: prints the share's path in it
+#   mount_samba NAME VAR     a FUSE client mount of that share (smbnetfs), as another machine's
+#                            view: sets VAR to the share's path in it
+#   started PID              stops the process PID (a door, a loop of runs) at exit too
 #   start_nfs DIR            serves DIR over NFSv4 (nfs-ganesha) on 127.0.0.1 at a free port;
 #                            nfs_url FILE then names FILE of DIR for the libnfs doors
 scratch=$(mktemp -d /tmp/molven-shares-XXXXXX)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 mounts=()
-servers=()
+servers=()  # each the leader of a process group of its own, with the processes it forks
+others=()
+started() { others+=("$1"); }
+# Unmounts, stops every server's process group and what else was started, waits until they are
+# gone, and removes the scratch directory.
 stop_all() {
-  local mount pid
+  local mount pid tries
   for mount in "${mounts[@]}"; do fusermount -u -z "$mount" 2>/dev/null || true; done
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${others[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${servers[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  for pid in "${servers[@]}" "${others[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${servers[@]}"; do
+    for ((tries = 0; tries < 50; tries++)); do
+      kill -0 -- "-$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  done
   rm -rf "$scratch"
+}
+# Starts a server in a process group of its own (the script has no job control, so setsid makes
+# none anew and keeps the pid), its output in the file $1.
+serve() {
+  local output=$1
+  shift
+  setsid "$@" >"$output" 2>&1 &
+  servers+=($!)
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
@@ -81,15 +102,14 @@ start_samba() {
   guest ok = yes
   force user = root
 EOF
-  smbd --foreground --no-process-group -s "$root/smb.conf" >"$root/log/smbd.out" 2>&1 &
-  servers+=($!)
+  serve "$root/log/smbd.out" smbd --foreground --no-process-group -s "$root/smb.conf"
   await_port "$samba_port"
 }
 
 # smbnetfs reaches the server by the name "127.0.0.1:PORT" below its mount point; its client
 # settings (libsmbclient's smb.conf) and its own lie in a home of its own.
 mount_samba() {
-  local client=$scratch/client-$1
+  local client=$scratch/client-$1 into=$2
   mkdir -p "$client/home/.smb" "$client/state" "$client/mnt"
   cat >"$client/home/.smb/smb.conf" <<EOF
 [global]
@@ -105,13 +125,15 @@ EOF
     >"$client/home/.smb/smbnetfs.conf"
   chmod 600 "$client/home/.smb/"*
   # umask: the share's files show as their owner's alone to write, which molven's trust needs.
-  HOME=$client/home smbnetfs "$client/mnt" -f -o smb_query_browsers=false,umask=022 \
-    >"$client/smbnetfs.out" 2>&1 &
-  servers+=($!)
+  HOME=$client/home serve "$client/smbnetfs.out" \
+    smbnetfs "$client/mnt" -f -o smb_query_browsers=false,umask=022
   mounts+=("$client/mnt")
   local share=$client/mnt/127.0.0.1:$samba_port/share tries
   for ((tries = 0; tries < 100; tries++)); do
-    ls "$share" >/dev/null 2>&1 && { echo "$share"; return 0; }
+    if ls "$share" >/dev/null 2>&1; then
+      printf -v "$into" '%s' "$share"
+      return 0
+    fi
     sleep 0.1
   done
   echo "no SMB client mount at $share" >&2
@@ -151,9 +173,8 @@ EXPORT {
   FSAL { Name = VFS; }
 }
 EOF
-  ganesha.nfsd -F -f "$root/ganesha.conf" -L "$root/ganesha.log" -p "$root/ganesha.pid" \
-    -N NIV_WARN >"$root/ganesha.out" 2>&1 &
-  servers+=($!)
+  serve "$root/ganesha.out" ganesha.nfsd -F -f "$root/ganesha.conf" -L "$root/ganesha.log" \
+    -p "$root/ganesha.pid" -N NIV_WARN
   await_port "$nfs_port"
 }
 

@@ -54,8 +54,8 @@ pause=0.002
 served=$scratch/served
 mkdir -p "$served"
 start_samba "$served"
-m1=$(mount_samba m1)
-m2=$(mount_samba m2)
+mount_samba m1 m1
+mount_samba m2 m2
 
 # Row 8: molven through one client mount while a door on the server and a door on another
 # machine (the second mount) each append to a counter of their own.
@@ -64,16 +64,20 @@ row8() {
   make_board "$board" "$scratch/bulletins8" server node
   door local "$board/counters/server.cnt" $lines $pause &
   a=$!
+  started $a
   door mount "$m2/board8/counters/node.cnt" $lines $pause &
   b=$!
+  started $b
   wait $a $b
   lost=$((2 * lines - $(counted "$board")))
   echo "row 8 baseline, one machine per counter, no molven: $lost of $((2 * lines)) lost"
   make_board "$board" "$scratch/bulletins8" server node
   door local "$board/counters/server.cnt" $lines $pause &
   a=$!
+  started $a
   door mount "$m2/board8/counters/node.cnt" $lines $pause &
   b=$!
+  started $b
   ran=$(runs_while "$m1/board8" $a $b)
   wait $a $b
   lost8=$((2 * lines - $(counted "$board")))
@@ -87,8 +91,10 @@ row8() {
   make_board "$board" "$scratch/bulletins8" both
   door local "$board/counters/both.cnt" $lines $pause &
   a=$!
+  started $a
   door mount "$m2/board8/counters/both.cnt" $lines $pause &
   b=$!
+  started $b
   wait $a $b
   lost=$((2 * lines - $(counted "$board")))
   echo "baseline, two machines appending to one file over SMB, no molven: $lost of" \
@@ -120,12 +126,16 @@ row9() {
   make_board "$board" "$scratch/bulletins9" one two
   door local "$board/counters/one.cnt" $lines $pause &
   a=$!
+  started $a
   door local "$board/counters/two.cnt" $lines $pause &
   b=$!
+  started $b
   runs_while "$m1/board9" $a $b >"$scratch/first" &
   first=$!
+  started $first
   runs_while "$m2/board9" $a $b >"$scratch/second" &
   second=$!
+  started $second
   wait $a $b $first $second
   lost=$((2 * lines - $(counted "$board")))
   echo "row 9, runs at once on two machines ($(<"$scratch/first"); $(<"$scratch/second")):" \
@@ -186,6 +196,7 @@ row11() {
   for name in alpha beta gamma; do
     door nfs "$(nfs_url "counters/$name.cnt")" $door_lines 0.02 &
     doors+=($!)
+    started $!
   done
   sleep 1  # every door has its counter open
   ran=$(runs_while "$exported" "${doors[@]}")
