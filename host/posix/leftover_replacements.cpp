@@ -26,25 +26,30 @@ bool isReplacementOf(std::string_view entry, std::string_view targetName) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-/// Whether the file open as `fd` is one molven made: a regular file of one name, owned by the
-/// user molven runs as or by the directory's owner (whom a replacement made in that user's
-/// directory is given to), which no live run holds locked.
-bool isMolvensLeftover(int fd, const struct stat& directory) {
+/// Whether the user `owner` is the directory's owner, to whom a replacement made in that user's
+/// directory is given.
+bool ownsDirectory(int directory, uid_t owner) {
+  struct stat status {};
+  return ::fstat(directory, &status) == 0 && status.st_uid == owner;
+}
+
+/// Whether the file open as `fd` in `directory` is one molven made: a regular file of one name,
+/// owned by the user molven runs as or by the directory's owner, which no live run holds locked.
+bool isMolvensLeftover(int fd, int directory) {
   struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-         (status.st_uid == ::geteuid() || status.st_uid == directory.st_uid) &&
+         (status.st_uid == ::geteuid() || ownsDirectory(directory, status.st_uid)) &&
          ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 /// Removes the replacement file `name` of `directory` when it is a leftover of molven's; false
 /// when it is one and stays.
-bool removeWhenLeftOver(int directory, const struct stat& status, const char* name,
-                        std::string_view directoryPath) {
+bool removeWhenLeftOver(int directory, const char* name, std::string_view directoryPath) {
   const int fd =
       ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return true;
   const bool removed =
-      !isMolvensLeftover(fd, status) || removeOrReport(directory, name, directoryPath);
+      !isMolvensLeftover(fd, directory) || removeOrReport(directory, name, directoryPath);
   ::close(fd);
   return removed;
 }
@@ -63,12 +68,9 @@ bool lockAsUnfinished(int fd, int directory, const char* name) {
 }
 
 bool removeLeftovers(int directory, std::string_view directoryPath, std::string_view targetName) {
-  struct stat status {};
-  if (::fstat(directory, &status) != 0) return false;
   bool removed = true;
   listDirectory(directory, [&](const char* name) {
-    if (isReplacementOf(name, targetName) &&
-        !removeWhenLeftOver(directory, status, name, directoryPath)) {
+    if (isReplacementOf(name, targetName) && !removeWhenLeftOver(directory, name, directoryPath)) {
       removed = false;
     }
   });
