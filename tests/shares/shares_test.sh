@@ -24,11 +24,12 @@ make_board() {
 
 # The sum of the counts that --check shows for the board in $1 (a look, no write).
 counted() {
-  "$molven" -C "$1" --check | awk '/^ +[0-9]+  / { sum += $NF } END { print sum + 0 }'
+  timeout 60 "$molven" -C "$1" --check | awk '/^ +[0-9]+  / { sum += $NF } END { print sum + 0 }'
 }
 
 # Runs molven on the board at $1 again and again while any of the processes $2... lives; prints
-# how many runs ended with what, and the longest run in milliseconds.
+# how many runs ended with what, and the longest run in milliseconds; each failed run's report
+# goes to standard error.
 runs_while() {
   local board=$1 start end longest=0 status
   shift
@@ -36,8 +37,12 @@ runs_while() {
   while kill -0 "$@" 2>/dev/null; do
     start=$(date +%s%N)
     status=0
-    "$molven" -C "$board" >/dev/null 2>>"$scratch/runs.err" || status=$?
+    timeout 30 "$molven" -C "$board" >"$scratch/run.out" 2>>"$scratch/runs.err" || status=$?
     end=$(date +%s%N)
+    # A failed run's report, for the log.
+    if ((status != 0)); then
+      sed -n "/in module/s/^/  ended $status: /p" "$scratch/run.out" >&2
+    fi
     ended[$status]=$((${ended[$status]:-0} + 1))
     (((end - start) / 1000000 > longest)) && longest=$(((end - start) / 1000000))
   done
