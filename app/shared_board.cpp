@@ -75,10 +75,17 @@ std::string runLockReach(const std::string& fileSystem) {
          "two machines apart";
 }
 
+/// Whether one file alone of the board lies on the file system.
+bool oneFile(const SharedFiles& files) {
+  return static_cast<int>(files.configuration) + files.counters +
+             static_cast<int>(files.plainBulletin) + static_cast<int>(files.avatarBulletin) ==
+         1;
+}
+
 /// The note on one shared file system.
 std::string noteOn(const SharedFiles& files) {
-  return "Note: " + filesNamed(files) + " of this board lie on a network file system (" +
-         files.fileSystem +
+  return "Note: " + filesNamed(files) + " of this board " + (oneFile(files) ? "lies" : "lie") +
+         " on a network file system (" + files.fileSystem +
          "), which other machines may write: a lease or an flock binds this machine's processes "
          "only, so molven counts and rewrites the counter files there without a lease and never "
          "cuts them; " +
