@@ -3,7 +3,10 @@
 // and why, and leftovers never build up, however many runs fail there.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <regex>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "e2e/board.h"
 #include "e2e/fault_injection.h"
+#include "e2e/real_users.h"
 
 namespace molven::e2e {
 namespace {
@@ -73,6 +77,27 @@ TEST(FailedRemoval, AFileMolvenCannotTellItMadeIsLeftAlone) {
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(replacements(board), std::vector<std::string>{".doors.txt.molven-Linked"});
   EXPECT_EQ(board.read("kept.txt"), "a user's file");
+}
+
+TEST(FailedRemoval, ADoorUsersFileOfAReplacementsNameIsLeftAlone) {
+  if (!canMakeUsers()) GTEST_SKIP() << "needs root to make the board's users";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeBoard(board);
+  // The board's owner's, in a directory its doors' group may add files to (sticky).
+  for (const std::string& entry : {std::string(), std::string("molven.cfg"), std::string("c1.cnt"),
+                                   std::string("doors.txt"), std::string("doors.avt")}) {
+    ASSERT_EQ(::chown(board.path(entry).c_str(), users.owner.uid, users.doorsGroup), 0);
+  }
+  ASSERT_EQ(::chmod(board.path().c_str(), 01775), 0);
+  const std::string planted = board.path(".doors.txt.molven-Placed");
+  ASSERT_EQ(
+      std::system(("runuser -u molven-door1 -- sh -c \"printf mine > '" + planted + "'\"").c_str()),
+      0);
+  const RunResult result = board.run({.user = users.owner});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(board.read(".doors.txt.molven-Placed"), "mine");
+  EXPECT_NE(board.read("doors.txt"), "old plain");
 }
 
 }  // namespace
