@@ -119,10 +119,13 @@ $(PACKAGE_ARCHS:%=package-arch-%): package-arch-%: deps-arch
 check-arch: $(ARCHS:%=check-arch-%) $(PACKAGE_ARCHS:%=package-arch-%)
 
 # A board on network file systems that the tests serve and mount themselves, on the loopback
-# address only (tests/shares/servers.sh), with each build in turn.
+# address only (tests/shares/servers.sh), with each build in turn; both are run whatever the first
+# gives.
 check-shares: build deps-shares
-	tests/shares/shares_test.sh $(abspath $(BUILD))/molven
-	tests/shares/shares_test.sh $(abspath $(BUILD))/molven-shared
+	@status=0; for binary in molven molven-shared; do \
+	  echo "check-shares: $$binary"; \
+	  tests/shares/shares_test.sh $(abspath $(BUILD))/$$binary || status=1; \
+	done; exit $$status
 
 # The unit tests and the self-contained molven's end-to-end tests, these in E2E_SHARDS
 # processes, all side by side on the build make check uses; only failures are shown. The crash
