@@ -162,10 +162,11 @@ row9() {
 # The replacement files of the board $1's bulletins.
 leftovers() { find "$1" -maxdepth 1 -name '.doors.*.molven-*' | wc -l; }
 
-# Row 10: runs through a mount that refuses to rename or remove a file it has just closed
-# (smbnetfs hands the close on to the server later, and Samba keeps an open file's name). A failed
-# removal is reported on standard error, and leftovers never build up: at most one replacement of
-# each bulletin is left, however many runs fail.
+# Row 10: runs that replace the bulletins through the mount, which may refuse to rename or remove
+# a file just closed (smbnetfs hands the close on to the server later, and Samba keeps the name of
+# a file still open: EBUSY) and answers EIO to other calls. A failed removal is reported on
+# standard error, and leftovers never build up: at most one replacement of each bulletin is left,
+# however many runs fail. (tests/e2e/failed_removal_test.cpp makes the refusals every time.)
 row10() {
   local board=$served/board10 run status most=0 errors=$scratch/row10.err
   make_board "$board" "$board" one
