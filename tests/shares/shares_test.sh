@@ -195,7 +195,7 @@ row10() {
 # NFS and append. nfs-ganesha keeps each file open for its client, which keeps the lease away: the
 # run goes on at once without one.
 row11() {
-  local exported=$scratch/exported ran lost longest door_lines=300 doors=()
+  local exported=$scratch/exported ran lost longest door_lines=300 doors=() pid
   mkdir -p "$exported"
   start_nfs "$exported"
   make_board "$exported" "$exported" alpha beta gamma
@@ -210,6 +210,20 @@ row11() {
   lost=$((3 * door_lines - $(counted "$exported")))
   echo "row 11, molven on the NFS server's disk ($ran): $lost of $((3 * door_lines)) lost"
   ((lost == 0)) && pass "row 11: no use lost" || fail "row 11: $lost uses lost"
+  # Two NFS clients and the server appending to one file: what the file system loses with no
+  # molven at all.
+  make_board "$exported" "$exported" shared
+  local writers=()
+  door nfs "$(nfs_url counters/shared.cnt)" $door_lines 0.002 &
+  writers+=($!)
+  door nfs "$(nfs_url counters/shared.cnt)" $door_lines 0.002 &
+  writers+=($!)
+  door local "$exported/counters/shared.cnt" $door_lines 0.002 &
+  writers+=($!)
+  for pid in "${writers[@]}"; do started "$pid"; done
+  wait "${writers[@]}"
+  echo "baseline, three machines appending to one file over NFS, no molven:" \
+    "$((3 * door_lines - $(counted "$exported"))) of $((3 * door_lines)) lost"
   longest=${ran##*longest }
   longest=${longest% ms}
   if ((longest < 1000)); then
