@@ -109,6 +109,9 @@ class ForwardingHost : public Host {
     return target_.changeDirectory(path);
   }
   Refusal probeCreate(const std::string& path) override { return target_.probeCreate(path); }
+  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
+    return target_.replacementsLeftBeside(path);
+  }
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override {
     return target_.lockRun(path, make, bound, handle);

@@ -272,6 +272,10 @@ class Host {
   /// Whether a new file could be made beside the real target of `path` (a symbolic link is
   /// followed) now, without making it: the directory exists and this process may add to it.
   virtual Refusal probeCreate(const std::string& path) = 0;
+  /// The absolute names of the replacement files beside the real target of `path` that a run
+  /// takes for molven's own and removes before it makes a new one (createReplacement): files that
+  /// earlier runs left. A look alone; none where the directory cannot be read.
+  virtual std::vector<std::string> replacementsLeftBeside(const std::string& path) = 0;
   /// Takes the run lock of the board whose configuration file is `path`: an exclusive flock on
   /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user
   /// that no other user may open (mode 0600), so that only that user can hold the lock. It waits up

@@ -33,12 +33,18 @@ bool ownsDirectory(int directory, uid_t owner) {
   return ::fstat(directory, &status) == 0 && status.st_uid == owner;
 }
 
-/// Whether the file open as `fd` in `directory` is one molven made: a regular file of one name,
-/// owned by the user molven runs as or by the directory's owner, which no live run holds locked.
+/// Whether `status` is that of a file molven made in `directory`: a regular file of one name,
+/// owned by the user molven runs as or by the directory's owner.
+bool isMolvens(const struct stat& status, int directory) {
+  return S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+         (status.st_uid == ::geteuid() || ownsDirectory(directory, status.st_uid));
+}
+
+/// Whether the file open as `fd` in `directory` is one molven made that no live run holds
+/// locked.
 bool isMolvensLeftover(int fd, int directory) {
   struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-         (status.st_uid == ::geteuid() || ownsDirectory(directory, status.st_uid)) &&
+  return ::fstat(fd, &status) == 0 && isMolvens(status, directory) &&
          ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
@@ -65,6 +71,19 @@ bool lockAsUnfinished(int fd, int directory, const char* name) {
   return ::fstat(fd, &opened) == 0 &&
          ::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+std::vector<std::string> replacementsOf(int directory, std::string_view targetName) {
+  std::vector<std::string> found;
+  listDirectory(directory, [&](const char* name) {
+    struct stat status {};
+    if (isReplacementOf(name, targetName) &&
+        ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        isMolvens(status, directory)) {
+      found.emplace_back(name);
+    }
+  });
+  return found;
 }
 
 bool removeLeftovers(int directory, std::string_view directoryPath, std::string_view targetName) {

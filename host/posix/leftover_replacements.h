@@ -4,13 +4,19 @@
 // leftover (no lock) from a replacement a live run is still writing, and removes only the
 // leftovers it can tell are molven's, beside the files they replace.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace molven::host {
 
 /// Locks the new replacement file open as `fd` against every other run's sweep, and checks that
 /// `name` in `directory` is still that file (a sweep may have taken it before the lock).
 bool lockAsUnfinished(int fd, int directory, const char* name);
+
+/// The names in `directory` of the replacement files of `targetName` that `removeLeftovers` would
+/// take for molven's and remove (whether a live run holds one is not asked): a look alone.
+std::vector<std::string> replacementsOf(int directory, std::string_view targetName);
 
 /// Removes from `directory` (named `directoryPath`, ending in "/") every replacement file of
 /// `targetName` (".NAME.molven-XXXXXX") that molven made and no live run holds: the leftovers of

@@ -100,5 +100,26 @@ TEST(FailedRemoval, ADoorUsersFileOfAReplacementsNameIsLeftAlone) {
   EXPECT_NE(board.read("doors.txt"), "old plain");
 }
 
+TEST(FailedRemoval, CheckNamesTheLeftoversARunWouldRemoveAndRemovesNone) {
+  Board board;
+  writeBoard(board);
+  board.write(".doors.txt.molven-Left01", "an earlier run's");
+  board.write("kept.txt", "a user's file");
+  ASSERT_EQ(::link(board.path("kept.txt").c_str(), board.path(".doors.avt.molven-Linked").c_str()),
+            0);
+  const RunResult check = board.run({.args = {"--check"}});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("\nNote: a replacement file of the plain bulletin that an earlier run "
+                           "left lies beside it: " +
+                           board.path(".doors.txt.molven-Left01") +
+                           ". A run removes it first; where the file system refuses again, it "
+                           "says so on standard error and writes the bulletin in place, and one "
+                           "not made yet ends the run there with 75.\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("AVATAR bulletin that"), std::string::npos) << check.out;
+  EXPECT_EQ(board.read(".doors.txt.molven-Left01"), "an earlier run's");
+}
+
 }  // namespace
 }  // namespace molven::e2e
