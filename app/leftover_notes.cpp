@@ -3,8 +3,6 @@
 #include <vector>
 
 #include "app/shown_text.h"
-#include "core/failure.h"
-#include "paths/canonical_path.h"
 
 namespace molven {
 namespace {
@@ -12,13 +10,9 @@ namespace {
 /// The note on the replacement files left beside the bulletin `path`, called `bulletin`.
 std::string noteOn(host::Host& host, const CheckResult& result, const Text& path,
                    const std::string& bulletin) {
-  std::string name;
-  try {
-    name = canonicalPath(path, result.directory);
-  } catch (const RunFailure&) {
-    return {};  // the run stops at it, and the check says why
-  }
-  const std::vector<std::string> left = host.replacementsLeftBeside(name);
+  const std::optional<std::string> name = boardFileName(result, path);
+  if (!name) return {};
+  const std::vector<std::string> left = host.replacementsLeftBeside(*name);
   if (left.empty()) return {};
   std::string names;
   for (const std::string& file : left) names += (names.empty() ? "" : ", ") + shownSystemText(file);

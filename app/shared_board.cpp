@@ -6,8 +6,6 @@
 
 #include "app/molven.h"
 #include "board/door_table.h"
-#include "core/failure.h"
-#include "paths/canonical_path.h"
 
 namespace molven {
 namespace {
@@ -24,14 +22,9 @@ struct SharedFiles {
 /// The shared file system the file at the board's path `path` lies on, if it exists and does.
 std::optional<std::string> sharedFileSystemOf(host::Host& host, const CheckResult& result,
                                               const Text& path) {
-  std::string name;
-  try {
-    name = canonicalPath(path, result.directory);
-  } catch (const RunFailure&) {
-    return std::nullopt;  // the run stops at it, and the check says why
-  }
+  const std::optional<std::string> name = boardFileName(result, path);
   host::Handle handle = -1;
-  if (host.openRead(name, handle) != host::Refusal::None) return std::nullopt;
+  if (!name || host.openRead(*name, handle) != host::Refusal::None) return std::nullopt;
   const host::FileSystem fileSystem = host.fileSystemOf(handle);
   host.close(handle);
   if (!fileSystem.shared) return std::nullopt;
