@@ -31,17 +31,17 @@ counted() {
 # how many runs ended with what, and the longest run in milliseconds; each failed run's report
 # goes to standard error.
 runs_while() {
-  local board=$1 start end longest=0 status
+  local board=$1 start end longest=0 status out=$scratch/run-$BASHPID.out
   shift
   declare -A ended=()
   while kill -0 "$@" 2>/dev/null; do
     start=$(date +%s%N)
     status=0
-    timeout 30 "$molven" -C "$board" >"$scratch/run.out" 2>>"$scratch/runs.err" || status=$?
+    timeout 30 "$molven" -C "$board" >"$out" 2>>"$scratch/runs.err" || status=$?
     end=$(date +%s%N)
     # A failed run's report, for the log.
     if ((status != 0)); then
-      sed -n "/in module/s/^/  ended $status: /p" "$scratch/run.out" >&2
+      sed -n "/in module/s/^/  ended $status: /p" "$out" >&2
     fi
     ended[$status]=$((${ended[$status]:-0} + 1))
     (((end - start) / 1000000 > longest)) && longest=$(((end - start) / 1000000))
