@@ -7,6 +7,7 @@
 #                   short fuzz of each fuzz target (its checked-in corpus first); it ends with lint
 #   make check-arch every other Debian release architecture's whole test suite in the emulator,
 #                   and the package cross-built for arm64 and armhf
+#   make check-shares  both builds on a board on network file systems served on 127.0.0.1
 #   make test-fast  the inner loop: the unit tests, the viewer's tests and the self-contained
 #                   molven's end-to-end tests
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
@@ -40,13 +41,13 @@ SANITIZER_ENV = \
 # sanitizer's must come before.
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
-.PHONY: all deps-build deps-check deps-bench deps-arch build build-programs build-sanitized build-fuzzers \
+.PHONY: all deps-build deps-check deps-bench deps-arch deps-shares check-shares build build-programs build-sanitized build-fuzzers \
   check test-fast lint format format-check demo fuzz-long clean
 
 all: build
 
 # What each target needs installed, and no more (scripts/install-deps names the packages).
-deps-build deps-check deps-bench deps-arch: deps-%:
+deps-build deps-check deps-bench deps-arch deps-shares: deps-%:
 	@scripts/install-deps $*
 
 # The build make check tests: the programs and every test.
@@ -117,6 +118,15 @@ $(PACKAGE_ARCHS:%=package-arch-%): package-arch-%: deps-arch
 	tests/package/package_test.sh $(CURDIR) $(VERSION) $*
 
 check-arch: $(ARCHS:%=check-arch-%) $(PACKAGE_ARCHS:%=package-arch-%)
+
+# A board on network file systems that the tests serve and mount themselves, on the loopback
+# address only (tests/shares/servers.sh), with each build in turn; both are run whatever the first
+# gives.
+check-shares: build deps-shares
+	@status=0; for binary in molven molven-shared; do \
+	  echo "check-shares: $$binary"; \
+	  tests/shares/shares_test.sh $(abspath $(BUILD))/$$binary || status=1; \
+	done; exit $$status
 
 # The unit tests, the viewer's tests and the self-contained molven's end-to-end tests, these in
 # E2E_SHARDS processes, all side by side on the build make check uses; only failures are shown.

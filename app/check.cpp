@@ -7,6 +7,7 @@
 #include "bulletins/listing.h"
 #include "host/dry_run_host.h"
 #include "numbers/number_text.h"
+#include "paths/canonical_path.h"
 
 namespace molven {
 namespace {
@@ -208,5 +209,13 @@ std::string checkTable(const CheckResult& result) {
 }
 
 int checkStatus(const CheckResult& result) { return result.failure ? result.failure->number() : 0; }
+
+std::optional<std::string> boardFileName(const CheckResult& result, const Text& path) {
+  try {
+    return canonicalPath(path, result.directory);
+  } catch (const RunFailure&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace molven

@@ -50,4 +50,8 @@ bool summed(const CheckResult& result, int door);
 /// The exit status of a check: 0 when a run would succeed, else the failure's number.
 int checkStatus(const CheckResult& result);
 
+/// The absolute name of the board's path `path` (a counter file's, a bulletin's), or nothing
+/// where it is no name a run takes (the run stops at it, and the check says why).
+std::optional<std::string> boardFileName(const CheckResult& result, const Text& path);
+
 }  // namespace molven

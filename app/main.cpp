@@ -7,7 +7,9 @@
 #include "app/check.h"
 #include "app/command_line.h"
 #include "app/failure_causes.h"
+#include "app/leftover_notes.h"
 #include "app/molven.h"
+#include "app/shared_board.h"
 #include "app/shown_text.h"
 #include "host/host.h"
 
@@ -68,7 +70,9 @@ bool enterDirectories(host::Host& host, const CommandLine& line) {
 // status the run would end with.
 int check(host::Host& host, const CommandLine& line) {
   const CheckResult result = checkBoard(host, line.history);
-  writeOut(checkTable(result) + checkExplanation(result, host), stdout);
+  writeOut(checkTable(result) + checkExplanation(result, host) +
+               leftoverReplacementNotes(host, result) + sharedFileSystemNotes(host, result),
+           stdout);
   return checkStatus(result);
 }
 

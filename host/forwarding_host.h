@@ -118,6 +118,9 @@ class ForwardingHost : public Host {
     return target_.roomBeside(path, room);
   }
   Refusal holdHandle(Handle& handle) override { return target_.holdHandle(handle); }
+  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
+    return target_.replacementsLeftBeside(path);
+  }
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   Handle& handle) override {
     return target_.lockRun(path, make, bound, handle);

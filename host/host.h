@@ -289,6 +289,10 @@ class Host {
   /// A handle on no file that takes one of the process's file handles, as a file that is not made
   /// would: `NoFreeHandle` when none is left. `close` lets go of it.
   virtual Refusal holdHandle(Handle& handle) = 0;
+  /// The absolute names of the replacement files beside the real target of `path` that a run
+  /// takes for molven's own and removes before it makes a new one (createReplacement): files that
+  /// earlier runs left. A look alone; none where the directory cannot be read.
+  virtual std::vector<std::string> replacementsLeftBeside(const std::string& path) = 0;
   /// Takes the run lock of the board whose configuration file is `path`: the write lock of an open
   /// file description (which no `flock` binds, and NFS and SMB carry to their server) on
   /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user

@@ -21,6 +21,7 @@
 #include "host/posix/file_system.h"
 #include "host/posix/identity_switch.h"
 #include "host/posix/in_place.h"
+#include "host/posix/leftover_replacements.h"
 #include "host/posix/locks_and_leases.h"
 #include "host/posix/open_files.h"
 #include "host/posix/path_facts.h"
@@ -329,6 +330,15 @@ class PosixHost final : public Host {
   Refusal holdHandle(Handle& handle) override {
     handle = ::open("/", O_PATH | O_CLOEXEC);
     return handle >= 0 ? Refusal::None : refusalOf(errno);
+  }
+
+  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
+    RealTarget target;
+    if (resolveRealTarget(path, target) != Refusal::None) return {};
+    const std::string directory = target.path.substr(0, target.path.size() - target.name.size());
+    std::vector<std::string> found = replacementsOf(target.directory->get(), target.name);
+    for (std::string& name : found) name.insert(0, directory);
+    return found;
   }
 
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,

@@ -14,6 +14,7 @@
 #include "host/posix/ending_signals.h"
 #include "host/posix/leftover_replacements.h"
 #include "host/posix/refusal_of.h"
+#include "host/posix/removal_report.h"
 #include "host/posix/safe_path.h"
 #include "host/posix/who_may_write.h"
 
@@ -32,6 +33,12 @@ constexpr int kMostNames = 100;
 /// nothing, so that no lack of memory leaves a replacement behind.
 const char* lastComponent(const std::string& path) {
   return path.c_str() + lastComponentStart(path);
+}
+
+/// The directory part of the replacement's path, ending in "/".
+std::string_view directoryOfReplacement(const Replacement& replacement) {
+  return std::string_view(replacement.temporaryPath)
+      .substr(0, lastComponentStart(replacement.temporaryPath));
 }
 
 }  // namespace
@@ -69,9 +76,12 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
   // The replacement keeps its directory open until it is committed or discarded.
   Descriptor directory(::fcntl(real.directory->get(), F_DUPFD_CLOEXEC, 0));
   if (!directory.isOpen()) return posix::refusalOf(errno);
-  removeLeftovers(real.directory->get(), real.name);
   const std::string prefix = replacementPrefix(real.name);
   const std::string directoryPath = real.path.substr(0, real.path.size() - real.name.size());
+  // A leftover the file system keeps is not joined by another: the target is written in place.
+  if (!removeLeftovers(real.directory->get(), directoryPath, real.name)) {
+    return Refusal::AccessDenied;
+  }
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
     const std::string name = prefix + randomSuffix();
     // Everything that may run out of memory comes before the file is made, or undoes it.
@@ -94,7 +104,7 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
     const auto undo = [&] {
       const EndingSignalsHeld held;
       ::close(made);
-      ::unlinkat(real.directory->get(), name.c_str(), 0);
+      removeOrReport(real.directory->get(), name.c_str(), directoryPath);
       forgetUnfinished(made);
     };
     bool kept = target < 0;  // a new file keeps the mode it was made with
@@ -140,7 +150,9 @@ Refusal commitReplacementFile(const Replacement& replacement) {
                                                lastComponent(replacement.targetPath)) != 0) {
       refusal = posix::refusalOf(errno);
     }
-    if (refusal != Refusal::None) ::unlinkat(directory.get(), temporary, 0);
+    if (refusal != Refusal::None) {
+      removeOrReport(directory.get(), temporary, directoryOfReplacement(replacement));
+    }
     forgetUnfinished(replacement.handle);
   }
   if (refusal != Refusal::None) return refusal;
@@ -155,7 +167,8 @@ void discardReplacementFile(const Replacement& replacement) {
   const Descriptor directory(replacement.directory);
   const EndingSignalsHeld held;
   ::close(replacement.handle);
-  ::unlinkat(directory.get(), lastComponent(replacement.temporaryPath), 0);
+  removeOrReport(directory.get(), lastComponent(replacement.temporaryPath),
+                 directoryOfReplacement(replacement));
   forgetUnfinished(replacement.handle);
 }
 

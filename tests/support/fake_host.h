@@ -367,6 +367,17 @@ class FakeHost : public host::Host {
     return host::Refusal::None;
   }
   host::Refusal holdHandle(host::Handle& handle) override { return openHandle("", false, handle); }
+  /// The files named as a replacement of `path` is: ".NAME.molven-" and six more characters.
+  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
+    const std::size_t slash = path.rfind('/');
+    const std::string prefix =
+        path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".molven-";
+    std::vector<std::string> found;
+    for (const auto& [name, bytes] : files) {
+      if (name.starts_with(prefix) && name.size() == prefix.size() + 6) found.push_back(name);
+    }
+    return found;
+  }
   /// The run lock is a handle of its own, on no file.
   host::Refusal lockRun(const std::string& path, bool, std::chrono::milliseconds,
                         host::Handle& handle) override {
