@@ -907,24 +907,6 @@ Found movedAsideByARun(const Inspection& in) {
          ".molven-set-aside- and six random characters), every byte kept, and takes the name";
 }
 
-// molven.cfg, beside which the run lock is taken, lies on a FUSE file system: whether its daemon
-// carries the lock to another machine cannot be told, and where it does not, the lock keeps apart
-// the runs of this machine alone. NFS and SMB carry it to their server.
-Found runLockOfThisMachineAlone(const Inspection& in) {
-  host::Handle handle = -1;
-  if (in.host.openRead(in.result.directory + "/" + kConfigurationFile, handle) !=
-      host::Refusal::None) {
-    return std::nullopt;
-  }
-  const host::FileSystem fileSystem = in.host.fileSystemOf(handle);
-  in.host.close(handle);
-  if (fileSystem.name != "fuse") return std::nullopt;
-  return "molven.cfg lies on a FUSE file system, which may be another machine's share: the run "
-         "lock keeps apart the runs of this machine alone, so a run started on another machine "
-         "may overlap one started here. Run molven on one machine, on the file server's own path "
-         "of the board";
-}
-
 Found doorCountDiffers(const Inspection& in) {
   const std::optional<Failure> failure =
       in.result.failure ? std::optional(in.result.failure->failure()) : std::nullopt;
@@ -1336,8 +1318,6 @@ constexpr std::array kCauses = {
              longCountersWithEveryJournalNameTaken},
     CauseRow{std::nullopt, "What squats a name of molven's own in a directory of the run's user: "
              "a run moves it aside.", movedAsideByARun},
-    CauseRow{std::nullopt, "A board on a FUSE file system, where the run lock may bind this "
-             "machine's runs alone.", runLockOfThisMachineAlone},
 };
 // clang-format on
 

@@ -205,8 +205,8 @@ TEST(Check, OnAFuseMountSaysTheRunLockMayBindThisMachineAlone) {
   const RunResult check = mounted.run({.args = {"--check"}});
   EXPECT_EQ(std::system(("fusermount -u " + mounted.path()).c_str()), 0);
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_NE(check.out.find("\nNote: molven.cfg lies on a FUSE file system, which may be another "
-                           "machine's share"),
+  EXPECT_NE(check.out.find("the run lock reaches the file server only where the FUSE daemon "
+                           "carries locks to it"),
             std::string::npos)
       << check.out;
 }
