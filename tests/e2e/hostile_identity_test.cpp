@@ -29,6 +29,7 @@
 
 #include "e2e/board.h"
 #include "e2e/real_users.h"
+#include "support/emulator.h"
 
 namespace molven::e2e {
 namespace {
@@ -459,7 +460,8 @@ TEST(HostileIdentityRace, RootNeverObeysAConfigurationAnOutsiderPutsInItsStickyB
   std::map<int, int> endings;
   {
     const ProcessOf attacker(outsider, attack);
-    constexpr int kTries = 1000;
+    // An emulated run takes some thirty times as long: fewer tries there, the race the same.
+    const int kTries = molven::testing::underEmulation() ? 100 : 1000;
     for (int run = 0; run < kTries; ++run) {
       RunOptions options = asRoot();
       if (run % 10 == 0) options.args = {"--check"};
