@@ -629,6 +629,40 @@ Found readOnlyMount(const Inspection& in) {
          "read-write (with systemd, add a ReadWritePaths= line for it to the service).";
 }
 
+// The run waited out its bound for the board's lock, and what lies at the lock's names beside
+// molven.cfg tells why: a lock file others may open, which a reader holding it keeps every run out
+// of; or every name taken by files of other users, so that the run locks molven.cfg itself, which
+// a reader of it may lock too.
+Found runLockHeld(const Inspection& in) {
+  if (!stopsIn(in, Stage::Configuration)) return std::nullopt;
+  const std::string& directory = in.result.directory;
+  std::vector<std::string> owners;
+  for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
+    const std::string lock = directory + "/" + host::runLockName(kConfigurationFile, alternative);
+    const host::PathFacts facts = in.host.lookAt(lock);
+    if (!facts.exists) return std::nullopt;
+    if (facts.owner == in.user && !facts.isLink) {
+      if ((facts.mode & 077) == 0) return std::nullopt;  // an earlier run's lock
+      return withFacts(lock, facts) +
+             " is the run lock, and users other than its owner may open it: one that holds it "
+             "open keeps every run out. Fix: chmod 600 " +
+             inCommand(lock) + ", and end what holds it (fuser " + inCommand(lock) + ")";
+    }
+    if (std::find(owners.begin(), owners.end(), facts.owner) == owners.end()) {
+      owners.push_back(shownSystemText(facts.owner));
+    }
+  }
+  const std::string configuration = directory + "/" + kConfigurationFile;
+  const std::string first = directory + "/" + host::runLockName(kConfigurationFile, 0);
+  return "Every name of the run lock beside molven.cfg holds a file another user made (owned by " +
+         joined(owners) + "), which a run may not move aside in " +
+         withFacts(directory, in.host.lookAt(directory)) +
+         ", so a run locks molven.cfg itself, and a reader of it held a lock on it for 10 "
+         "seconds. As root, remove them and make the run lock beforehand: rm " +
+         inCommand(first) + "*; install -o " + shownSystemText(in.user) + " -m 600 /dev/null " +
+         inCommand(first) + " (fuser " + inCommand(configuration) + " finds the reader)";
+}
+
 // What the file the run stops at is, for a sentence: "The plain bulletin", "The history", ...
 std::string fileAtStopIs(const Inspection& in) {
   switch (progressOf(in).stage) {
@@ -1242,6 +1276,9 @@ constexpr std::array kCauses = {
              "still held it after 10 seconds (its run lock, .molven.cfg.molven-lock), a file is "
              "locked or busy, or the file is on a read-only file system. Let the other run end, "
              "or find what holds the file (fuser FILE)."},
+    CauseRow{PermissionDenied, "The run lock held by a reader: a lock file others may open "
+             "(chmod 600 it), or every lock name taken by other users' files in a directory of "
+             "root's (remove them as root, and make the lock file beforehand).", runLockHeld},
     CauseRow{PermissionDenied, "A file on a read-only mount: mount it read-write, or with systemd "
              "add ReadWritePaths= for it.", readOnlyMount},
     CauseRow{PermissionDenied, "A bulletin or a history not made yet, in a directory on a "

@@ -767,6 +767,38 @@ TEST(HostileCountersLocks, ACheckWaitsForARunThatLocksTheConfigurationInPlaceOfA
   board.setMode("", 0755);
 }
 
+// Where a door user took every lock name in a sticky directory of root's, a run locks molven.cfg
+// itself, and an outsider's read lock on it holds runs back past the bound. The check ends with the
+// run's 70 and names what is at fault: the squatted names, their owner, and how to mend it.
+TEST(HostileCountersLocks, ACheckNamesTheSquattedLockNamesWhenAReaderHoldsTheRunsBack) {
+  if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
+  const BoardUsers& users = boardUsers();
+  Board board;
+  writeRootBoard(board, {{"c.cnt", "1\r\n"}},
+                 crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
+  board.setMode("", 01777);
+  std::string squat = "true";
+  for (int n = 0; n < 8; ++n) {
+    squat += " && echo door1 > .molven.cfg.molven-lock" + (n == 0 ? "" : "-" + std::to_string(n));
+  }
+  ASSERT_EQ(runAs(users.door1, board.path(), squat), 0);
+  const Attacker reader(users.outsider, board.path(),
+                        "exec python3 -c 'import fcntl, time; f = open(\"molven.cfg\"); "
+                        "fcntl.lockf(f, fcntl.LOCK_SH); time.sleep(60)'");
+  std::this_thread::sleep_for(milliseconds(300));
+  const RunResult check = board.run({.user = users.owner, .args = {"--check"}});
+  EXPECT_EQ(check.status, 70) << check.out;
+  EXPECT_NE(check.out.find("Why: Every name of the run lock beside molven.cfg holds a file "
+                           "another user made (owned by molven-door1)"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("install -o molven-bbs -m 600 /dev/null " +
+                           board.path(".molven.cfg.molven-lock")),
+            std::string::npos)
+      << check.out;
+  board.setMode("", 0755);
+}
+
 // With no run under way, a check while the outsider holds a shared flock on molven.cfg says at
 // once that a run would succeed, as a run then does.
 TEST(HostileCountersLocks, ACheckWhileAReaderFlocksTheConfigurationSaysARunWouldSucceed) {
