@@ -177,6 +177,18 @@ class Launch {
   /// the command; throws when it could not.
   void awaitStart(pid_t pid, Pipe& report) const {
     report.write.reset();
+    // A child that never gets to its command (a fork of a threaded process in an emulator can
+    // deadlock there) fails the test instead of holding it up for good.
+    pollfd started{report.read.get(), POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&started, 1, kStartBound);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      throw std::runtime_error("the run did not start within a minute (" + words_[0] + ")");
+    }
     StartFailure failure{};
     ssize_t got = 0;
     do {
@@ -190,6 +202,9 @@ class Launch {
   }
 
  private:
+  /// How long a child may take to become its command, in milliseconds.
+  static constexpr int kStartBound = 60000;
+
   static std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (std::string& text : texts) pointers.push_back(text.data());

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "support/emulator.h"
 
 namespace molven::e2e {
 namespace {
@@ -268,6 +269,10 @@ struct OverlapDetector {
 // lease waits), so runs follow each other quickly and each hand-over of the lock is a chance for
 // a fault. It runs for MOLVEN_SOAK_SECONDS (4 by default).
 TEST(LiveBoard, RunsTwoAndThreeAtATimeNeverOverlapAndNeverFail) {
+  if (molven::testing::underEmulation()) {
+    GTEST_SKIP() << "three loops forking beside the watch deadlock the user-mode emulator's fork; "
+                    "the run lock is the same on every architecture";
+  }
   const auto half = std::chrono::milliseconds(500 * secondsFrom("MOLVEN_SOAK_SECONDS", 4));
   OverlapDetector detector;
   const auto seen = runLoopsOnABusyBoard({{2, half}, {3, half}}, std::ref(detector),
