@@ -73,6 +73,7 @@ Refusal CounterJournal::read(std::string& bytes) {
 Refusal CounterJournal::write(std::string_view bytes) {
   if (const Refusal refusal = look(); refusal != Refusal::None) return refusal;
   host::Handle handle = -1;
+  bool made = false;
   for (std::size_t n = 0; n < names_.size() && handle == -1; ++n) {
     if (!isOwn(facts_[n])) continue;
     if (const Refusal refusal = openSeen(n, host::BesideOpen::Write, handle);
@@ -83,15 +84,16 @@ Refusal CounterJournal::write(std::string_view bytes) {
   if (handle == -1) moveAsideFirstName();
   for (std::size_t n = 0; n < names_.size() && handle == -1; ++n) {
     if (facts_[n].exists) continue;
-    host::EntryFacts made;
+    host::EntryFacts opened;
     const Refusal refusal =
-        host_.openBeside(counterPath_, names_[n], host::BesideOpen::CreateNew, handle, made);
+        host_.openBeside(counterPath_, names_[n], host::BesideOpen::CreateNew, handle, opened);
     if (refusal == Refusal::Unsafe) continue;  // put there meanwhile: not molven's
     if (refusal != Refusal::None) return refusal;
     chosen_ = names_[n];
+    made = true;
   }
   if (handle == -1) return Refusal::Unsafe;
-  const Refusal refusal = store(handle, bytes);
+  const Refusal refusal = store(handle, bytes, made);
   if (refusal != Refusal::None) remove();
   return refusal;
 }
@@ -104,11 +106,12 @@ void CounterJournal::moveAsideFirstName() {
   }
 }
 
-Refusal CounterJournal::store(host::Handle handle, std::string_view bytes) {
+Refusal CounterJournal::store(host::Handle handle, std::string_view bytes, bool made) {
   const host::Transfer put =
       host_.writeAt(handle, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   Refusal refusal = put.refusal != Refusal::None ? put.refusal
                     : put.bytes < bytes.size()   ? Refusal::DiskFull
+                    : made                       ? Refusal::None
                                                  : host_.truncateAt(handle, bytes.size());
   if (refusal == Refusal::None) refusal = host_.sync(handle);
   const Refusal closed = host_.close(handle);

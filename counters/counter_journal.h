@@ -47,8 +47,9 @@ class CounterJournal {
   /// Moves what lies at the first name aside where it is not molven's and the host may move it:
   /// that name is free then.
   void moveAsideFirstName();
-  /// Writes, cuts, syncs and closes the journal just opened.
-  host::Refusal store(host::Handle handle, std::string_view bytes);
+  /// Writes, syncs and closes the journal just opened, and cuts it after `bytes` where it is not
+  /// one just `made` (a file made empty needs no cut, which some network shares refuse).
+  host::Refusal store(host::Handle handle, std::string_view bytes, bool made);
 
   host::Host& host_;
   std::string counterPath_;

@@ -47,6 +47,22 @@ int countAndRewrite(FakeHost& host) {
   return failure;
 }
 
+// A journal made anew is empty, so it is never cut: a network share may refuse the cut (smbnetfs
+// answers EIO), and the rewrite goes on all the same.
+TEST(CounterJournal, AJournalMadeAnewIsNeverCut) {
+  FakeHost host;
+  host.files[kCounter] = overAPage();
+  int cuts = 0;
+  host.fault = [&cuts](Operation operation, const std::string& path) {
+    if (operation != Operation::TruncateAt || path != kJournal) return Refusal::None;
+    ++cuts;
+    return Refusal::DeviceError;
+  };
+  EXPECT_EQ(countAndRewrite(host), 0);
+  EXPECT_EQ(cuts, 0);
+  EXPECT_EQ(host.files.at(kCounter), "1540\r\n");
+}
+
 // A door user's file at the first name: moved aside where the host may move it (a directory of
 // the run's user), else passed over for the next name; it keeps its bytes and its owner either way.
 TEST(CounterJournal, WhatSquatsTheFirstNameIsMovedAsideWhereTheHostMay) {
