@@ -26,6 +26,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -767,36 +768,59 @@ TEST(HostileCountersLocks, ACheckWaitsForARunThatLocksTheConfigurationInPlaceOfA
   board.setMode("", 0755);
 }
 
-// Where a door user took every lock name in a sticky directory of root's, a run locks molven.cfg
-// itself, and an outsider's read lock on it holds runs back past the bound. The check ends with the
-// run's 70 and names what is at fault: the squatted names, their owner, and how to mend it.
-TEST(HostileCountersLocks, ACheckNamesTheSquattedLockNamesWhenAReaderHoldsTheRunsBack) {
+// Two layouts where a reader holds runs back past the bound, checked side by side (each check waits
+// the run's 10 s): a door user took every lock name in a sticky directory of root's, so a run locks
+// molven.cfg itself, which the outsider holds a read lock on; and a lock file the owner made
+// beforehand that others may open, which the outsider holds open and locked. Each check ends with
+// the run's 70 and names what is at fault and how to mend it.
+TEST(HostileCountersLocks, ACheckNamesWhatLetsAReaderHoldTheRunsBack) {
   if (!canMakeUsers()) GTEST_SKIP() << "real users need root";
   const BoardUsers& users = boardUsers();
-  Board board;
-  writeRootBoard(board, {{"c.cnt", "1\r\n"}},
+  const std::string readLock =
+      "exec python3 -c 'import fcntl, time; f = open(\"FILE\"); "
+      "fcntl.lockf(f, fcntl.LOCK_SH); time.sleep(60)'";
+  const auto lockedBy = [&](const Board& board, const std::string& file) {
+    std::string command = readLock;
+    command.replace(command.find("FILE"), 4, file);
+    return std::make_unique<Attacker>(users.outsider, board.path(), command);
+  };
+  Board squatted;
+  writeRootBoard(squatted, {{"c.cnt", "1\r\n"}},
                  crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
-  board.setMode("", 01777);
+  squatted.setMode("", 01777);
   std::string squat = "true";
   for (int n = 0; n < 8; ++n) {
     squat += " && echo door1 > .molven.cfg.molven-lock" + (n == 0 ? "" : "-" + std::to_string(n));
   }
-  ASSERT_EQ(runAs(users.door1, board.path(), squat), 0);
-  const Attacker reader(users.outsider, board.path(),
-                        "exec python3 -c 'import fcntl, time; f = open(\"molven.cfg\"); "
-                        "fcntl.lockf(f, fcntl.LOCK_SH); time.sleep(60)'");
+  ASSERT_EQ(runAs(users.door1, squatted.path(), squat), 0);
+  Board open;
+  writeBoard(open, users);
+  const std::string lock = ".molven.cfg.molven-lock";
+  open.write(lock, "");
+  ASSERT_EQ(::chown(open.path(lock).c_str(), users.owner.uid, users.owner.gid), 0);
+  open.setMode(lock, 0644);
+  const auto readers = std::make_pair(lockedBy(squatted, "molven.cfg"), lockedBy(open, lock));
   std::this_thread::sleep_for(milliseconds(300));
-  const RunResult check = board.run({.user = users.owner, .args = {"--check"}});
-  EXPECT_EQ(check.status, 70) << check.out;
-  EXPECT_NE(check.out.find("Why: Every name of the run lock beside molven.cfg holds a file "
-                           "another user made (owned by molven-door1)"),
+  RunResult checkOfOpen;
+  std::thread side([&] { checkOfOpen = open.run({.user = users.owner, .args = {"--check"}}); });
+  const RunResult checkOfSquatted = squatted.run({.user = users.owner, .args = {"--check"}});
+  side.join();
+  EXPECT_EQ(checkOfSquatted.status, 70) << checkOfSquatted.out;
+  EXPECT_NE(checkOfSquatted.out.find("Why: Every name of the run lock beside molven.cfg holds a "
+                                     "file another user made (owned by molven-door1)"),
             std::string::npos)
-      << check.out;
-  EXPECT_NE(check.out.find("install -o molven-bbs -m 600 /dev/null " +
-                           board.path(".molven.cfg.molven-lock")),
+      << checkOfSquatted.out;
+  EXPECT_NE(
+      checkOfSquatted.out.find("install -o molven-bbs -m 600 /dev/null " + squatted.path(lock)),
+      std::string::npos)
+      << checkOfSquatted.out;
+  EXPECT_EQ(checkOfOpen.status, 70) << checkOfOpen.out;
+  EXPECT_NE(checkOfOpen.out.find("is the run lock, and users other than its owner may open it"),
             std::string::npos)
-      << check.out;
-  board.setMode("", 0755);
+      << checkOfOpen.out;
+  EXPECT_NE(checkOfOpen.out.find("Fix: chmod 600 " + open.path(lock)), std::string::npos)
+      << checkOfOpen.out;
+  squatted.setMode("", 0755);
 }
 
 // With no run under way, a check while the outsider holds a shared flock on molven.cfg says at
