@@ -61,16 +61,27 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# Waits up to 10 s for something to listen on 127.0.0.1:$1.
-await_port() {
-  local tries
+# Runs the command after $1 until it succeeds, for up to 10 s; else says $1 on standard error and
+# fails.
+await() {
+  local why=$1 tries
+  shift
   for ((tries = 0; tries < 100; tries++)); do
-    ss -Hltn "sport = :$1" | grep -q . && return 0
+    "$@" && return 0
     sleep 0.1
   done
-  echo "nothing listens on 127.0.0.1:$1" >&2
+  echo "$why" >&2
   return 1
 }
+
+# Whether the directory $1 can be listed.
+readable() { ls "$1" >/dev/null 2>&1; }
+
+# Whether something listens on 127.0.0.1:$1.
+listening() { ss -Hltn "sport = :$1" | grep -q .; }
+
+# Waits up to 10 s for something to listen on 127.0.0.1:$1.
+await_port() { await "nothing listens on 127.0.0.1:$1" listening "$1"; }
 
 samba_port=
 start_samba() {
@@ -128,16 +139,9 @@ EOF
   HOME=$client/home serve "$client/smbnetfs.out" \
     smbnetfs "$client/mnt" -f -o smb_query_browsers=false,umask=022
   mounts+=("$client/mnt")
-  local share=$client/mnt/127.0.0.1:$samba_port/share tries
-  for ((tries = 0; tries < 100; tries++)); do
-    if ls "$share" >/dev/null 2>&1; then
-      printf -v "$into" '%s' "$share"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "no SMB client mount at $share" >&2
-  return 1
+  local share=$client/mnt/127.0.0.1:$samba_port/share
+  await "no SMB client mount at $share" readable "$share" || return 1
+  printf -v "$into" '%s' "$share"
 }
 
 nfs_port=

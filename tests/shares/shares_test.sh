@@ -62,27 +62,28 @@ start_samba "$served"
 mount_samba m1 m1
 mount_samba m2 m2
 
+# Starts two doors in the background, each appending $lines uses: a door of the kind $1 to the
+# file $2, and one of the kind $3 to the file $4; their process ids go to a and b.
+two_doors() {
+  door "$1" "$2" $lines $pause &
+  a=$!
+  started $a
+  door "$3" "$4" $lines $pause &
+  b=$!
+  started $b
+}
+
 # Row 8: molven through one client mount while a door on the server and a door on another
 # machine (the second mount) each append to a counter of their own.
 row8() {
   local board=$served/board8 lost lost8 ran a b
   make_board "$board" "$scratch/bulletins8" server node
-  door local "$board/counters/server.cnt" $lines $pause &
-  a=$!
-  started $a
-  door mount "$m2/board8/counters/node.cnt" $lines $pause &
-  b=$!
-  started $b
+  two_doors local "$board/counters/server.cnt" mount "$m2/board8/counters/node.cnt"
   wait $a $b
   lost=$((2 * lines - $(counted "$board")))
   echo "row 8 baseline, one machine per counter, no molven: $lost of $((2 * lines)) lost"
   make_board "$board" "$scratch/bulletins8" server node
-  door local "$board/counters/server.cnt" $lines $pause &
-  a=$!
-  started $a
-  door mount "$m2/board8/counters/node.cnt" $lines $pause &
-  b=$!
-  started $b
+  two_doors local "$board/counters/server.cnt" mount "$m2/board8/counters/node.cnt"
   ran=$(runs_while "$m1/board8" $a $b)
   wait $a $b
   lost8=$((2 * lines - $(counted "$board")))
@@ -94,12 +95,7 @@ row8() {
   fi
   # Two machines appending to one file: what the file system loses with no molven at all.
   make_board "$board" "$scratch/bulletins8" both
-  door local "$board/counters/both.cnt" $lines $pause &
-  a=$!
-  started $a
-  door mount "$m2/board8/counters/both.cnt" $lines $pause &
-  b=$!
-  started $b
+  two_doors local "$board/counters/both.cnt" mount "$m2/board8/counters/both.cnt"
   wait $a $b
   lost=$((2 * lines - $(counted "$board")))
   echo "baseline, two machines appending to one file over SMB, no molven: $lost of" \
@@ -129,12 +125,7 @@ EOF
 row9() {
   local board=$served/board9 lost a b first second said
   make_board "$board" "$scratch/bulletins9" one two
-  door local "$board/counters/one.cnt" $lines $pause &
-  a=$!
-  started $a
-  door local "$board/counters/two.cnt" $lines $pause &
-  b=$!
-  started $b
+  two_doors local "$board/counters/one.cnt" local "$board/counters/two.cnt"
   runs_while "$m1/board9" $a $b >"$scratch/first" &
   first=$!
   started $first
