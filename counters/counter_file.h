@@ -81,12 +81,12 @@ class CounterFile {
 
   Run& run_;
   std::int16_t channel_;
-  Text path_;                 ///< as it was given, for the output open of a file never held
-  Text name_;                 ///< its canonical name, the name its journal goes by
-  host::Handle handle_ = -1;  ///< the held file; -1 when the input channel owns what it reads
-  bool exclusive_ = false;    ///< under a lease
-  std::uint64_t size_ = 0;    ///< its size once held: the count reads no byte past it
-  bool reading_ = false;      ///< its input channel is open
+  Text path_;                         ///< as it was given, for the output open of a file never held
+  Text name_;                         ///< its canonical name, the name its journal goes by
+  std::unique_ptr<host::File> file_;  ///< the held file; none when the input channel owns it
+  bool exclusive_ = false;            ///< under a lease
+  std::uint64_t size_ = 0;            ///< its size once held: the count reads no byte past it
+  bool reading_ = false;              ///< its input channel is open
   std::vector<std::string> journalsSetAside_;
 };
 

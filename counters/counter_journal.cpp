@@ -29,14 +29,15 @@ bool CounterJournal::isOwn(const host::EntryFacts& facts) {
          facts.owner == host_.effectiveUser();
 }
 
-Refusal CounterJournal::openSeen(std::size_t n, host::BesideOpen how, host::Handle& handle) {
+Refusal CounterJournal::openSeen(std::size_t n, host::BesideOpen how,
+                                 std::unique_ptr<host::File>& file) {
   host::EntryFacts opened;
-  if (const Refusal refusal = host_.openBeside(counterPath_, names_[n], how, handle, opened);
+  if (const Refusal refusal = host_.openBeside(counterPath_, names_[n], how, file, opened);
       refusal != Refusal::None) {
     return refusal;
   }
   if (!isOwn(opened) || opened.identity != facts_[n].identity) {
-    host_.close(handle);  // swapped since it was seen
+    file.reset();  // swapped since it was seen
     return Refusal::Unsafe;
   }
   chosen_ = names_[n];
@@ -47,24 +48,20 @@ Refusal CounterJournal::read(std::string& bytes) {
   if (const Refusal refusal = look(); refusal != Refusal::None) return refusal;
   for (std::size_t n = 0; n < names_.size(); ++n) {
     if (!isOwn(facts_[n])) continue;
-    host::Handle handle = -1;
-    if (const Refusal refusal = openSeen(n, host::BesideOpen::Read, handle);
+    std::unique_ptr<host::File> file;
+    if (const Refusal refusal = openSeen(n, host::BesideOpen::Read, file);
         refusal != Refusal::None) {
       return refusal;
     }
     std::uint8_t buffer[512];
     bytes.clear();
     for (;;) {
-      const host::Transfer got = host_.read(handle, buffer, sizeof buffer);
-      if (got.refusal != Refusal::None) {
-        host_.close(handle);
-        return got.refusal;
-      }
+      const host::Transfer got = file->read(buffer, sizeof buffer);
+      if (got.refusal != Refusal::None) return got.refusal;
       if (got.bytes == 0) break;
       bytes.append(reinterpret_cast<const char*>(buffer), got.bytes);
       if (bytes.size() > 4096) break;  // no journal is this long: not one of ours
     }
-    host_.close(handle);
     return Refusal::None;
   }
   return Refusal::NotFound;
@@ -72,28 +69,28 @@ Refusal CounterJournal::read(std::string& bytes) {
 
 Refusal CounterJournal::write(std::string_view bytes) {
   if (const Refusal refusal = look(); refusal != Refusal::None) return refusal;
-  host::Handle handle = -1;
+  std::unique_ptr<host::File> file;
   bool made = false;
-  for (std::size_t n = 0; n < names_.size() && handle == -1; ++n) {
+  for (std::size_t n = 0; n < names_.size() && !file; ++n) {
     if (!isOwn(facts_[n])) continue;
-    if (const Refusal refusal = openSeen(n, host::BesideOpen::Write, handle);
+    if (const Refusal refusal = openSeen(n, host::BesideOpen::Write, file);
         refusal != Refusal::None) {
       return refusal;
     }
   }
-  if (handle == -1) moveAsideFirstName();
-  for (std::size_t n = 0; n < names_.size() && handle == -1; ++n) {
+  if (!file) moveAsideFirstName();
+  for (std::size_t n = 0; n < names_.size() && !file; ++n) {
     if (facts_[n].exists) continue;
     host::EntryFacts opened;
     const Refusal refusal =
-        host_.openBeside(counterPath_, names_[n], host::BesideOpen::CreateNew, handle, opened);
+        host_.openBeside(counterPath_, names_[n], host::BesideOpen::CreateNew, file, opened);
     if (refusal == Refusal::Unsafe) continue;  // put there meanwhile: not molven's
     if (refusal != Refusal::None) return refusal;
     chosen_ = names_[n];
     made = true;
   }
-  if (handle == -1) return Refusal::Unsafe;
-  const Refusal refusal = store(handle, bytes, made);
+  if (!file) return Refusal::Unsafe;
+  const Refusal refusal = store(*file, bytes, made);
   if (refusal != Refusal::None) remove();
   return refusal;
 }
@@ -106,15 +103,14 @@ void CounterJournal::moveAsideFirstName() {
   }
 }
 
-Refusal CounterJournal::store(host::Handle handle, std::string_view bytes, bool made) {
+Refusal CounterJournal::store(host::File& file, std::string_view bytes, bool made) {
   const host::Transfer put =
-      host_.writeAt(handle, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      file.writeAt(0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   Refusal refusal = put.refusal != Refusal::None ? put.refusal
-                    : put.bytes < bytes.size()   ? Refusal::DiskFull
                     : made                       ? Refusal::None
-                                                 : host_.truncateAt(handle, bytes.size());
-  if (refusal == Refusal::None) refusal = host_.sync(handle);
-  const Refusal closed = host_.close(handle);
+                                                 : file.cut(bytes.size());
+  if (refusal == Refusal::None) refusal = file.sync();
+  const Refusal closed = file.close();
   return refusal != Refusal::None ? refusal : closed;
 }
 

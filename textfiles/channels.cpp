@@ -100,7 +100,7 @@ void ChannelTable::install(std::unique_ptr<Channel> channel, const Where& where)
     channel->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
     channel->buffer = channel->storage.get() + kScanMargin;
   } catch (const std::bad_alloc&) {
-    letGo(*channel);
+    channel.reset();  // a replacement uncommitted is discarded, an owned file closed
     raiseRunFailure(Failure::OutOfMemory, where);
   }
   const std::size_t number = channel->number;
@@ -125,16 +125,16 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
     }
   }
   openHost(*opened, mode, where);
-  opened->isDevice = device || host_.isDeviceOrPipe(opened->handle);
+  opened->isDevice = device || opened->file->isDeviceOrPipe();
   install(std::move(opened), where);
   Channel& made = *channels_[static_cast<std::size_t>(channel)];
   if (mode == OpenMode::Output && !made.isDevice && !made.replacement) {
     made.identity = host_.identity(made.canonicalName);
-    host::Replacement replacement;
-    const Refusal refusal = host_.createReplacement(made.handle, made.canonicalName, replacement);
+    std::unique_ptr<host::Replacement> replacement;
+    const Refusal refusal = host_.createReplacement(made.file, made.canonicalName, replacement);
     if (refusal == Refusal::None) {
-      host_.close(made.handle);
-      made.handle = replacement.handle;
+      made.owned.reset();
+      made.file = replacement.get();
       made.replacement = std::move(replacement);
     } else if (refusal == Refusal::AccessDenied) {
       made.inPlace = true;  // the directory takes no new file: write the target in place
@@ -147,19 +147,30 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
 }
 
 void ChannelTable::openInputOn(const CheckedOpen& checked, std::int16_t channel,
-                               host::Handle handle, std::optional<std::uint64_t> readLimit,
-                               HandleOwner owner, const Where& where) {
+                               std::unique_ptr<host::File> file,
+                               std::optional<std::uint64_t> readLimit, const Where& where) {
+  host::File& opened = *file;
+  openInputWith(checked, channel, opened, std::move(file), readLimit, where);
+}
+
+void ChannelTable::openInputOn(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                               std::optional<std::uint64_t> readLimit, const Where& where) {
+  openInputWith(checked, channel, file, nullptr, readLimit, where);
+}
+
+void ChannelTable::openInputWith(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                                 std::unique_ptr<host::File> owned,
+                                 std::optional<std::uint64_t> readLimit, const Where& where) {
   std::unique_ptr<Channel> opened;
   try {
     opened = newChannel(channel, OpenMode::Input, checked.bufferLength);
     opened->canonicalName = checked.name;
   } catch (const std::bad_alloc&) {
-    if (owner == HandleOwner::Channel) host_.close(handle);
     raiseRunFailure(Failure::OutOfMemory, where);
   }
-  opened->handle = handle;
-  opened->ownsHandle = owner == HandleOwner::Channel;
-  opened->isDevice = host_.isDeviceOrPipe(handle);
+  opened->file = &file;
+  opened->owned = std::move(owned);
+  opened->isDevice = file.isDeviceOrPipe();
   opened->readLimit = readLimit;
   install(std::move(opened), where);
 }
@@ -174,7 +185,6 @@ void ChannelTable::openGathering(std::int16_t channel, const Where& where) {
   } catch (const std::bad_alloc&) {
     raiseRunFailure(Failure::OutOfMemory, where);
   }
-  opened->ownsHandle = false;
   opened->gathers = true;
   install(std::move(opened), where);
 }
@@ -212,29 +222,30 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
 void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {
   const std::string& name = channel.canonicalName;
   if (channel.stream) {
-    const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
+    const Refusal refusal = host_.openStream(*channel.stream, channel.owned);
     channel.toTerminal = mode == OpenMode::Output && host_.isTerminal(host::Stream::Output);
     const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
+    channel.file = channel.owned.get();
     return;
   }
   if (mode == OpenMode::Input) {
-    const Refusal refusal = host_.openRead(name, channel.handle);
+    const Refusal refusal = host_.openRead(name, channel.owned);
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+    channel.file = channel.owned.get();
     return;
   }
-  const Refusal refusal = host_.openWrite(name, channel.handle);
+  const Refusal refusal = host_.openWrite(name, channel.owned);
   if (refusal == Refusal::NotFound) {
     // A new file is made beside its name and renamed into place at the close: a run that ends
     // before leaves no file there at all.
-    host::Replacement replacement;
-    const Refusal made = host_.createReplacement(-1, name, replacement);
+    const Refusal made = host_.createReplacement(nullptr, name, channel.replacement);
     if (made != Refusal::None) raiseRunFailure(failureFor(made, HostStep::Create), where);
-    channel.handle = replacement.handle;
-    channel.replacement = std::move(replacement);
+    channel.file = channel.replacement.get();
     return;
   }
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
+  channel.file = channel.owned.get();
 }
 
 void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
@@ -244,9 +255,9 @@ void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   if (open->inPlace) writeInPlace(*open, where);
   Refusal refusal = Refusal::None;
   if (open->replacement) {
-    refusal = host_.commitReplacement(*open->replacement);
-  } else if (open->ownsHandle) {
-    refusal = host_.close(open->handle);
+    refusal = open->replacement->commit();
+  } else if (open->owned) {
+    refusal = open->owned->close();
   }
   const bool isDevice = open->isDevice;
   channels_[open->number].reset();
@@ -319,8 +330,8 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
         std::min<std::uint64_t>(wanted, *channel.readLimit - channel.fileOffset));
   }
   const host::Transfer got =
-      wanted == 0 ? host::Transfer{} : host_.read(channel.handle, channel.buffer + kept, wanted);
-  if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
+      wanted == 0 ? host::Transfer{} : channel.file->read(channel.buffer + kept, wanted);
+  if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, where);
   if (got.bytes == 0) {
     channel.endOfFileMet = true;
     return false;
@@ -336,8 +347,8 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
 
 void ChannelTable::skipHole(Channel& channel, const Where& where) {
   std::uint64_t skipped = 0;
-  const Refusal refusal = host_.skipHole(channel.handle, skipped);
-  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  const Refusal refusal = channel.file->skipHole(skipped);
+  if (refusal != Refusal::None) failTransfer(channel, refusal, where);
   // 0x00 bytes read as nothing: the zeros already in the buffer stand for the whole hole
   channel.fileOffset = std::min(channel.fileOffset + skipped, *channel.readLimit);
 }
@@ -353,9 +364,8 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
     writeToTerminal(channel, where);
     return;
   }
-  const host::Transfer put = host_.write(channel.handle, channel.buffer, channel.position);
-  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
-  if (put.bytes < channel.position) failTransfer(channel, Refusal::None, true, where);
+  const host::Transfer put = channel.file->write(channel.buffer, channel.position);
+  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, where);
   channel.position = 0;
 }
 
@@ -363,47 +373,33 @@ void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
   // The room is set aside and the file-size limit checked before a byte changes, so a full disk
   // leaves the old bulletin whole; only then is it overwritten and cut to the new length.
   const std::string& bytes = channel.gathered;
-  Refusal refusal = host_.reserve(channel.handle, bytes.size());
-  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
-  const host::Transfer put = host_.writeAt(
-      channel.handle, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
-  if (put.bytes < bytes.size()) failTransfer(channel, Refusal::None, true, where);
-  refusal = host_.truncateAt(channel.handle, bytes.size());
-  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  Refusal refusal = channel.file->reserve(bytes.size());
+  if (refusal != Refusal::None) failTransfer(channel, refusal, where);
+  const host::Transfer put =
+      channel.file->writeAt(0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, where);
+  refusal = channel.file->cut(bytes.size());
+  if (refusal != Refusal::None) failTransfer(channel, refusal, where);
 }
 
 void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {
   for (std::uint16_t n = 0; n < channel.position; ++n) {
     const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
-    const host::Transfer put = host_.write(
-        channel.handle, reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());
-    if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
-    if (put.bytes < glyph.size()) failTransfer(channel, Refusal::None, true, where);
+    const host::Transfer put =
+        channel.file->write(reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());
+    if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, where);
   }
   channel.position = 0;
 }
 
-void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWrite,
-                                const Where& where) {
-  const Failure failure = shortWrite && !channel.isDevice
-                              ? Failure::DiskFull
-                              : transferFailure(refusal, channel.isDevice);
+void ChannelTable::failTransfer(Channel& channel, Refusal refusal, const Where& where) {
+  const Failure failure = transferFailure(refusal, channel.isDevice);
   release(channel.number);
   raiseRunFailure(failure, where);
 }
 
-void ChannelTable::letGo(const Channel& channel) {
-  if (channel.replacement) {
-    host_.discardReplacement(*channel.replacement);
-  } else if (channel.ownsHandle) {
-    host_.close(channel.handle);
-  }
-}
-
 void ChannelTable::release(std::uint8_t number) {
-  const std::unique_ptr<Channel> channel = std::move(channels_[number]);
-  letGo(*channel);
+  channels_[number].reset();  // a replacement uncommitted is discarded, an owned file closed
 }
 
 }  // namespace molven

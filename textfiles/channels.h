@@ -15,7 +15,7 @@
 // Output to the console device at a terminal shows each byte as its code page 437 glyph (CR and
 // LF stay line ends), so a bulletin written to the screen sends the terminal no control code.
 //
-// A channel can also be opened on a handle its opener keeps (`openInputOn`), read to a set size,
+// A channel can also be opened on a file its opener opened (`openInputOn`), read to a set size,
 // and an output channel can have no file at all, its bytes kept for whoever opened it
 // (`openGathering`, `takeGathered`).
 
@@ -29,18 +29,13 @@
 
 #include "core/failure.h"
 #include "core/values.h"
+#include "host/file.h"
 #include "host/host.h"
 
 namespace molven {
 
 /// How a channel was opened.
 enum class OpenMode { Input = 1, Output = 2 };
-
-/// Who closes the handle an input channel is opened on.
-enum class HandleOwner {
-  Channel,  ///< the channel's close closes it, as for a file the channel opened
-  Opener,   ///< the opener keeps it: the channel's close leaves it open
-};
 
 /// The default buffer length of a channel.
 inline constexpr std::int16_t kDefaultBufferLength = 512;
@@ -81,8 +76,8 @@ struct CheckedOpen {
 struct Channel {
   std::uint8_t number = 0;
   OpenMode mode = OpenMode::Input;
-  host::Handle handle = -1;
-  bool ownsHandle = true;  ///< its close closes `handle`: not one its opener keeps, nor no file
+  host::File* file = nullptr;         ///< what it reads or writes; none for a channel with no file
+  std::unique_ptr<host::File> owned;  ///< `file`, where the channel closes it; none where lent
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
   std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
@@ -96,10 +91,10 @@ struct Channel {
   Text canonicalName;    ///< of a disk file; a console device keeps the name it was opened by
   std::optional<host::Stream> stream;  ///< the console device's stream
   bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
-  std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
-  std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
-  std::uint64_t fileOffset = 0;                  ///< input: how far into the file reads have come
-  bool endOfFileMet = false;                     ///< input: a read met the end of the file
+  std::optional<host::FileIdentity> identity;      ///< of a disk file, for the same-file check
+  std::unique_ptr<host::Replacement> replacement;  ///< output to a disk file, when made: `file`
+  std::uint64_t fileOffset = 0;                    ///< input: how far into the file reads have come
+  bool endOfFileMet = false;                       ///< input: a read met the end of the file
   std::optional<std::uint64_t> readLimit;  ///< input: the size to read the file to, no further
   std::string gathered;                    ///< output that gathers: the bytes written so far
 };
@@ -123,14 +118,18 @@ class ChannelTable {
   /// that opens the file itself: what the open is to reach.
   CheckedOpen checkOpen(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                         OpenMode mode, const Where& where = Where::current());
-  /// Opens input channel `channel` on `handle`, open for reading on the disk file that
-  /// `checkOpen` checked: it is read up to `readLimit` bytes when there is one (bytes the file
-  /// gains meanwhile are not read), and a hole is passed over, not read; a handle on a device or
-  /// a pipe is read as one, as `openChannel` reads it. No memory fails with 7;
-  /// a handle its opener keeps is then still open, the channel's own is closed.
-  void openInputOn(const CheckedOpen& checked, std::int16_t channel, host::Handle handle,
-                   std::optional<std::uint64_t> readLimit, HandleOwner owner,
+  /// Opens input channel `channel` on `file`, open for reading on the disk file that
+  /// `checkOpen` checked, which the channel's close closes: it is read up to `readLimit` bytes
+  /// when there is one (bytes the file gains meanwhile are not read), and a hole is passed over,
+  /// not read; a device or a pipe is read as one, as `openChannel` reads it. No memory fails
+  /// with 7, `file` closed.
+  void openInputOn(const CheckedOpen& checked, std::int16_t channel,
+                   std::unique_ptr<host::File> file, std::optional<std::uint64_t> readLimit,
                    const Where& where = Where::current());
+  /// Opens input channel `channel` on `file` as the other `openInputOn` does, `file` lent: the
+  /// channel's close leaves it open, as does a failure.
+  void openInputOn(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                   std::optional<std::uint64_t> readLimit, const Where& where = Where::current());
   /// Opens output channel `channel` with no file: it keeps what is written to it for
   /// `takeGathered`. A channel outside 1..255 fails with 52, one open with 55, no memory with 7.
   void openGathering(std::int16_t channel, const Where& where = Where::current());
@@ -256,14 +255,15 @@ class ChannelTable {
   void writeInPlace(Channel& channel, const Where& where);
   /// Flushes an output channel to a terminal, each byte as its glyph.
   void writeToTerminal(Channel& channel, const Where& where);
-  [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
-                                 const Where& where);
+  [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, const Where& where);
   void openHost(Channel& channel, OpenMode mode, const Where& where);
   /// Passes over the hole a channel read to a set size is in, if any.
   void skipHole(Channel& channel, const Where& where);
-  /// Lets go of what a channel holds of the host: discards its replacement, or closes the handle
-  /// it owns.
-  void letGo(const Channel& channel);
+  /// Opens input channel `channel` on `file` (`owned` where the channel owns it): see
+  /// `openInputOn`.
+  void openInputWith(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                     std::unique_ptr<host::File> owned, std::optional<std::uint64_t> readLimit,
+                     const Where& where);
   void release(std::uint8_t number);
 
   host::Host& host_;

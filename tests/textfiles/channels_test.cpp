@@ -289,16 +289,16 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
   host.fault = {};  // the channels close after `reads` is gone
 }
 
-// A channel on a handle its opener keeps reads no byte past its limit, and its close, like the
-// failure exit's, leaves the handle open for the opener.
-TEST_F(ChannelsTest, AChannelOnAKeptHandleReadsToItsLimitAndLeavesTheHandleOpen) {
+// A channel on a file its opener keeps reads no byte past its limit, and its close, like the
+// failure exit's, leaves the file open for the opener.
+TEST_F(ChannelsTest, AChannelOnAKeptFileReadsToItsLimitAndLeavesTheFileOpen) {
   for (const bool failureExit : {false, true}) {
     host.files["/board/c.cnt"] = "12\r\n34\r\n";
-    host::Handle handle = -1;
-    ASSERT_EQ(host.openReadWrite("/board/c.cnt", handle), Refusal::None);
+    std::unique_ptr<host::File> file;
+    ASSERT_EQ(host.openReadWrite("/board/c.cnt", file), Refusal::None);
     const CheckedOpen checked = channels.checkOpen("c.cnt", 1, -1, OpenMode::Input);
     EXPECT_EQ(checked.name, "/board/c.cnt");
-    channels.openInputOn(checked, 1, handle, 4, HandleOwner::Opener);
+    channels.openInputOn(checked, 1, *file, 4);
     host.files["/board/c.cnt"] += "5\r\n";  // gained after the limit was taken
     EXPECT_EQ(readAll(1), "12\r\n");
     if (failureExit) {
@@ -306,8 +306,8 @@ TEST_F(ChannelsTest, AChannelOnAKeptHandleReadsToItsLimitAndLeavesTheHandleOpen)
     } else {
       channels.closeChannel(1);
     }
-    EXPECT_EQ(host.openHandles(), 1u) << "the opener's handle is still open";
-    host.close(handle);
+    EXPECT_EQ(host.openHandles(), 1u) << "the opener's file is still open";
+    file.reset();
   }
 }
 
