@@ -560,6 +560,13 @@ Found journalWithoutRoom(const Inspection& in, int door) {
          " when it is already theirs";
 }
 
+// Whether a run may move aside what lies beside the file `beside`.
+bool runMayMoveAside(const Inspection& in, const std::string& beside) {
+  std::unique_ptr<host::Directory> directory;
+  return in.host.directoryBeside(beside, directory) == host::Refusal::None &&
+         directory->probeMoveAside() == host::Refusal::None;
+}
+
 // Every name of the journal of door `door`'s counter file, over a page, holds what molven did not
 // make, and the run may move none of it aside.
 Found everyJournalNameTaken(const Inspection& in, int door) {
@@ -568,7 +575,7 @@ Found everyJournalNameTaken(const Inspection& in, int door) {
   const std::vector<std::string> taken = journalsSetAside(in.host, *name);
   if (taken.size() != static_cast<std::size_t>(host::kAlternativeNames)) return std::nullopt;
   // Where the run may move what squats the first name aside, it takes that name for its journal.
-  if (in.host.probeMoveAside(*name) == host::Refusal::None) return std::nullopt;
+  if (runMayMoveAside(in, *name)) return std::nullopt;
   std::vector<std::string> owners;
   for (const std::string& path : taken) {
     std::string owner = shownSystemText(in.host.lookAt(path).owner);
@@ -898,24 +905,23 @@ Found longCountersWithEveryJournalNameTaken(const Inspection& in) {
 template <class OwnName>
 std::optional<std::string> squattedFirstName(const Inspection& in, const std::string& beside,
                                              OwnName ownName) {
-  std::string directory;
-  std::string name;
+  std::unique_ptr<host::Directory> directory;
   std::vector<host::EntryFacts> facts;
-  if (in.host.placeBeside(beside, directory, name) != host::Refusal::None) return std::nullopt;
+  if (in.host.directoryBeside(beside, directory) != host::Refusal::None) return std::nullopt;
   std::vector<std::string> names;
   for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
-    names.push_back(ownName(name, alternative));
+    names.push_back(ownName(directory->targetName(), alternative));
   }
-  if (in.host.lookBeside(beside, names, facts) != host::Refusal::None || facts.empty()) {
+  if (directory->look(names, facts) != host::Refusal::None || facts.empty()) {
     return std::nullopt;
   }
   const bool ownFound = std::any_of(facts.begin(), facts.end(), [&in](const host::EntryFacts& f) {
     return f.isRegularFile && f.links == 1 && f.owner == in.host.effectiveUser();
   });
-  if (ownFound || !facts.front().exists || in.host.probeMoveAside(beside) != host::Refusal::None) {
+  if (ownFound || !facts.front().exists || directory->probeMoveAside() != host::Refusal::None) {
     return std::nullopt;
   }
-  return directory + "/" + names.front();
+  return directory->path() + "/" + names.front();
 }
 
 // What a run would move aside: what squats the first name of the run lock, or of the journal of a

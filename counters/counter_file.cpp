@@ -41,7 +41,8 @@ CounterFile::~CounterFile() { letGo(); }
 void CounterFile::open(const CheckedOpen& checked, const Where& where) {
   host::Host& host = run_.host;
   std::unique_ptr<host::File> file;
-  Refusal refusal = host.openReadWrite(checked.name, file);
+  std::unique_ptr<host::Directory> directory;
+  Refusal refusal = host.openReadWrite(checked.name, file, directory);
   // A file that may not be written is read all the same; its rewrite then fails.
   if (refusal != Refusal::None && refusal != Refusal::AccessDenied &&
       refusal != Refusal::WriteProtected) {
@@ -55,8 +56,8 @@ void CounterFile::open(const CheckedOpen& checked, const Where& where) {
     raiseRunFailure(failureFor(Refusal::AccessDenied, HostStep::OpenInput), where);
   }
   if (writable) {
-    name_ = checked.name;
     file_ = std::move(file);
+    directory_ = std::move(directory);
     return;
   }
   std::uint64_t size = 0;  // a counter that may not be written is read to its size as well
@@ -81,7 +82,7 @@ void CounterFile::hold(HeldCounters& heldBefore, const Where& where) {
     }
   }
   RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
-  if (!failed) failed = recoverRewrite(run_.host, name_, file, journalsSetAside_);
+  if (!failed) failed = recoverRewrite(run_.host, *directory_, file, journalsSetAside_);
   if (!failed) failed = {file.size(size_)};
   if (failed) raiseRunFailure(failed.failure(), where);
   // The file the handle reached, not the one the name reached before: a name swapped for another
@@ -121,9 +122,10 @@ void CounterFile::rewrite(Count sum, const Where& where) {
   channels.openGathering(channel_, where);
   writeSum(sum, where);
   const std::string bytes = channels.takeGathered(channel_, where);
-  RewriteRefusal failed = rewriteInPlace(run_.host, name_, counted, bytes);
+  RewriteRefusal failed = rewriteInPlace(run_.host, *directory_, counted, bytes);
   const Refusal closed = file_->close();
   file_.reset();
+  directory_.reset();
   if (!failed) failed = {closed};
   if (failed) raiseRunFailure(failed.failure(), where);
 }
@@ -136,6 +138,7 @@ void CounterFile::letGo() {
   if (!file_) return;
   if (reading_) run_.channels.closeChannel(channel_);  // reads the file: it goes first
   file_.reset();
+  directory_.reset();
 }
 
 }  // namespace molven

@@ -82,11 +82,11 @@ class CounterFile {
   Run& run_;
   std::int16_t channel_;
   Text path_;                         ///< as it was given, for the output open of a file never held
-  Text name_;                         ///< its canonical name, the name its journal goes by
   std::unique_ptr<host::File> file_;  ///< the held file; none when the input channel owns it
-  bool exclusive_ = false;            ///< under a lease
-  std::uint64_t size_ = 0;            ///< its size once held: the count reads no byte past it
-  bool reading_ = false;              ///< its input channel is open
+  std::unique_ptr<host::Directory> directory_;  ///< the held file's, where its journal goes
+  bool exclusive_ = false;                      ///< under a lease
+  std::uint64_t size_ = 0;  ///< its size once held: the count reads no byte past it
+  bool reading_ = false;    ///< its input channel is open
   std::vector<std::string> journalsSetAside_;
 };
 

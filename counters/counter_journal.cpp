@@ -8,19 +8,16 @@ namespace molven {
 
 using host::Refusal;
 
-CounterJournal::CounterJournal(host::Host& host, std::string counterPath)
-    : host_(host), counterPath_(std::move(counterPath)) {}
+CounterJournal::CounterJournal(host::Host& host, host::Directory& directory)
+    : host_(host), directory_(directory) {}
 
 Refusal CounterJournal::look() {
   if (looked_) return lookRefusal_;
   looked_ = true;
-  std::string name;
-  lookRefusal_ = host_.placeBeside(counterPath_, directory_, name);
-  if (lookRefusal_ != Refusal::None) return lookRefusal_;
   for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
-    names_.push_back(host::journalName(name, alternative));
+    names_.push_back(host::journalName(directory_.targetName(), alternative));
   }
-  lookRefusal_ = host_.lookBeside(counterPath_, names_, facts_);
+  lookRefusal_ = directory_.look(names_, facts_);
   return lookRefusal_;
 }
 
@@ -32,7 +29,7 @@ bool CounterJournal::isOwn(const host::EntryFacts& facts) {
 Refusal CounterJournal::openSeen(std::size_t n, host::BesideOpen how,
                                  std::unique_ptr<host::File>& file) {
   host::EntryFacts opened;
-  if (const Refusal refusal = host_.openBeside(counterPath_, names_[n], how, file, opened);
+  if (const Refusal refusal = directory_.open(names_[n], how, file, opened);
       refusal != Refusal::None) {
     return refusal;
   }
@@ -82,8 +79,7 @@ Refusal CounterJournal::write(std::string_view bytes) {
   for (std::size_t n = 0; n < names_.size() && !file; ++n) {
     if (facts_[n].exists) continue;
     host::EntryFacts opened;
-    const Refusal refusal =
-        host_.openBeside(counterPath_, names_[n], host::BesideOpen::CreateNew, file, opened);
+    const Refusal refusal = directory_.open(names_[n], host::BesideOpen::CreateNew, file, opened);
     if (refusal == Refusal::Unsafe) continue;  // put there meanwhile: not molven's
     if (refusal != Refusal::None) return refusal;
     chosen_ = names_[n];
@@ -98,7 +94,7 @@ Refusal CounterJournal::write(std::string_view bytes) {
 void CounterJournal::moveAsideFirstName() {
   if (!facts_.front().exists || isOwn(facts_.front())) return;
   std::string setAside;
-  if (host_.moveAsideBeside(counterPath_, names_.front(), setAside) == Refusal::None) {
+  if (directory_.moveAside(names_.front(), setAside) == Refusal::None) {
     facts_.front() = host::EntryFacts{};
   }
 }
@@ -116,7 +112,7 @@ Refusal CounterJournal::store(host::File& file, std::string_view bytes, bool mad
 
 void CounterJournal::remove() {
   if (chosen_.empty()) return;
-  host_.removeBeside(counterPath_, chosen_);
+  directory_.remove(chosen_);
   chosen_.clear();
 }
 
@@ -124,13 +120,17 @@ std::vector<std::string> CounterJournal::setAside() {
   std::vector<std::string> paths;
   if (look() != Refusal::None) return paths;
   for (std::size_t n = 0; n < names_.size(); ++n) {
-    if (facts_[n].exists && !isOwn(facts_[n])) paths.push_back(directory_ + "/" + names_[n]);
+    if (facts_[n].exists && !isOwn(facts_[n])) {
+      paths.push_back(directory_.path() + "/" + names_[n]);
+    }
   }
   return paths;
 }
 
 std::vector<std::string> journalsSetAside(host::Host& host, const std::string& counterPath) {
-  return CounterJournal(host, counterPath).setAside();
+  std::unique_ptr<host::Directory> directory;
+  if (host.directoryBeside(counterPath, directory) != Refusal::None) return {};
+  return CounterJournal(host, *directory).setAside();
 }
 
 }  // namespace molven

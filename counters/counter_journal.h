@@ -21,8 +21,9 @@ namespace molven {
 /// The journal of one counter file, looked for once at its names.
 class CounterJournal {
  public:
-  /// The journal of the counter file `counterPath` (a canonical name).
-  CounterJournal(host::Host& host, std::string counterPath);
+  /// The journal of the counter file whose directory is `directory` (the one its open went
+  /// through).
+  CounterJournal(host::Host& host, host::Directory& directory);
 
   /// The bytes of the journal of molven's (no more than a little over a page: a longer file is
   /// none of its journals), `NotFound` when there is none.
@@ -53,10 +54,9 @@ class CounterJournal {
   host::Refusal store(host::File& file, std::string_view bytes, bool made);
 
   host::Host& host_;
-  std::string counterPath_;
+  host::Directory& directory_;
   bool looked_ = false;
   host::Refusal lookRefusal_ = host::Refusal::None;
-  std::string directory_;                ///< of the counter's real target
   std::vector<std::string> names_;       ///< the journal's names, the first first
   std::vector<host::EntryFacts> facts_;  ///< what lies at each
   std::string chosen_;                   ///< the name read or written, else empty

@@ -75,9 +75,9 @@ std::optional<Journal> parseJournal(std::string_view text) {
   return journal;
 }
 
-RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::File& file,
+RewriteRefusal recoverRewrite(host::Host& host, host::Directory& directory, host::File& file,
                               std::vector<std::string>& setAside) {
-  CounterJournal journalFile(host, path);
+  CounterJournal journalFile(host, directory);
   std::string text;
   const Refusal read = journalFile.read(text);
   setAside = journalFile.setAside();
@@ -107,15 +107,15 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::F
   return {};
 }
 
-RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const CountedFile& counted,
-                              std::string_view bytes) {
+RewriteRefusal rewriteInPlace(host::Host& host, host::Directory& directory,
+                              const CountedFile& counted, std::string_view bytes) {
   // Looked at once, before the first write: a process that opens the file from now on waits for
   // the lease far longer (lease-break-time) than the rewrite takes.
   const bool leased = counted.exclusive && counted.file.stillHeld();
   const std::uint64_t consumed = counted.consumed;
   if (!leased && bytes.size() > consumed) return {};  // it reads as its count already
   const bool journaled = consumed > kOnePage;
-  CounterJournal journalFile(host, path);
+  CounterJournal journalFile(host, directory);
   if (!journaled) {
     std::string padded(bytes);
     // At most a page: a size on every architecture.

@@ -48,9 +48,13 @@ HistoryFile::HistoryFile(Run& run, const Configuration& configuration, const Doo
   raiseOn(host_.currentDirectory(directory), HostStep::OpenOutput, where);
   name_ = canonicalPath(*use.path, directory, where);
   refuseSharedHistory(run, configuration, doors, *use.path, where);
-  const Refusal refusal = host_.openReadWrite(name_, file_);
+  std::unique_ptr<host::Directory> through;
+  const Refusal refusal = host_.openReadWrite(name_, file_, through);
   if (refusal == Refusal::NotFound) {
-    raiseOn(host_.probeCreate(name_), HostStep::Create, where);
+    std::unique_ptr<host::Directory> beside;
+    Refusal probed = host_.directoryBeside(name_, beside);
+    if (probed == Refusal::None) probed = beside->probeCreate();
+    raiseOn(probed, HostStep::Create, where);
     return;
   }
   raiseOn(refusal, HostStep::OpenOutput, where);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/forwarding_directory.h"
 #include "host/forwarding_file.h"
 #include "host/own_file_names.h"
 
@@ -148,6 +149,66 @@ class SinkFile final : public Replacement {
   std::unique_ptr<File> besides_;
 };
 
+/// A sink for a new file in `directory`, which takes as many bytes as the directory says a new
+/// file there could (`room`) and holds `handles` of the process's file handles (of `host`), as
+/// the file the run makes there does with what it keeps open for it.
+Refusal openSink(Host& host, Directory& directory, int handles,
+                 std::unique_ptr<Replacement>& sink) {
+  if (const Refusal refusal = directory.probeCreate(); refusal != Refusal::None) return refusal;
+  const std::uint64_t room = directory.room();
+  std::unique_ptr<File> held;
+  if (const Refusal refusal = host.holdHandle(held); refusal != Refusal::None) return refusal;
+  std::unique_ptr<File> besides;
+  if (handles > 1) {
+    if (const Refusal refusal = host.holdHandle(besides); refusal != Refusal::None) {
+      return refusal;  // `held` is let go of
+    }
+  }
+  sink = std::make_unique<SinkFile>(room, std::move(held), std::move(besides));
+  return Refusal::None;
+}
+
+/// `refusal`, and where it is none, `file` wrapped so that nothing written to it is handed on;
+/// with `ends`, what is read through it is kept there.
+Refusal keptHere(Refusal refusal, std::unique_ptr<File>& file,
+                 DryRunHost::EndsRead* ends = nullptr) {
+  if (refusal == Refusal::None) file = std::make_unique<DryRunFile>(std::move(file), ends);
+  return refusal;
+}
+
+/// A directory of the real host in which nothing is made, moved or removed: a new file lives here
+/// only, as a sink, and a move aside is answered as done.
+class DryRunDirectory final : public ForwardingDirectory {
+ public:
+  DryRunDirectory(std::unique_ptr<Directory> real, Host& host)
+      : ForwardingDirectory(std::move(real)), host_(host) {}
+
+  // A new file could be made where the directory takes one; it lives here only, as a sink. An
+  // existing one is opened as any file is.
+  Refusal open(const std::string& name, BesideOpen how, std::unique_ptr<File>& file,
+               EntryFacts& opened) override {
+    if (how != BesideOpen::CreateNew) return keptHere(target().open(name, how, file, opened), file);
+    opened = EntryFacts{};
+    std::unique_ptr<Replacement> sink;
+    const Refusal refusal = openSink(host_, target(), 1, sink);
+    file = std::move(sink);
+    return refusal;
+  }
+  void remove(const std::string&) override {}
+  // Nothing is moved: where the run would move it, the move is answered as done, and the name it
+  // would get is told without its random letters.
+  Refusal moveAside(const std::string& name, std::string& setAside) override {
+    if (const Refusal refusal = target().probeMoveAside(); refusal != Refusal::None) {
+      return refusal;
+    }
+    setAside = setAsidePrefix(name) + "XXXXXX";
+    return Refusal::None;
+  }
+
+ private:
+  Host& host_;
+};
+
 }  // namespace
 
 DryRunHost::DryRunHost(Host& real) : ForwardingHost(real) { real.keepAccessTimes(); }
@@ -156,72 +217,52 @@ std::map<std::string, DryRunHost::EndsRead> DryRunHost::takeEndsRead() {
   return std::exchange(endsRead_, {});
 }
 
-Refusal DryRunHost::wrapped(Refusal refusal, std::unique_ptr<File>& file, EndsRead* ends) {
-  if (refusal == Refusal::None) file = std::make_unique<DryRunFile>(std::move(file), ends);
+Refusal DryRunHost::keptHere(Refusal refusal, std::unique_ptr<Directory>& directory) {
+  if (refusal == Refusal::None) {
+    directory = std::make_unique<DryRunDirectory>(std::move(directory), target());
+  }
   return refusal;
 }
 
 Refusal DryRunHost::openRead(const std::string& path, std::unique_ptr<File>& file) {
-  return wrapped(target().openRead(path, file), file);
+  return host::keptHere(target().openRead(path, file), file);
 }
 
 Refusal DryRunHost::openWrite(const std::string& path, std::unique_ptr<File>& file) {
-  return wrapped(target().openWrite(path, file), file);
+  return host::keptHere(target().openWrite(path, file), file);
 }
 
-Refusal DryRunHost::openReadWrite(const std::string& path, std::unique_ptr<File>& file) {
-  const Refusal refusal = target().openReadWrite(path, file);
+Refusal DryRunHost::openReadWrite(const std::string& path, std::unique_ptr<File>& file,
+                                  std::unique_ptr<Directory>& through) {
+  const Refusal refusal = target().openReadWrite(path, file, through);
   if (refusal != Refusal::None) return refusal;
   EndsRead& ends = endsRead_[path];
   ends = EndsRead{};
-  return wrapped(refusal, file, &ends);
+  host::keptHere(refusal, file, &ends);
+  return keptHere(refusal, through);
+}
+
+Refusal DryRunHost::directoryBeside(const std::string& path,
+                                    std::unique_ptr<Directory>& directory) {
+  return keptHere(target().directoryBeside(path, directory), directory);
 }
 
 Refusal DryRunHost::openStream(Stream stream, std::unique_ptr<File>& file) {
-  return wrapped(target().openStream(stream, file), file);
+  return host::keptHere(target().openStream(stream, file), file);
 }
 
 Refusal DryRunHost::openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                                    PathWalk& walk) {
-  return wrapped(target().openReadWalked(path, file, walk), file);
+  return host::keptHere(target().openReadWalked(path, file, walk), file);
 }
 
 Refusal DryRunHost::createReplacement(File*, const std::string& path,
                                       std::unique_ptr<Replacement>& replacement) {
-  const Refusal refusal = target().probeCreate(path);
+  std::unique_ptr<Directory> directory;
+  const Refusal refusal = target().directoryBeside(path, directory);
   if (refusal != Refusal::None) return refusal;
   // The replacement keeps its directory open besides itself.
-  return openSink(path, 2, replacement);
-}
-
-// A new file beside another could be made where the directory takes one; it lives here only, as a
-// sink. An existing one is opened as any file is.
-Refusal DryRunHost::openBeside(const std::string& beside, const std::string& name, BesideOpen how,
-                               std::unique_ptr<File>& file, EntryFacts& opened) {
-  if (how != BesideOpen::CreateNew) {
-    return wrapped(target().openBeside(beside, name, how, file, opened), file);
-  }
-  if (const Refusal refusal = target().probeCreate(beside); refusal != Refusal::None) {
-    return refusal;
-  }
-  opened = EntryFacts{};
-  std::unique_ptr<Replacement> sink;
-  const Refusal refusal = openSink(beside, 1, sink);
-  file = std::move(sink);
-  return refusal;
-}
-
-void DryRunHost::removeBeside(const std::string&, const std::string&) {}
-
-// Nothing is moved: where the run would move it, the move is answered as done, and the name it
-// would get is told without its random letters.
-Refusal DryRunHost::moveAsideBeside(const std::string& beside, const std::string& name,
-                                    std::string& setAside) {
-  if (const Refusal refusal = target().probeMoveAside(beside); refusal != Refusal::None) {
-    return refusal;
-  }
-  setAside = setAsidePrefix(name) + "XXXXXX";
-  return Refusal::None;
+  return openSink(target(), *directory, 2, replacement);
 }
 
 // A check waits for the lock of a run under way; it never makes one, and so removes none.
@@ -241,25 +282,5 @@ void DryRunHost::writeConsole(std::string_view) {}
 void DryRunHost::pause(std::chrono::milliseconds) {}
 
 void DryRunHost::awaitKey() {}
-
-Refusal DryRunHost::openSink(const std::string& path, int handles,
-                             std::unique_ptr<Replacement>& sink) {
-  std::uint64_t room = 0;
-  if (const Refusal refusal = target().roomBeside(path, room); refusal != Refusal::None) {
-    return refusal;
-  }
-  std::unique_ptr<File> held;
-  if (const Refusal refusal = target().holdHandle(held); refusal != Refusal::None) {
-    return refusal;
-  }
-  std::unique_ptr<File> besides;
-  if (handles > 1) {
-    if (const Refusal refusal = target().holdHandle(besides); refusal != Refusal::None) {
-      return refusal;  // `held` is let go of
-    }
-  }
-  sink = std::make_unique<SinkFile>(room, std::move(held), std::move(besides));
-  return Refusal::None;
-}
 
 }  // namespace molven::host

@@ -12,12 +12,13 @@
 // make none either. The positioned writes and zeroed ranges of a disk file are kept here, over its
 // bytes, for the reads of that file that follow: so a rewrite a killed run left unfinished, which
 // the run completes before it counts, is counted as the run counts it. A replacement is allowed
-// when the host says one could be made (`probeCreate`); the file it would have made then lives here
-// only, as a sink that keeps none of its bytes, takes no more than the host says a new file there
-// could (`roomBeside`), and holds as many of the process's file handles as the new file would: a
-// check on a full disk, under a file-size limit or with too few file handles fails where a run
-// would. The run's console trace is dropped. Changing the directory and taking the board owner's
-// identity change the process, not a file: they are handed on, so the check is made as the run is.
+// when the host says one could be made (`Directory::probeCreate`); the file it would have made then
+// lives here only, as a sink that keeps none of its bytes, takes no more than the host says a new
+// file there could (`Directory::room`), and holds as many of the process's file handles as the new
+// file would: a check on a full disk, under a file-size limit or with too few file handles fails
+// where a run would. The run's console trace is dropped. Changing the directory and taking the
+// board owner's identity change the process, not a file: they are handed on, so the check is made
+// as the run is.
 // Of each file the run opens for reading and writing (a counter file it holds) the first and the
 // last bytes it read are kept, for the check to tell how the counting rules read it.
 
@@ -53,17 +54,14 @@ class DryRunHost final : public ForwardingHost {
 
   Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override;
   Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override;
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file) override;
+  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
+                        std::unique_ptr<Directory>& through) override;
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override;
   Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                          PathWalk& walk) override;
   Refusal createReplacement(File* target, const std::string& path,
                             std::unique_ptr<Replacement>& replacement) override;
-  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
-                     std::unique_ptr<File>& file, EntryFacts& opened) override;
-  void removeBeside(const std::string& beside, const std::string& name) override;
-  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                          std::string& setAside) override;
+  Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override;
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   std::unique_ptr<File>& lock) override;
   void writeConsole(std::string_view bytes) override;
@@ -71,13 +69,8 @@ class DryRunHost final : public ForwardingHost {
   void awaitKey() override;
 
  private:
-  /// A sink for a new file beside the real target of `path`, which takes as many bytes as the host
-  /// says a new file there could (`roomBeside`) and holds `handles` of the process's file handles,
-  /// as the file the run makes there does with what it keeps open for it.
-  Refusal openSink(const std::string& path, int handles, std::unique_ptr<Replacement>& sink);
-  /// `refusal`, and where it is none, `file` wrapped so that nothing written to it is handed on;
-  /// with `ends`, what is read through it is kept there.
-  static Refusal wrapped(Refusal refusal, std::unique_ptr<File>& file, EndsRead* ends = nullptr);
+  /// `refusal`, and where it is none, `directory` wrapped so that nothing in it is changed.
+  Refusal keptHere(Refusal refusal, std::unique_ptr<Directory>& directory);
 
   std::map<std::string, EndsRead> endsRead_;
 };

@@ -25,8 +25,9 @@ class ForwardingHost : public Host {
   Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override {
     return target_.openWrite(path, file);
   }
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file) override {
-    return target_.openReadWrite(path, file);
+  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
+                        std::unique_ptr<Directory>& through) override {
+    return target_.openReadWrite(path, file, through);
   }
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
     return target_.openStream(stream, file);
@@ -35,27 +36,8 @@ class ForwardingHost : public Host {
                             std::unique_ptr<Replacement>& replacement) override {
     return target_.createReplacement(target, path, replacement);
   }
-  Refusal placeBeside(const std::string& beside, std::string& directory,
-                      std::string& name) override {
-    return target_.placeBeside(beside, directory, name);
-  }
-  Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                     std::vector<EntryFacts>& facts) override {
-    return target_.lookBeside(beside, names, facts);
-  }
-  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
-                     std::unique_ptr<File>& file, EntryFacts& opened) override {
-    return target_.openBeside(beside, name, how, file, opened);
-  }
-  void removeBeside(const std::string& beside, const std::string& name) override {
-    target_.removeBeside(beside, name);
-  }
-  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                          std::string& setAside) override {
-    return target_.moveAsideBeside(beside, name, setAside);
-  }
-  Refusal probeMoveAside(const std::string& beside) override {
-    return target_.probeMoveAside(beside);
+  Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {
+    return target_.directoryBeside(path, directory);
   }
   std::optional<FileIdentity> identity(const std::string& path) override {
     return target_.identity(path);
@@ -65,10 +47,6 @@ class ForwardingHost : public Host {
   }
   Refusal changeDirectory(const std::string& path) override {
     return target_.changeDirectory(path);
-  }
-  Refusal probeCreate(const std::string& path) override { return target_.probeCreate(path); }
-  Refusal roomBeside(const std::string& path, std::uint64_t& room) override {
-    return target_.roomBeside(path, room);
   }
   Refusal holdHandle(std::unique_ptr<File>& file) override { return target_.holdHandle(file); }
   std::vector<std::string> replacementsLeftBeside(const std::string& path) override {

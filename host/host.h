@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/directory.h"
 #include "host/file.h"
 #include "host/host_types.h"
 
@@ -37,24 +38,6 @@ struct PathFacts {
   bool mayWrite = false;
   bool maySearch = false;        ///< a directory this process may pass through
   bool onReadOnlyMount = false;  ///< on a file system mounted read-only
-};
-
-/// What lies at a name, a symbolic link there not followed: something that cannot be looked at
-/// exists, of no kind and no owner.
-struct EntryFacts {
-  bool exists = false;
-  bool isRegularFile = false;
-  std::uint64_t links = 0;  ///< how many names the file has
-  std::uint32_t owner = 0;  ///< its owner's user number
-  FileIdentity identity;
-  friend bool operator==(const EntryFacts&, const EntryFacts&) = default;
-};
-
-/// How `Host::openBeside` opens a name.
-enum class BesideOpen {
-  Read,       ///< the file there, for reading, its access time kept where the system allows it
-  Write,      ///< the file there, for writing, not cut
-  CreateNew,  ///< a new, empty file of mode 0600 for writing, where nothing is at the name
 };
 
 /// A calendar date.
@@ -126,8 +109,10 @@ class Host {
   virtual Refusal openRead(const std::string& path, std::unique_ptr<File>& file) = 0;
   /// Opens an existing file for writing only, without cutting it.
   virtual Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) = 0;
-  /// Opens an existing file for reading and writing, without cutting it, to count it in place.
-  virtual Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file) = 0;
+  /// Opens an existing file for reading and writing, without cutting it, to count it in place, and
+  /// gives the directory the open went through (`through`), where the files kept beside it go.
+  virtual Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
+                                std::unique_ptr<Directory>& through) = 0;
   /// Opens standard input or standard output anew, which is a console device.
   virtual Refusal openStream(Stream stream, std::unique_ptr<File>& file) = 0;
 
@@ -137,47 +122,19 @@ class Host {
   virtual Refusal createReplacement(File* target, const std::string& path,
                                     std::unique_ptr<Replacement>& replacement) = 0;
 
-  /// The directory that holds the real target of `beside` (every link followed), as an absolute
-  /// name, and the target's name in it: where the files kept beside a file go. Where a file was
-  /// last opened by the name `beside`, the directory that open went through, and the name it
-  /// opened. The target need not exist; a directory on the way that does not is `PathNotFound`.
-  virtual Refusal placeBeside(const std::string& beside, std::string& directory,
-                              std::string& name) = 0;
-  /// What lies at each of `names` in the directory of `placeBeside`, in their order, a link there
-  /// not followed: one look for all of them.
-  virtual Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                             std::vector<EntryFacts>& facts) = 0;
-  /// Opens `name` in the directory of `placeBeside` as `how` says, never following a link, and
-  /// gives what the open reached (`opened`). `CreateNew` where the name is taken is `Unsafe`; no
-  /// room in the directory is `DirectoryFull`.
-  virtual Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
-                             std::unique_ptr<File>& file, EntryFacts& opened) = 0;
-  /// Removes `name` from the directory of `placeBeside`, if it is there.
-  virtual void removeBeside(const std::string& beside, const std::string& name) = 0;
-  /// Moves what lies at `name` in the directory of `placeBeside` aside: renames it, never over
-  /// anything, to a free name of its own beside it (see setAsidePrefix), given as `setAside`, so
-  /// that `name` is free. Only where this process's user owns that directory or is root, and may
-  /// add to it (`AccessDenied` elsewhere); `NotFound` when nothing lies at `name`.
-  virtual Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                                  std::string& setAside) = 0;
-  /// Whether `moveAsideBeside` may move what lies beside `beside` now, without moving anything:
-  /// `AccessDenied` where it may not.
-  virtual Refusal probeMoveAside(const std::string& beside) = 0;
+  /// The directory that holds the real target of `path` (every link followed), where the files
+  /// kept beside it go. The target need not exist; a directory on the way that does not is
+  /// `PathNotFound`.
+  virtual Refusal directoryBeside(const std::string& path,
+                                  std::unique_ptr<Directory>& directory) = 0;
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
   /// The absolute path of the current directory; refused when it has been removed or cannot be
-  /// named.
+  /// named. It is read from the system once, and again only after `changeDirectory`.
   virtual Refusal currentDirectory(std::string& directory) = 0;
   /// Makes `path` (absolute, or relative to the current directory) the current directory.
   virtual Refusal changeDirectory(const std::string& path) = 0;
-  /// Whether a new file could be made beside the real target of `path` (a symbolic link is
-  /// followed) now, without making it: the directory exists and this process may add to it.
-  virtual Refusal probeCreate(const std::string& path) = 0;
-  /// The most bytes a new file beside the real target of `path` could take now, without making
-  /// it: the room the file system there leaves this process, in whole blocks, and no more than the
-  /// process's file-size limit. A file system that tells no room sets no bound.
-  virtual Refusal roomBeside(const std::string& path, std::uint64_t& room) = 0;
   /// A file object on no file that takes one of the process's file handles, as a file that is not
   /// made would: `NoFreeHandle` when none is left. Its destruction lets go of it.
   virtual Refusal holdHandle(std::unique_ptr<File>& file) = 0;

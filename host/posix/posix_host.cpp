@@ -21,7 +21,6 @@
 #include "host/posix/ending_signals.h"
 #include "host/posix/file_system.h"
 #include "host/posix/identity_switch.h"
-#include "host/posix/in_place.h"
 #include "host/posix/leftover_replacements.h"
 #include "host/posix/locks_and_leases.h"
 #include "host/posix/path_facts.h"
@@ -57,15 +56,16 @@ void tellPassed(const std::vector<PassedStep>& passed, PathWalk& walk) {
 // first opened by its name in the directory the walk reached; where that finds nothing or a
 // link, and where a name changes between its resolution and its open (a link or a new file put
 // in its place), the path is resolved again, its last component looked at. With `walk`, it tells
-// what the resolution of the open that counts passed and where it ended.
-Refusal openDescriptor(const std::string& path, int flags, int& handle, struct stat& status,
-                       PathWalk* walk) {
+// what the resolution of the open that counts passed and where it ended; with `reached`, gives
+// the real target that open reached.
+Refusal openDescriptor(WalkedDirectories& walked, const std::string& path, int flags, int& handle,
+                       struct stat& status, PathWalk* walk, RealTarget* reached) {
   for (int attempt = 0;; ++attempt) {
     RealTarget target;
     std::vector<PassedStep> passed;
     const LastComponent last =
         attempt == 0 ? LastComponent::LeftToTheOpen : LastComponent::LookedAt;
-    const Refusal resolved = resolveRealTarget(path, target, walk ? &passed : nullptr, last);
+    const Refusal resolved = walked.resolve(path, target, walk ? &passed : nullptr, last);
     if (walk) tellPassed(passed, *walk);
     if (resolved != Refusal::None) return resolved;
     if (!target.exists) return Refusal::NotFound;
@@ -87,7 +87,7 @@ Refusal openDescriptor(const std::string& path, int flags, int& handle, struct s
       walk->exists = true;
       walk->target = stepOf(target.path, status);
     }
-    posix::noteOpened(path, std::move(target));
+    if (reached) *reached = std::move(target);
     return Refusal::None;
   }
 }
@@ -128,8 +128,14 @@ class PosixHost final : public Host {
     return openNoting(path, O_WRONLY, file);
   }
 
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file) override {
-    return openForReading(path, O_RDWR, file);
+  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
+                        std::unique_ptr<Directory>& through) override {
+    RealTarget reached;
+    const Refusal refusal = openForReading(path, O_RDWR, file, nullptr, &reached);
+    if (refusal == Refusal::None) {
+      through = std::make_unique<posix::PosixDirectory>(std::move(reached));
+    }
+    return refusal;
   }
 
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
@@ -140,42 +146,21 @@ class PosixHost final : public Host {
 
   Refusal createReplacement(File* target, const std::string& path,
                             std::unique_ptr<Replacement>& replacement) override {
-    return makeReplacement(target ? posix::descriptorOf(target) : -1, path, replacement);
+    return makeReplacement(walked_, target ? posix::descriptorOf(target) : -1, path, replacement);
   }
 
-  Refusal placeBeside(const std::string& beside, std::string& directory,
-                      std::string& name) override {
-    return posix::placeBeside(beside, directory, name);
-  }
-
-  Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                     std::vector<EntryFacts>& facts) override {
-    return posix::lookBeside(beside, names, facts);
-  }
-
-  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
-                     std::unique_ptr<File>& file, EntryFacts& opened) override {
-    int handle = -1;
-    const Refusal refusal = posix::openBeside(beside, name, how, handle, opened);
-    return refusal == Refusal::None ? own(handle, file) : refusal;
-  }
-
-  void removeBeside(const std::string& beside, const std::string& name) override {
-    posix::removeBeside(beside, name);
-  }
-
-  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                          std::string& setAside) override {
-    return posix::moveAsideBeside(beside, name, setAside);
-  }
-
-  Refusal probeMoveAside(const std::string& beside) override {
-    return posix::probeMoveAside(beside);
+  Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {
+    RealTarget target;
+    if (const Refusal refusal = walked_.resolve(path, target); refusal != Refusal::None) {
+      return refusal;
+    }
+    directory = std::make_unique<posix::PosixDirectory>(std::move(target));
+    return Refusal::None;
   }
 
   std::optional<FileIdentity> identity(const std::string& path) override {
     RealTarget target;
-    if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return std::nullopt;
+    if (walked_.resolve(path, target) != Refusal::None || !target.exists) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(target.status.st_dev),
                         static_cast<std::uint64_t>(target.status.st_ino)};
   }
@@ -200,27 +185,6 @@ class PosixHost final : public Host {
     return ::chdir(path.c_str()) == 0 ? Refusal::None : refusalOf(errno, path);
   }
 
-  Refusal probeCreate(const std::string& path) override {
-    RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
-      return refusal;
-    }
-    // The directory the walk reached, not its name again, which could be swapped meanwhile.
-    if (::faccessat(target.directory->get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-      return refusalOf(errno);
-    }
-    return Refusal::None;
-  }
-
-  Refusal roomBeside(const std::string& path, std::uint64_t& room) override {
-    RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
-      return refusal;
-    }
-    room = posix::roomIn(target.directory->get());
-    return Refusal::None;
-  }
-
   Refusal holdHandle(std::unique_ptr<File>& file) override {
     const int handle = ::open("/", O_PATH | O_CLOEXEC);
     return handle >= 0 ? own(handle, file) : refusalOf(errno);
@@ -228,7 +192,7 @@ class PosixHost final : public Host {
 
   std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
     RealTarget target;
-    if (resolveRealTarget(path, target) != Refusal::None) return {};
+    if (walked_.resolve(path, target) != Refusal::None) return {};
     const std::string directory = target.path.substr(0, target.path.size() - target.name.size());
     std::vector<std::string> found = replacementsOf(target.directory->get(), target.name);
     for (std::string& name : found) name.insert(0, directory);
@@ -237,7 +201,7 @@ class PosixHost final : public Host {
 
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
                   std::unique_ptr<File>& lock) override {
-    return posix::lockRun(path, make, bound, lock);
+    return posix::lockRun(walked_, path, make, bound, lock);
   }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
@@ -245,7 +209,7 @@ class PosixHost final : public Host {
   Refusal walkTo(const std::string& path, PathWalk& walk) override {
     RealTarget target;
     std::vector<PassedStep> passed;
-    const Refusal refusal = resolveRealTarget(path, target, &passed);
+    const Refusal refusal = walked_.resolve(path, target, &passed);
     tellPassed(passed, walk);
     if (refusal != Refusal::None) return refusal;
     walk.exists = target.exists;
@@ -256,7 +220,7 @@ class PosixHost final : public Host {
   std::uint32_t effectiveUser() override { return ::geteuid(); }
 
   IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {
-    return host::becomeUser(user, refusal);
+    return host::becomeUser(user, refusal, walked_);
   }
 
   PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }
@@ -320,22 +284,22 @@ class PosixHost final : public Host {
   // Opens `path` with `flags`, keeping its access time when asked to; with `walk`, tells what
   // the open's walk passed and reached.
   Refusal openForReading(const std::string& path, int flags, std::unique_ptr<File>& file,
-                         PathWalk* walk = nullptr) {
+                         PathWalk* walk = nullptr, RealTarget* reached = nullptr) {
     if (keepAccessTimes_) {
       // Only the file's owner (or root) may ask for it: anyone else reads as usual.
-      const Refusal refusal = openNoting(path, flags | O_NOATIME, file, walk);
+      const Refusal refusal = openNoting(path, flags | O_NOATIME, file, walk, reached);
       if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
     }
-    return openNoting(path, flags, file, walk);
+    return openNoting(path, flags, file, walk, reached);
   }
 
   // Opens `path` with `flags` as a file that keeps what its open found; with `walk`, tells what
   // its walk passed and reached.
-  static Refusal openNoting(const std::string& path, int flags, std::unique_ptr<File>& file,
-                            PathWalk* walk = nullptr) {
+  Refusal openNoting(const std::string& path, int flags, std::unique_ptr<File>& file,
+                     PathWalk* walk = nullptr, RealTarget* reached = nullptr) {
     struct stat status {};
     int handle = -1;
-    const Refusal refusal = openDescriptor(path, flags, handle, status, walk);
+    const Refusal refusal = openDescriptor(walked_, path, flags, handle, status, walk, reached);
     if (refusal != Refusal::None) return refusal;
     return own(handle, file, status);
   }
@@ -353,6 +317,7 @@ class PosixHost final : public Host {
   }
 
   bool keepAccessTimes_ = false;
+  WalkedDirectories walked_;      ///< the directories walked to, gone on from by later paths
   std::string currentDirectory_;  ///< the current directory's name once read, else empty
 };
 

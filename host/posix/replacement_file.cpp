@@ -58,10 +58,10 @@ std::string randomSuffix() {
   return suffix;
 }
 
-Refusal makeReplacement(int target, const std::string& path,
+Refusal makeReplacement(WalkedDirectories& walked, int target, const std::string& path,
                         std::unique_ptr<Replacement>& replacement) {
   RealTarget real;
-  if (const Refusal refusal = resolveRealTarget(path, real); refusal != Refusal::None) {
+  if (const Refusal refusal = walked.resolve(path, real); refusal != Refusal::None) {
     return refusal;
   }
   if (target < 0) {

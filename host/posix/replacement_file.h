@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/posix/descriptor_file.h"
+#include "host/posix/safe_path.h"
 
 namespace molven::host {
 
@@ -43,7 +44,7 @@ class PosixReplacement final : public posix::DescriptorFile<Replacement> {
 /// write the target; `Unsafe` when `path` no longer reaches the file open as `target`. With
 /// `target` -1 there is no target yet: the new file gets normal permissions (0666 less the
 /// umask), and `Unsafe` when a file is at `path` after all.
-Refusal makeReplacement(int target, const std::string& path,
+Refusal makeReplacement(WalkedDirectories& walked, int target, const std::string& path,
                         std::unique_ptr<Replacement>& replacement);
 
 /// Six random letters and digits, the end of a name of molven's own that no other has.

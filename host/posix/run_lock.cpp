@@ -163,11 +163,11 @@ void keepHeld(Descriptor& lock, std::shared_ptr<const Descriptor> directory,
 
 }  // namespace
 
-Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                std::unique_ptr<File>& held) {
+Refusal lockRun(WalkedDirectories& walked, const std::string& path, bool make,
+                std::chrono::milliseconds bound, std::unique_ptr<File>& held) {
   held.reset();
   RealTarget target;
-  if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return Refusal::None;
+  if (walked.resolve(path, target) != Refusal::None || !target.exists) return Refusal::None;
   const int directory = target.directory->get();
   OwnFilePlace place{directory,
                      [&target](int alternative) { return runLockName(target.name, alternative); },

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/posix/safe_path.h"
 
 namespace molven::host::posix {
 
 /// Takes the run lock of the board of the configuration `path` (see Host::lockRun): `held` is the
 /// lock, let go of as it is destroyed.
-Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                std::unique_ptr<File>& held);
+Refusal lockRun(WalkedDirectories& walked, const std::string& path, bool make,
+                std::chrono::milliseconds bound, std::unique_ptr<File>& held);
 
 }  // namespace molven::host::posix

@@ -77,7 +77,7 @@ class FakeHost : public host::Host {
   std::function<void(const std::string& path)> afterSizeLook;
   /// With a write refused with DiskFull, how many bytes it still stores.
   std::size_t bytesStoredOnRefusal = 0;
-  /// What `roomBeside` tells: the most bytes a new file could take.
+  /// What `Directory::room` tells: the most bytes a new file could take.
   std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
   /// What `holdExclusive` and `lockExclusive` give when no fault says otherwise.
   host::Refusal holdResult = host::Refusal::None;
@@ -97,9 +97,10 @@ class FakeHost : public host::Host {
   std::uint32_t user = 0;
   /// The owners of files that are not the user's this process runs as, by path.
   std::map<std::string, std::uint32_t> owners;
-  /// Whether `moveAsideBeside` may move files aside (as in a directory of this process's user).
+  /// Whether `Directory::moveAside` may move files aside (as in a directory of this process's
+  /// user).
   bool mayMoveAside = true;
-  /// The paths `moveAsideBeside` moved files to, in order.
+  /// The paths `Directory::moveAside` moved files to, in order.
   std::vector<std::string> movedAside;
   /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
   /// for "/" and each directory above a file of `files`, a file of root (mode 0644) for a file.
@@ -120,9 +121,11 @@ class FakeHost : public host::Host {
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
     return openFile(path, file);
   }
-  host::Refusal openReadWrite(const std::string& path, std::unique_ptr<host::File>& file) override {
+  host::Refusal openReadWrite(const std::string& path, std::unique_ptr<host::File>& file,
+                              std::unique_ptr<host::Directory>& through) override {
     if (auto r = check(Operation::OpenReadWrite, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
+    directoryBeside(path, through);
     return openFile(path, file);
   }
   host::Refusal openStream(host::Stream stream, std::unique_ptr<host::File>& file) override {
@@ -132,58 +135,8 @@ class FakeHost : public host::Host {
   host::Refusal createReplacement(host::File*, const std::string& path,
                                   std::unique_ptr<host::Replacement>& replacement) override;
   /// Beside a file is its directory: the path up to its last "/".
-  host::Refusal placeBeside(const std::string& beside, std::string& directory,
-                            std::string& name) override {
-    const std::size_t slash = beside.rfind('/');
-    directory = beside.substr(0, slash);
-    name = beside.substr(slash + 1);
-    return host::Refusal::None;
-  }
-  /// A file of `files` is a regular file of one name of the user this process runs as.
-  host::Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                           std::vector<host::EntryFacts>& facts) override {
-    facts.clear();
-    for (const std::string& name : names) facts.push_back(factsAt(besidePath(beside, name)));
-    return host::Refusal::None;
-  }
-  host::Refusal openBeside(const std::string& beside, const std::string& name, host::BesideOpen how,
-                           std::unique_ptr<host::File>& file, host::EntryFacts& opened) override {
-    const std::string path = besidePath(beside, name);
-    if (auto r = check(Operation::OpenBeside, path); r != host::Refusal::None) return r;
-    if (how == host::BesideOpen::CreateNew) {
-      if (files.contains(path)) return host::Refusal::Unsafe;
-      changing(path);
-      files[path];
-    } else if (!files.contains(path)) {
-      return host::Refusal::NotFound;
-    }
-    opened = factsAt(path);
-    return openFile(path, file);
-  }
-  void removeBeside(const std::string& beside, const std::string& name) override {
-    const std::string path = besidePath(beside, name);
-    if (!files.contains(path)) return;
-    changing(path);
-    files.erase(path);
-  }
-  /// Moves the file to its set-aside name with "AAAAAA", "AAAAAB"... for the random letters.
-  host::Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                                std::string& setAside) override {
-    if (const host::Refusal refusal = probeMoveAside(beside); refusal != host::Refusal::None) {
-      return refusal;
-    }
-    const std::string path = besidePath(beside, name);
-    if (!files.contains(path)) return host::Refusal::NotFound;
-    std::string letters = "AAAAAA";
-    letters.back() = static_cast<char>('A' + movedAside.size() % 26);
-    setAside = host::setAsidePrefix(name) + letters;
-    moveFile(path, besidePath(beside, setAside));
-    movedAside.push_back(besidePath(beside, setAside));
-    return host::Refusal::None;
-  }
-  host::Refusal probeMoveAside(const std::string&) override {
-    return mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
-  }
+  host::Refusal directoryBeside(const std::string& path,
+                                std::unique_ptr<host::Directory>& directory) override;
   /// Renames the file `from` to `to` (over whatever is there), its bytes, owner and identity with
   /// it.
   void moveFile(const std::string& from, const std::string& to) {
@@ -210,13 +163,6 @@ class FakeHost : public host::Host {
   host::Refusal currentDirectory(std::string& directory) override {
     if (auto r = check(Operation::CurrentDirectory, ""); r != host::Refusal::None) return r;
     directory = cwd;
-    return host::Refusal::None;
-  }
-  host::Refusal probeCreate(const std::string& path) override {
-    return check(Operation::ProbeCreate, path);
-  }
-  host::Refusal roomBeside(const std::string&, std::uint64_t& bytes) override {
-    bytes = room;
     return host::Refusal::None;
   }
   host::Refusal holdHandle(std::unique_ptr<host::File>& file) override {
@@ -326,6 +272,7 @@ class FakeHost : public host::Host {
   template <class Base>
   friend class FakeFileOf;
   friend class FakeReplacement;
+  friend class FakeDirectory;
 
   std::map<std::string, std::uint64_t> inodes;  ///< the identity each path was given
   struct Open {
@@ -333,10 +280,6 @@ class FakeHost : public host::Host {
     std::size_t offset = 0;
     std::optional<host::Stream> stream{};
   };
-  /// The path of `name` in the directory beside `beside`.
-  static std::string besidePath(const std::string& beside, const std::string& name) {
-    return beside.substr(0, beside.rfind('/') + 1) + name;
-  }
   host::EntryFacts factsAt(const std::string& path) {
     const std::optional<host::FileIdentity> found = identity(path);
     if (!found) return {};
@@ -568,6 +511,79 @@ class FakeReplacement final : public FakeFileOf<host::Replacement> {
 
   std::string targetPath_;
 };
+
+/// A directory of FakeHost: the path up to the last "/" of the file it was reached for.
+class FakeDirectory final : public host::Directory {
+ public:
+  FakeDirectory(FakeHost& host, const std::string& beside)
+      : host_(host),
+        beside_(beside),
+        path_(beside.substr(0, beside.rfind('/'))),
+        name_(beside.substr(beside.rfind('/') + 1)) {}
+
+  const std::string& path() const override { return path_; }
+  const std::string& targetName() const override { return name_; }
+  /// A file of `files` is a regular file of one name of the user this process runs as.
+  host::Refusal look(const std::vector<std::string>& names,
+                     std::vector<host::EntryFacts>& facts) override {
+    facts.clear();
+    for (const std::string& name : names) facts.push_back(host_.factsAt(pathOf(name)));
+    return host::Refusal::None;
+  }
+  host::Refusal open(const std::string& name, host::BesideOpen how,
+                     std::unique_ptr<host::File>& file, host::EntryFacts& opened) override {
+    const std::string path = pathOf(name);
+    if (auto r = host_.check(Operation::OpenBeside, path); r != host::Refusal::None) return r;
+    if (how == host::BesideOpen::CreateNew) {
+      if (host_.files.contains(path)) return host::Refusal::Unsafe;
+      host_.changing(path);
+      host_.files[path];
+    } else if (!host_.files.contains(path)) {
+      return host::Refusal::NotFound;
+    }
+    opened = host_.factsAt(path);
+    return host_.openFile(path, file);
+  }
+  void remove(const std::string& name) override {
+    const std::string path = pathOf(name);
+    if (!host_.files.contains(path)) return;
+    host_.changing(path);
+    host_.files.erase(path);
+  }
+  /// Moves the file to its set-aside name with "AAAAAA", "AAAAAB"... for the random letters.
+  host::Refusal moveAside(const std::string& name, std::string& setAside) override {
+    if (const host::Refusal refusal = probeMoveAside(); refusal != host::Refusal::None) {
+      return refusal;
+    }
+    const std::string path = pathOf(name);
+    if (!host_.files.contains(path)) return host::Refusal::NotFound;
+    std::string letters = "AAAAAA";
+    letters.back() = static_cast<char>('A' + host_.movedAside.size() % 26);
+    setAside = host::setAsidePrefix(name) + letters;
+    host_.moveFile(path, pathOf(setAside));
+    host_.movedAside.push_back(pathOf(setAside));
+    return host::Refusal::None;
+  }
+  host::Refusal probeMoveAside() override {
+    return host_.mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
+  }
+  host::Refusal probeCreate() override { return host_.check(Operation::ProbeCreate, beside_); }
+  std::uint64_t room() override { return host_.room; }
+
+ private:
+  std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
+
+  FakeHost& host_;
+  std::string beside_;  ///< the path it was reached for
+  std::string path_;
+  std::string name_;
+};
+
+inline host::Refusal FakeHost::directoryBeside(const std::string& path,
+                                               std::unique_ptr<host::Directory>& directory) {
+  directory = std::make_unique<FakeDirectory>(*this, path);
+  return host::Refusal::None;
+}
 
 inline host::Refusal FakeHost::openFile(const std::string& path, std::unique_ptr<host::File>& file,
                                         std::optional<host::Stream> stream, bool closeChecked) {

@@ -295,7 +295,8 @@ TEST_F(ChannelsTest, AChannelOnAKeptFileReadsToItsLimitAndLeavesTheFileOpen) {
   for (const bool failureExit : {false, true}) {
     host.files["/board/c.cnt"] = "12\r\n34\r\n";
     std::unique_ptr<host::File> file;
-    ASSERT_EQ(host.openReadWrite("/board/c.cnt", file), Refusal::None);
+    std::unique_ptr<host::Directory> directory;
+    ASSERT_EQ(host.openReadWrite("/board/c.cnt", file, directory), Refusal::None);
     const CheckedOpen checked = channels.checkOpen("c.cnt", 1, -1, OpenMode::Input);
     EXPECT_EQ(checked.name, "/board/c.cnt");
     channels.openInputOn(checked, 1, *file, 4);
