@@ -14,6 +14,7 @@
 #include "core/table.h"
 #include "counters/counter_journal.h"
 #include "counters/rewrite_in_place.h"
+#include "host/own_file.h"
 #include "host/own_file_names.h"
 #include "host/path_components.h"
 #include "numbers/number_text.h"
@@ -916,7 +917,7 @@ std::optional<std::string> squattedFirstName(const Inspection& in, const std::st
     return std::nullopt;
   }
   const bool ownFound = std::any_of(facts.begin(), facts.end(), [&in](const host::EntryFacts& f) {
-    return f.isRegularFile && f.links == 1 && f.owner == in.host.effectiveUser();
+    return host::isOwnFile(f, in.host.effectiveUser());
   });
   if (ownFound || !facts.front().exists || directory->probeMoveAside() != host::Refusal::None) {
     return std::nullopt;

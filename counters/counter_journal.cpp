@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/own_file.h"
 #include "host/own_file_names.h"
 
 namespace molven {
@@ -22,8 +23,7 @@ Refusal CounterJournal::look() {
 }
 
 bool CounterJournal::isOwn(const host::EntryFacts& facts) {
-  return facts.exists && facts.isRegularFile && facts.links == 1 &&
-         facts.owner == host_.effectiveUser();
+  return host::isOwnFile(facts, host_.effectiveUser());
 }
 
 Refusal CounterJournal::openSeen(std::size_t n, host::BesideOpen how,

@@ -1,30 +1,17 @@
 #pragma once
-// The values the host's operations and its files give: a refusal, what a transfer moved, what
-// identifies a file, and the file system one lies on.
+// The values the host's operations and its files give: a refusal (core's), what a transfer moved,
+// what identifies a file, and the file system one lies on.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "core/refusal.h"
+
 namespace molven::host {
 
-/// The kinds of refusal the channel layer tells apart. `None` means the operation succeeded.
-enum class Refusal {
-  None,
-  NotFound,           ///< the file does not exist
-  PathNotFound,       ///< a directory of the path does not exist, or is not a directory
-  AccessDenied,       ///< permissions, or the name is a directory
-  WriteProtected,     ///< a read-only file system
-  SharingViolation,   ///< the file is locked or busy
-  NoFreeHandle,       ///< the process or the system has no file handle left
-  DirectoryFull,      ///< no room for a new directory entry
-  DiskFull,           ///< no room for the data, or past the file-size limit
-  DeviceError,        ///< a hardware-level input/output error
-  DeviceUnavailable,  ///< no such device
-  Unsupported,        ///< the host offers no such lock or lease for this file or this process
-  Unsafe,             ///< the path steps from one user's directory or link into another user's
-  Other,
-};
+/// The kinds of refusal (see core/refusal.h).
+using Refusal = molven::Refusal;
 
 /// Bytes moved by a read or a write, and the refusal that stopped it.
 struct Transfer {

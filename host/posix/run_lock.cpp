@@ -95,7 +95,7 @@ Refusal moveAsideFirstName(const RealTarget& target, const std::string& name,
   }
   const int directory = target.directory->get();
   const EntryFacts now = lookAtEntries(directory, {name}).front();
-  if (!now.exists || isOwnFile(now)) return Refusal::None;  // moved or made meanwhile
+  if (!now.exists || isOwnFile(now, ::geteuid())) return Refusal::None;  // moved or made meanwhile
   std::string setAside;
   return moveAside(directory, name, setAside);
 }
