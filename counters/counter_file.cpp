@@ -1,6 +1,5 @@
 #include "counters/counter_file.h"
 
-#include <algorithm>
 #include <new>
 
 #include "core/refusal_failure.h"
@@ -22,7 +21,7 @@ CounterFile::CounterFile(Run& run, const Text& path, std::int16_t channel, HeldC
     } else {
       open(checked, where);
       if (file_) {
-        hold(heldBefore, where);
+        hold(heldBefore, checked.name, where);
         run.channels.openInputOn(checked, channel, *file_, size_, where);
       }
     }
@@ -66,7 +65,7 @@ void CounterFile::open(const CheckedOpen& checked, const Where& where) {
   run_.channels.openInputOn(checked, channel_, std::move(file), readLimit, where);
 }
 
-void CounterFile::hold(HeldCounters& heldBefore, const Where& where) {
+void CounterFile::hold(HeldCounters& heldBefore, const Text& name, const Where& where) {
   // Where other machines may write the file, a lease proves nothing: none is taken.
   host::File& file = *file_;
   Refusal refusal = file.fileSystem().shared ? Refusal::Unsupported : file.hold();
@@ -88,10 +87,9 @@ void CounterFile::hold(HeldCounters& heldBefore, const Where& where) {
   // The file the handle reached, not the one the name reached before: a name swapped for another
   // name of a file counted already fails as two names of one file do.
   if (const std::optional<host::FileIdentity> identity = file.identity()) {
-    if (std::find(heldBefore.begin(), heldBefore.end(), *identity) != heldBefore.end()) {
-      raiseRunFailure(Failure::FileAlreadyOpen, where);
-    }
-    heldBefore.push_back(*identity);
+    const FileKey held{name, identity};
+    if (isAmong(held, heldBefore)) raiseRunFailure(Failure::FileAlreadyOpen, where);
+    heldBefore.push_back(held);
   }
 }
 

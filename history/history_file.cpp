@@ -26,17 +26,15 @@ void refuseSharedHistory(Run& run, const Configuration& configuration, const Doo
                          const Text& path, const Where& where) {
   const std::optional<FileKey> history = run.channels.fileKeyOf(path);
   if (!history) return;
-  if (run.configurationKey.isSameFileAs(*history)) {
-    raiseRunFailure(Failure::FileAlreadyOpen, where);
-  }
-  std::vector<Text> others = {configuration.plainBulletinPath, configuration.avatarBulletinPath};
+  std::vector<FileKey> others{run.configurationKey};
+  std::vector<Text> paths = {configuration.plainBulletinPath, configuration.avatarBulletinPath};
   for (int door = 1; door <= doorsToHandle(configuration); ++door) {
-    others.push_back(doors.entry(door).path);
+    paths.push_back(doors.entry(door).path);
   }
-  for (const Text& other : others) {
-    const std::optional<FileKey> key = run.channels.fileKeyOf(other);
-    if (key && key->isSameFileAs(*history)) raiseRunFailure(Failure::FileAlreadyOpen, where);
+  for (const Text& other : paths) {
+    if (std::optional<FileKey> key = run.channels.fileKeyOf(other)) others.push_back(*key);
   }
+  if (isAmong(*history, others)) raiseRunFailure(Failure::FileAlreadyOpen, where);
 }
 
 }  // namespace

@@ -116,12 +116,12 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
   const bool device = checked.device.has_value();
   if (!device) opened->identity = host_.identity(opened->canonicalName);
   if (mode == OpenMode::Output && !device) {
+    std::vector<FileKey> open;
     for (const auto& other : channels_) {
-      if (!other || other->isDevice) continue;
-      const FileKey key{opened->canonicalName, opened->identity};
-      if (key.isSameFileAs({other->canonicalName, other->identity})) {
-        raiseRunFailure(Failure::FileAlreadyOpen, where);
-      }
+      if (other && !other->isDevice) open.push_back({other->canonicalName, other->identity});
+    }
+    if (isAmong({opened->canonicalName, opened->identity}, open)) {
+      raiseRunFailure(Failure::FileAlreadyOpen, where);
     }
   }
   openHost(*opened, mode, where);

@@ -31,6 +31,7 @@
 #include "core/values.h"
 #include "host/file.h"
 #include "host/host.h"
+#include "textfiles/file_key.h"
 
 namespace molven {
 
@@ -50,19 +51,6 @@ inline constexpr std::size_t kLongestUnreadKept = 16;
 
 /// What `readByte` gives at the end of the data.
 inline constexpr int kEndOfData = -1;
-
-/// What tells one file of the run from another: its canonical name and, when it exists, the
-/// host's identity of it, which every name of one file shares (a link, a hard link).
-struct FileKey {
-  Text canonicalName;
-  std::optional<host::FileIdentity> identity;
-
-  /// Whether both name one file: by identity where both exist, else by canonical name.
-  bool isSameFileAs(const FileKey& other) const {
-    return identity && other.identity ? *identity == *other.identity
-                                      : canonicalName == other.canonicalName;
-  }
-};
 
 /// What an open has checked before it reaches the host: the console device a path names, or the
 /// canonical name of the disk file it names, and the channel's buffer length.
