@@ -5,10 +5,18 @@
 #include "core/refusal_failure.h"
 #include "counters/counter_file_sum.h"
 #include "counters/rewrite_in_place.h"
+#include "numbers/number_text.h"
 
 namespace molven {
+namespace {
 
 using host::Refusal;
+
+/// The bytes a counter file holding `sum` starts with: its record form on a line of its own, as
+/// the line writer writes a count in record form to a channel.
+std::string sumLine(Count sum) { return recordForm(sum) + "\r\n"; }
+
+}  // namespace
 
 CounterFile::CounterFile(Run& run, const Text& path, std::int16_t channel, HeldCounters& heldBefore,
                          const Where& where)
@@ -117,10 +125,7 @@ void CounterFile::rewrite(Count sum, const Where& where) {
   const CountedFile counted{*file_, exclusive_, consumedBytes()};
   channels.closeChannel(channel_, where);
   reading_ = false;
-  channels.openGathering(channel_, where);
-  writeSum(sum, where);
-  const std::string bytes = channels.takeGathered(channel_, where);
-  RewriteRefusal failed = rewriteInPlace(run_.host, *directory_, counted, bytes);
+  RewriteRefusal failed = rewriteInPlace(run_.host, *directory_, counted, sumLine(sum));
   const Refusal closed = file_->close();
   file_.reset();
   directory_.reset();

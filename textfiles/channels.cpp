@@ -138,7 +138,6 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
       made.replacement = std::move(replacement);
     } else if (refusal == Refusal::AccessDenied) {
       made.inPlace = true;  // the directory takes no new file: write the target in place
-      made.gathers = true;
     } else {
       release(made.number);  // a refused create: no handle left, no room in the directory, ...
       raiseRunFailure(failureFor(refusal, HostStep::Create), where);
@@ -173,28 +172,6 @@ void ChannelTable::openInputWith(const CheckedOpen& checked, std::int16_t channe
   opened->isDevice = file.isDeviceOrPipe();
   opened->readLimit = readLimit;
   install(std::move(opened), where);
-}
-
-void ChannelTable::openGathering(std::int16_t channel, const Where& where) {
-  if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
-  if (channels_[static_cast<std::size_t>(channel)])
-    raiseRunFailure(Failure::FileAlreadyOpen, where);
-  std::unique_ptr<Channel> opened;
-  try {
-    opened = newChannel(channel, OpenMode::Output, kDefaultBufferLength);
-  } catch (const std::bad_alloc&) {
-    raiseRunFailure(Failure::OutOfMemory, where);
-  }
-  opened->gathers = true;
-  install(std::move(opened), where);
-}
-
-std::string ChannelTable::takeGathered(std::int16_t channel, const Where& where) {
-  Channel& open = channelForWriting(channel, where);
-  flushChannel(open, where);
-  std::string bytes = std::move(open.gathered);
-  release(open.number);
-  return bytes;
 }
 
 std::optional<FileKey> ChannelTable::fileKeyOf(const Text& path) {
@@ -354,7 +331,7 @@ void ChannelTable::skipHole(Channel& channel, const Where& where) {
 }
 
 void ChannelTable::flushChannel(Channel& channel, const Where& where) {
-  if (channel.gathers) {
+  if (channel.inPlace) {
     channel.gathered.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
     channel.position = 0;
     return;

@@ -15,9 +15,7 @@
 // Output to the console device at a terminal shows each byte as its code page 437 glyph (CR and
 // LF stay line ends), so a bulletin written to the screen sends the terminal no control code.
 //
-// A channel can also be opened on a file its opener opened (`openInputOn`), read to a set size,
-// and an output channel can have no file at all, its bytes kept for whoever opened it
-// (`openGathering`, `takeGathered`).
+// A channel can also be opened on a file its opener opened (`openInputOn`), read to a set size.
 
 #include <array>
 #include <cstdint>
@@ -64,7 +62,7 @@ struct CheckedOpen {
 struct Channel {
   std::uint8_t number = 0;
   OpenMode mode = OpenMode::Input;
-  host::File* file = nullptr;         ///< what it reads or writes; none for a channel with no file
+  host::File* file = nullptr;         ///< what it reads or writes
   std::unique_ptr<host::File> owned;  ///< `file`, where the channel closes it; none where lent
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
@@ -73,8 +71,7 @@ struct Channel {
   std::uint16_t position = 0;      ///< input: next byte to give; output: bytes held
   std::uint16_t bufferedEnd = 0;   ///< input: where the buffered bytes end (refilled, kept first)
   bool dataEnded = false;          ///< input: set for good at the end of the data
-  bool gathers = false;  ///< output whose bytes are kept in `gathered`, not written as they come
-  bool inPlace = false;  ///< output over the target itself: gathered, and written at its close
+  bool inPlace = false;  ///< output over the target itself: kept in `gathered`, written at close
   bool whole = false;    ///< output its writer has written completely (`markWhole`)
   Text canonicalName;    ///< of a disk file; a console device keeps the name it was opened by
   std::optional<host::Stream> stream;  ///< the console device's stream
@@ -84,7 +81,7 @@ struct Channel {
   std::uint64_t fileOffset = 0;                    ///< input: how far into the file reads have come
   bool endOfFileMet = false;                       ///< input: a read met the end of the file
   std::optional<std::uint64_t> readLimit;  ///< input: the size to read the file to, no further
-  std::string gathered;                    ///< output that gathers: the bytes written so far
+  std::string gathered;                    ///< output in place: the bytes written so far
 };
 
 /// The open channels of the run, at most one per number.
@@ -118,11 +115,6 @@ class ChannelTable {
   /// channel's close leaves it open, as does a failure.
   void openInputOn(const CheckedOpen& checked, std::int16_t channel, host::File& file,
                    std::optional<std::uint64_t> readLimit, const Where& where = Where::current());
-  /// Opens output channel `channel` with no file: it keeps what is written to it for
-  /// `takeGathered`. A channel outside 1..255 fails with 52, one open with 55, no memory with 7.
-  void openGathering(std::int16_t channel, const Where& where = Where::current());
-  /// Closes a channel `openGathering` opened and gives the bytes written to it.
-  std::string takeGathered(std::int16_t channel, const Where& where = Where::current());
   /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
   /// flush or the host's close fails, the channel is released first, then the failure raised.
   void closeChannel(std::int16_t channel, const Where& where = Where::current());
@@ -131,7 +123,7 @@ class ChannelTable {
   void closeAllChannels(const Where& where = Where::current());
 
   /// Closes every open channel in number order as `closeAllChannels` does, except an output
-  /// channel to a disk file, or with no file, that was not marked whole: that one is
+  /// channel to a disk file that was not marked whole: that one is
   /// discarded, and its file keeps what it held. The failure exit's close.
   void closeWholeChannels(const Where& where = Where::current());
   /// Marks an output channel whole: everything its file is to hold has been written to it.

@@ -312,26 +312,6 @@ TEST_F(ChannelsTest, AChannelOnAKeptFileReadsToItsLimitAndLeavesTheFileOpen) {
   }
 }
 
-// A channel with no file keeps what is written to it for its opener; left unfinished, the failure
-// exit drops it and writes nothing anywhere.
-TEST_F(ChannelsTest, AGatheringChannelGivesItsBytesToItsOpenerOnly) {
-  channels.openGathering(2);
-  Channel& out = channels.channelForWriting(2);
-  const std::string bytes(700, 'x');  // more than a buffer
-  for (const char c : bytes)
-    channels.writeByte(out, static_cast<std::uint8_t>(c), Where::current());
-  EXPECT_EQ(channels.takeGathered(2), bytes);
-  EXPECT_TRUE(channels.openNumbers().empty());
-
-  channels.openGathering(2);
-  EXPECT_EQ(failureOf([&] { channels.openGathering(2); }), 55);
-  channels.writeByte(channels.channelForWriting(2), 'x', Where::current());
-  channels.closeWholeChannels();
-  EXPECT_TRUE(channels.openNumbers().empty());
-  EXPECT_TRUE(host.files.empty());
-  EXPECT_EQ(host.writes.size(), 0u);
-}
-
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
   for (std::int16_t number : std::initializer_list<std::int16_t>{0, 1, 255, 256, -1}) {
     EXPECT_EQ(failureOf([&] { channels.closeChannel(number); }), 0);

@@ -18,7 +18,10 @@ TEST(FileKey, OneFileByIdentityWhereBothHaveOneElseByName) {
     bool same;
   };
   const Case cases[] = {
-      {"two names of one file (a link, a hard link)", {"/b/a.cnt", first}, {"/b/b.cnt", first}, true},
+      {"two names of one file (a link, a hard link)",
+       {"/b/a.cnt", first},
+       {"/b/b.cnt", first},
+       true},
       {"one name that reached two files", {"/b/a.cnt", first}, {"/b/a.cnt", second}, false},
       {"a file not made yet and one by its name", {"/b/a.cnt", {}}, {"/b/a.cnt", first}, true},
       {"a file not made yet and another name", {"/b/a.cnt", {}}, {"/b/b.cnt", first}, false},
