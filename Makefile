@@ -13,6 +13,8 @@
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
 #   make format     clang-format-16 on every tracked C++ file, in the style of .clang-format
 #   make format-check  fails, naming each line, where a tracked C++ file is not in that style
+#   make docs       renders the failure tables of README.md and docs/molven.1 from the built
+#                   molven's --explain (make check fails while they differ)
 #   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs in FUZZ_JOBS processes;
 #                   `make -j4 fuzz-long FUZZ_JOBS=4` runs the four targets at once
 BUILD ?= build
@@ -42,7 +44,7 @@ SANITIZER_ENV = \
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
 .PHONY: all deps-build deps-check deps-bench deps-arch deps-shares check-shares build build-programs build-sanitized build-fuzzers \
-  check test-fast lint format format-check demo fuzz-long clean
+  check test-fast lint format format-check demo docs fuzz-long clean
 
 all: build
 
@@ -168,6 +170,9 @@ format-check: deps-check
 
 demo: build-programs
 	@scripts/demo $(BUILD)
+
+docs: build-programs
+	scripts/render-failure-tables $(BUILD)/molven
 
 # A long fuzz runs FUZZ_JOBS processes a target, FUZZ_RUNS inputs in all, each logging to
 # $(FUZZ_BUILD)/tests/fuzz/long/<target>/fuzz-<job>.log. What they find goes to
