@@ -11,11 +11,11 @@
 #include "app/near_names.h"
 #include "app/shown_text.h"
 #include "bulletins/listing.h"
+#include "core/path_components.h"
 #include "core/table.h"
 #include "counters/counter_journal.h"
 #include "counters/rewrite_in_place.h"
 #include "host/own_file_names.h"
-#include "host/path_components.h"
 #include "numbers/number_text.h"
 #include "numbers/numeric_value.h"
 #include "paths/canonical_path.h"
@@ -75,8 +75,6 @@ std::vector<std::string> componentsOf(const std::string& name) {
   components.push_back(name);
   return components;
 }
-
-using host::directoryOf;
 
 // A name in a command the sysop may paste: quoted unless it holds only safe bytes.
 std::string inCommand(const std::string& name) {
@@ -278,8 +276,8 @@ Found directoryNearName(const Inspection& in) {
   const std::optional<std::string> directory = missingDirectory(in);
   if (!directory) return std::nullopt;
   const std::vector<std::string> near =
-      nearEntries(in, directoryOf(*directory),
-                  directory->substr(host::lastComponentStart(*directory)), NearKind::Directory);
+      nearEntries(in, directoryOf(*directory), directory->substr(lastComponentStart(*directory)),
+                  NearKind::Directory);
   if (near.empty()) return std::nullopt;
   return "The directory " + shownSystemText(*directory) + " on the way to \"" +
          shownBoardText(*fileAtStop(in)) +
@@ -330,7 +328,7 @@ Found counterNearName(const Inspection& in) {
   const std::optional<std::string> name = nameAtStop(in);
   if (!name || in.host.lookAt(*name).exists) return std::nullopt;
   const std::vector<std::string> near = nearEntries(
-      in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), NearKind::CounterFile);
+      in, directoryOf(*name), name->substr(lastComponentStart(*name)), NearKind::CounterFile);
   if (near.empty()) return std::nullopt;
   return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
          shownSystemText(*name) + " does not exist: " + nearSentence(namerAtStop(in), near, true) +
@@ -352,11 +350,11 @@ Found foreignHistory(const Inspection& in) {
 
 // ---- Why molven.cfg is not trusted (the run's own finding) -------------------------------------
 
-using Reason = host::Distrust::Reason;
+using Reason = Distrust::Reason;
 
 // The finding behind a refusal of molven.cfg's trust, or nothing when the run stops otherwise.
-const host::Distrust* distrustOf(const Inspection& in, Reason reason) {
-  const host::Distrust& distrust = in.result.distrust;
+const Distrust* distrustOf(const Inspection& in, Reason reason) {
+  const Distrust& distrust = in.result.distrust;
   if (!stopsIn(in, Stage::Configuration) || distrust.reason != reason) return nullptr;
   return &distrust;
 }
@@ -381,7 +379,7 @@ std::pair<std::string, std::string> otherWriters(std::uint32_t mode) {
 
 // molven.cfg, the board's directory or a directory above it may be written by others.
 Found configurationOthersMayWrite(const Inspection& in) {
-  const host::Distrust* distrust = distrustOf(in, Reason::WritableByOthers);
+  const Distrust* distrust = distrustOf(in, Reason::WritableByOthers);
   if (!distrust || (distrust->path != configurationName(in) && !onBoardsWay(in, distrust->path))) {
     return std::nullopt;
   }
@@ -395,7 +393,7 @@ Found configurationOthersMayWrite(const Inspection& in) {
 
 // molven.cfg is a link, and others may write its real file or the directory that holds it.
 Found configurationLinkToWhereOthersWrite(const Inspection& in) {
-  const host::Distrust* distrust = distrustOf(in, Reason::WritableByOthers);
+  const Distrust* distrust = distrustOf(in, Reason::WritableByOthers);
   if (!distrust || distrust->path == configurationName(in) || onBoardsWay(in, distrust->path)) {
     return std::nullopt;
   }
@@ -411,7 +409,7 @@ Found configurationLinkToWhereOthersWrite(const Inspection& in) {
 
 // molven.cfg or a directory on its way belongs to a user who neither is root nor runs the board.
 Found configurationOfAnotherOwner(const Inspection& in) {
-  const host::Distrust* distrust = distrustOf(in, Reason::OwnedByAnother);
+  const Distrust* distrust = distrustOf(in, Reason::OwnedByAnother);
   if (!distrust) return std::nullopt;
   const host::PathFacts facts = in.host.lookAt(distrust->path);
   const bool root = distrust->runAs == 0;  // a run by root that took no owner's identity
@@ -426,7 +424,7 @@ Found configurationOfAnotherOwner(const Inspection& in) {
 
 // The way to molven.cfg steps from one user's directory or link into another user's entry.
 Found configurationStepIntoAnotherUser(const Inspection& in) {
-  const host::Distrust* distrust = distrustOf(in, Reason::UnsafeStep);
+  const Distrust* distrust = distrustOf(in, Reason::UnsafeStep);
   if (!distrust) return std::nullopt;
   const std::string& from = distrust->path;
   const host::PathFacts fromFacts = in.host.lookAt(from);
@@ -458,7 +456,7 @@ Found configurationStepIntoAnotherUser(const Inspection& in) {
 
 // The board's owner, whose identity a run started by root takes, has no user entry.
 Found ownerWithoutEntry(const Inspection& in) {
-  const host::Distrust* distrust = distrustOf(in, Reason::OwnerUnknown);
+  const Distrust* distrust = distrustOf(in, Reason::OwnerUnknown);
   if (!distrust) return std::nullopt;
   const std::string owner = std::to_string(distrust->user);
   const std::string& directory = in.result.directory;
@@ -1116,7 +1114,7 @@ Found newFileNearName(const Inspection& in) {
     const std::optional<std::string> name = absoluteName(in, path);
     if (!name || in.host.lookAt(*name).exists) continue;
     const std::vector<std::string> near = nearEntries(
-        in, directoryOf(*name), name->substr(host::lastComponentStart(*name)), NearKind::File);
+        in, directoryOf(*name), name->substr(lastComponentStart(*name)), NearKind::File);
     if (near.empty()) continue;
     return what + " " + shownSystemText(*name) + " is not made yet, and a run would make it: " +
            nearSentence(namerOf(in, path, usual), near, true) +
