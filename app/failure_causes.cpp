@@ -31,15 +31,15 @@ constexpr int kMostDoors = kMaxUpperBound;
 
 const Progress& progressOf(const Inspection& in) { return in.result.configuration.progress; }
 
-bool stopsIn(const Inspection& in, Stage stage) { return progressOf(in).stage == stage; }
+bool stopsIn(const Inspection& in, Stage stage) { return progressOf(in).stage() == stage; }
 
 // The file the run stops at, as molven.cfg names it: molven.cfg, the counter file of the door it
 // stops at, or the bulletin it writes; nothing while it looks for shared files.
 std::optional<Text> fileAtStop(const Inspection& in) {
   const Configuration& configuration = in.result.configuration;
-  switch (progressOf(in).stage) {
+  switch (progressOf(in).stage()) {
     case Stage::Configuration: return Text(kConfigurationFile);
-    case Stage::Counter: return in.result.doors.entry(progressOf(in).door).path;
+    case Stage::Counter: return in.result.doors.entry(progressOf(in).door()).path;
     case Stage::PlainBulletin:
     case Stage::End: return configuration.plainBulletinPath;
     case Stage::AvatarBulletin: return configuration.avatarBulletinPath;
@@ -225,9 +225,9 @@ std::string namerOf(const Inspection& in, const Text& file, int usual) {
 
 // What names the file the run stops at (see namerOf).
 std::string namerAtStop(const Inspection& in) {
-  const Stage stage = progressOf(in).stage;
+  const Stage stage = progressOf(in).stage();
   const int usual = stage == Stage::HistoryFile || stage == Stage::History ? 0
-                    : stage == Stage::Counter        ? usualDoorLine(in, progressOf(in).door)
+                    : stage == Stage::Counter        ? usualDoorLine(in, progressOf(in).door())
                     : stage == Stage::AvatarBulletin ? 2
                                                      : 3;
   return namerOf(in, *fileAtStop(in), usual);
@@ -312,7 +312,7 @@ Found missingConfiguration(const Inspection& in) {
 
 Found missingCounter(const Inspection& in) {
   if (!stopsIn(in, Stage::Counter)) return std::nullopt;
-  const int door = progressOf(in).door;
+  const int door = progressOf(in).door();
   const std::optional<std::string> name = absoluteName(in, in.result.doors.entry(door).path);
   if (!name || in.host.lookAt(*name).exists) return std::nullopt;
   return "Door " + std::to_string(door) + "'s counter file " + shownSystemText(*name) +
@@ -330,7 +330,7 @@ Found counterNearName(const Inspection& in) {
   const std::vector<std::string> near = nearEntries(
       in, directoryOf(*name), name->substr(lastComponentStart(*name)), NearKind::CounterFile);
   if (near.empty()) return std::nullopt;
-  return "Door " + std::to_string(progressOf(in).door) + "'s counter file " +
+  return "Door " + std::to_string(progressOf(in).door()) + "'s counter file " +
          shownSystemText(*name) + " does not exist: " + nearSentence(namerAtStop(in), near, true) +
          ". An empty file made at the missing name would be counted in place of the door's own.";
 }
@@ -519,7 +519,7 @@ Found notAFile(const Inspection& in) {
            "and the next run makes the bulletin: rm " +
            inCommand(*name);
   }
-  const std::string door = "Door " + std::to_string(progressOf(in).door) + "'s counter file ";
+  const std::string door = "Door " + std::to_string(progressOf(in).door()) + "'s counter file ";
   const std::string found = door + withFacts(*name, facts) + " is " + *kind +
                             ", not a file: a run reads a counter only from a file, so that "
                             "nothing can make it wait. ";
@@ -663,8 +663,8 @@ Found runLockHeld(const Inspection& in) {
 
 // What the file the run stops at is, for a sentence: "The plain bulletin", "The history", ...
 std::string fileAtStopIs(const Inspection& in) {
-  switch (progressOf(in).stage) {
-    case Stage::Counter: return "Door " + std::to_string(progressOf(in).door) + "'s counter file";
+  switch (progressOf(in).stage()) {
+    case Stage::Counter: return "Door " + std::to_string(progressOf(in).door()) + "'s counter file";
     case Stage::PlainBulletin:
     case Stage::End: return "The plain bulletin";
     case Stage::AvatarBulletin: return "The AVATAR bulletin";
@@ -692,7 +692,7 @@ Found readOnlyMountForNewFile(const Inspection& in) {
 // of its own user's, since another user's could be a link into that user's files, and a sticky
 // directory lets no one but a file's owner replace it.
 Found fileOfAnotherUser(const Inspection& in) {
-  const Stage stage = progressOf(in).stage;
+  const Stage stage = progressOf(in).stage();
   if (stage == Stage::Configuration || stage == Stage::SharedFiles || stage == Stage::Counter) {
     return std::nullopt;
   }
@@ -797,7 +797,7 @@ Found doorCountNotANumber(const Inspection& in) {
 
 Found fewerDoorsThanCounted(const Inspection& in) {
   if (!stopsIn(in, Stage::Counter)) return std::nullopt;
-  const int door = progressOf(in).door;
+  const int door = progressOf(in).door();
   if (!in.result.doors.entry(door).path.empty()) return std::nullopt;
   return "Door " + std::to_string(door) + " has no line in molven.cfg: its " + doorCount(in) +
          " is more than the " + std::to_string(in.lines.doorLines()) +
@@ -807,7 +807,7 @@ Found fewerDoorsThanCounted(const Inspection& in) {
 
 Found unreadableCounter(const Inspection& in) {
   if (!stopsIn(in, Stage::Counter)) return std::nullopt;
-  const int door = progressOf(in).door;
+  const int door = progressOf(in).door();
   return "Door " + std::to_string(door) + "'s counter file \"" +
          shownBoardText(in.result.doors.entry(door).path) +
          "\" holds something that is no count: each use must add a number and a line end "
@@ -963,11 +963,11 @@ using EndsRead = host::DryRunHost::EndsRead;
 int doorsSummed(const Inspection& in) {
   const Progress& progress = progressOf(in);
   const int entries = static_cast<int>(in.result.doors.entries.size()) - 1;
-  switch (progress.stage) {
+  switch (progress.stage()) {
     case Stage::Configuration:
     case Stage::SharedFiles:
     case Stage::HistoryFile: return 0;
-    case Stage::Counter: return in.result.failure ? progress.door - 1 : entries;
+    case Stage::Counter: return in.result.failure ? progress.door() - 1 : entries;
     default: return std::min(doorsToHandle(in.result.configuration), entries);
   }
 }

@@ -13,25 +13,26 @@
 namespace molven {
 
 void runMolven(Run& run, Configuration& configuration, DoorTable& doors, HistoryUse& history) {
-  openConfiguration(run, kConfigurationFile, ChannelPlan::kConfiguration);
-  lockBoard(run, kConfigurationFile);
-  readConfiguration(run.channels, configuration, doors);
+  Progress& progress = configuration.progress;
+  inStep(progress, Stage::Configuration, [&] {
+    openConfiguration(run, kConfigurationFile, ChannelPlan::kConfiguration);
+    lockBoard(run, kConfigurationFile);
+    readConfiguration(run.channels, configuration, doors);
+  });
   refuseSharedFiles(run, configuration, doors);
   std::optional<HistoryFile> historyFile;
   if (history.path) {
-    configuration.progress = {Stage::HistoryFile, 0};
-    historyFile.emplace(run, configuration, doors, history);
+    inStep(progress, Stage::HistoryFile,
+           [&] { historyFile.emplace(run, configuration, doors, history); });
   }
   consolidateCounters(run, configuration, doors);
-  configuration.progress = {Stage::PlainBulletin, 0};
-  writePlainBulletin(run, configuration, doors);
-  configuration.progress = {Stage::AvatarBulletin, 0};
-  writeAvatarBulletin(run, configuration, doors);
-  configuration.progress = {Stage::End, 0};
-  endRun(run);
-  configuration.progress = {Stage::History, 0};
-  if (historyFile) historyFile->append(historyBlock(run.host.now(), configuration, doors));
-  unlockBoard(run);
+  inStep(progress, Stage::PlainBulletin, [&] { writePlainBulletin(run, configuration, doors); });
+  inStep(progress, Stage::AvatarBulletin, [&] { writeAvatarBulletin(run, configuration, doors); });
+  inStep(progress, Stage::End, [&] { endRun(run); });
+  inStep(progress, Stage::History, [&] {
+    if (historyFile) historyFile->append(historyBlock(run.host.now(), configuration, doors));
+    unlockBoard(run);
+  });
 }
 
 int runBoard(host::Host& host, HistoryUse history) {
