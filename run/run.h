@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "host/host.h"
+#include "run/distrust.h"
 #include "textfiles/channels.h"
 #include "textfiles/line_writer.h"
 
@@ -24,7 +25,7 @@ struct Run {
   bool inputIsTerminal;
   bool outputIsTerminal;
   host::Handle boardLock = -1;  ///< the run lock's file, while it is held
-  host::Distrust distrust;      ///< why the configuration is not trusted, once that ends the run
+  Distrust distrust;            ///< why the configuration is not trusted, once that ends the run
   FileKey configurationKey;     ///< the configuration file its one open reached
 };
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "host/path_components.h"
+#include "core/path_components.h"
 #include "host/posix/entry_facts.h"
 #include "host/posix/refusal_of.h"
 #include "host/posix/safe_path.h"

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core/path_components.h"
 #include "host/own_file_names.h"
-#include "host/path_components.h"
 #include "host/posix/descriptor.h"
 #include "host/posix/ending_signals.h"
 #include "host/posix/leftover_replacements.h"
