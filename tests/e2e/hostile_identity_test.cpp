@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -85,13 +84,6 @@ void writeBoard(const Board& board) {
 
 /// Root with supplementary group 0 besides, as a root login shell has it.
 RealUser rootWithItsGroups() { return RealUser{"root", 0, 0, {0}}; }
-
-/// A user id no entry of the user database has.
-uid_t unknownUid() {
-  uid_t uid = 61000;
-  while (::getpwuid(uid)) ++uid;
-  return uid;
-}
 
 /// Gives `relpath` to the door user molven-door1, who writes it `bytes`.
 void plantAsDoorUser(const Board& board, const std::string& relpath, const std::string& bytes) {

@@ -40,6 +40,7 @@
 
 #include "e2e/board.h"
 #include "support/emulator.h"
+#include "support/file_bytes.h"
 
 namespace molven::e2e {
 namespace {
@@ -394,12 +395,6 @@ class FuseMount {
   bool mounted_ = false;
 };
 
-/// The bytes of the file at `path`.
-std::string logsRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A board on a FUSE mount, a file system other machines may write through: molven takes no lease
 // there, so it counts and rewrites by the rules that lose no byte a door appends, and cuts no
 // file. Runs count through the mount while doors append: to c1 and c2 both at the served
@@ -456,7 +451,7 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   const std::map<std::string, long> startCount = {{"c1.cnt", 40}, {"c2.cnt", 3}, {"c3.cnt", 2}};
   for (const auto& [file, bytes] : start) {
     long appended = 0;
-    for (const std::string& count : counts[file]) appended += std::stol(logsRead(count));
+    for (const std::string& count : counts[file]) appended += std::stol(testing::readFile(count));
     const long uses = startCount.at(file) + appended;
     const std::string after = served.read(file);
     const std::string record = std::to_string(uses) + "\r\n";
