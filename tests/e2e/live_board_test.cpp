@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -75,19 +74,14 @@ const std::map<std::string, std::string> kAppenders = {
      " i=$((i+1)); sleep 0.02; done; exec 7>&-; sleep 0.05; done"},
 };
 
-/// A shell running `script` in `directory`, with `file` as F, `stop` as STOP, its count to `count`.
-pid_t startAppender(const std::string& directory, const std::string& script,
-                    const std::string& file, const std::string& stop, const std::string& count) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    ::setenv("F", file.c_str(), 1);
-    ::setenv("STOP", stop.c_str(), 1);
-    const std::string body = "n=0; " + script + "; echo $n > \"$1\"";
-    ::execl("/bin/sh", "sh", "-c", body.c_str(), "sh", count.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
+/// An appender for `Board::start`: a shell running `script` in `directory` of the board, with
+/// `file` as F and `stop` as STOP, that writes its count to `count` when it stops.
+RunOptions appender(const std::string& script, const std::string& file, const std::string& stop,
+                    const std::string& count, const std::string& directory = {}) {
+  return {.env = {{"F", file}, {"STOP", stop}},
+          .nativeBinary = "/bin/sh",
+          .args = {"-c", "n=0; " + script + "; echo $n > \"$1\"", "sh", count},
+          .directory = directory};
 }
 
 /// The seconds an environment variable `name` gives, else `otherwise`.
@@ -123,15 +117,14 @@ std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const 
   board.write("molven.cfg", configuration);
 
   const std::string stop = logs.path("stop");
-  std::vector<pid_t> appenders;
+  std::vector<BackgroundRun> appenders;
   std::map<std::string, std::vector<std::string>> countFiles;  // by door
   for (const auto& [file, start] : kDoors) {
     for (const auto& [kind, script] : kAppenders) {
       if (kind == "long-lived" && file == "counters/heron.cnt") continue;  // one door without
       if (!kinds.empty() && !kinds.contains(kind)) continue;
       const std::string count = std::to_string(appenders.size()) + ".count";
-      appenders.push_back(
-          startAppender(board.path(), script, board.path(file), stop, logs.path(count)));
+      appenders.push_back(board.start(appender(script, board.path(file), stop, logs.path(count))));
       countFiles[file].push_back(count);
     }
   }
@@ -159,11 +152,7 @@ std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const 
     }
   }
   logs.write("stop", "");
-  for (const pid_t pid : appenders) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an appender failed";
-  }
+  for (BackgroundRun& started : appenders) EXPECT_EQ(started.wait(), 0) << "an appender failed";
   watching = false;
   watcher.join();
 
@@ -423,18 +412,19 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   const FuseMount otherMachine(served.path(), client.path("other"), "-o direct_io");
   ASSERT_TRUE(otherMachine.mounted()) << "bindfs could not mount " << served.path() << " again";
 
-  const std::map<std::string, std::vector<std::string>> doorsAt = {
-      {"c1.cnt", {served.path(), client.path("other")}},
-      {"c2.cnt", {served.path(), client.path("other")}},
-      {"c3.cnt", {client.path("board")}}};
+  // Where each door's appenders work: the served directory itself, or a mount of it.
+  const std::map<std::string, std::vector<std::pair<const Board*, std::string>>> doorsAt = {
+      {"c1.cnt", {{&served, ""}, {&client, "other"}}},
+      {"c2.cnt", {{&served, ""}, {&client, "other"}}},
+      {"c3.cnt", {{&client, "board"}}}};
   const std::string stop = client.path("stop");
-  std::vector<pid_t> appenders;
+  std::vector<BackgroundRun> appenders;
   std::map<std::string, std::vector<std::string>> counts;
-  for (const auto& [file, directories] : doorsAt) {
-    for (const std::string& where : directories) {
+  for (const auto& [file, places] : doorsAt) {
+    for (const auto& [on, directory] : places) {
       counts[file].push_back(client.path(std::to_string(appenders.size()) + ".count"));
-      appenders.push_back(
-          startAppender(where, kAppenders.at("tight CR LF"), file, stop, counts[file].back()));
+      appenders.push_back(on->start(
+          appender(kAppenders.at("tight CR LF"), file, stop, counts[file].back(), directory)));
     }
   }
   std::map<int, int> statuses;
@@ -442,7 +432,7 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   while (std::chrono::steady_clock::now() < end)
     ++statuses[client.run({.directory = "board"}).status];
   client.write("stop", "");
-  for (const pid_t pid : appenders) ::waitpid(pid, nullptr, 0);
+  for (BackgroundRun& started : appenders) EXPECT_EQ(started.wait(), 0) << "an appender failed";
   const RunResult last = client.run({.directory = "board"});
   ASSERT_EQ(last.status, 0) << last.out;
   for (const auto& [status, times] : statuses) {
