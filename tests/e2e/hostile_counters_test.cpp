@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 #include "e2e/real_users.h"
 #include "support/emulator.h"
@@ -42,16 +43,19 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-const std::string kConfiguration =
-    crlf({"Hostile Board", "doors.avt", "doors.txt", "3", "Door A,counters/a.cnt",
-          "Door B,counters/b.cnt", "Door C,counters/c.cnt"});
-
 /// Door A's counter is over a page, so its rewrite makes a journal.
 std::string doorA() {
   std::string bytes = "40\r\n";
   for (int n = 0; n < 1500; ++n) bytes += "1\r\n";
   return bytes;
 }
+
+/// The board of three doors, their counters in counters/.
+const BoardBuilder kBoard = BoardBuilder("Hostile Board")
+                                .door("Door A", "counters/a.cnt", doorA())
+                                .door("Door B", "counters/b.cnt", crlf({"5", "2"}))
+                                .door("Door C", "counters/c.cnt", crlf({"1", "3"}));
+const std::string kConfiguration = kBoard.configuration();
 
 /// `command` run by sh as `user`, in `directory` of the board (the board itself when empty): for
 /// `Board::run`, or for `Board::start` as an attacker or a door at work beside the runs.
@@ -97,10 +101,7 @@ std::map<std::string, std::string> files(const Board& board) {
 
 /// The board of the README's safe layout, every file of the board's owner.
 void writeBoard(const Board& board, const BoardUsers& users) {
-  board.write("molven.cfg", kConfiguration);
-  board.write("counters/a.cnt", doorA());
-  board.write("counters/b.cnt", crlf({"5", "2"}));
-  board.write("counters/c.cnt", crlf({"1", "3"}));
+  kBoard.write(board);
   for (const char* file : {"molven.cfg", "counters/a.cnt", "counters/b.cnt", "counters/c.cnt"}) {
     ASSERT_EQ(::chown(board.path(file).c_str(), users.owner.uid, users.doorsGroup), 0);
   }

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "support/emulator.h"
 #include "support/file_bytes.h"
 
@@ -108,13 +109,11 @@ std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const 
                                         const std::set<std::string>& kinds = {}) {
   Board board;
   Board logs;  // the appenders' counts and the stop mark, away from the board
-  std::string configuration =
-      crlf({"Live Board", "doors.avt", "doors.txt", std::to_string(kDoors.size())});
+  BoardBuilder live("Live Board");
   for (const auto& [file, start] : kDoors) {
-    configuration += crlf({"Door " + file + "," + file});
-    board.write(file, std::to_string(start) + "\r\n");
+    live.door("Door " + file, file, std::to_string(start) + "\r\n");
   }
-  board.write("molven.cfg", configuration);
+  live.write(board);
 
   const std::string stop = logs.path("stop");
   std::vector<BackgroundRun> appenders;
@@ -277,10 +276,10 @@ TEST(LiveBoard, RunsTwoAndThreeAtATimeNeverOverlapAndNeverFail) {
 
 /// A small board of two doors, as every bound test starts.
 void writeSmallBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Small Board", "doors.avt", "doors.txt", "2", "Door One,c1.cnt",
-                                  "Door Two,c2.cnt"}));
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("c2.cnt", crlf({"5", "2"}));
+  BoardBuilder("Small Board")
+      .door("Door One", "c1.cnt", crlf({"1", "1"}))
+      .door("Door Two", "c2.cnt", crlf({"5", "2"}))
+      .write(board);
 }
 
 /// Opens `path` with `flags`, as another process on the board does (open for reading and writing,
@@ -402,11 +401,13 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   }
   Board served;  // the directory the mounts serve
   Board client;  // where they are mounted, and the appenders' counts
-  served.write("molven.cfg", crlf({"Fuse Board", "doors.avt", "doors.txt", "3", "Door One,c1.cnt",
-                                   "Door Two,c2.cnt", "Door Three,c3.cnt"}));
   const std::map<std::string, std::string> start = {
       {"c1.cnt", crlf({"40"})}, {"c2.cnt", crlf({"1", "1", "1"})}, {"c3.cnt", crlf({"2"})}};
-  for (const auto& [file, bytes] : start) served.write(file, bytes);
+  BoardBuilder("Fuse Board")
+      .door("Door One", "c1.cnt", start.at("c1.cnt"))
+      .door("Door Two", "c2.cnt", start.at("c2.cnt"))
+      .door("Door Three", "c3.cnt", start.at("c3.cnt"))
+      .write(served);
   const FuseMount mount(served.path(), client.path("board"));
   ASSERT_TRUE(mount.mounted()) << "bindfs could not mount " << served.path() << " (as root)";
   const FuseMount otherMachine(served.path(), client.path("other"), "-o direct_io");
