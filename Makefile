@@ -4,7 +4,8 @@
 #   make check      checks the format, builds both binaries and runs the whole test suite: plain
 #                   with g++, then on arm64 and s390x (cross-built, in the emulator), then again
 #                   built with clang 16, AddressSanitizer and UndefinedBehaviorSanitizer, then a
-#                   short fuzz of each fuzz target (its checked-in corpus first); it ends with lint
+#                   short fuzz of each fuzz target (its checked-in corpus first); it ends with lint;
+#                   before the tests, it compiles the programs for the other architectures
 #   make check-arch every other Debian release architecture's whole test suite in the emulator,
 #                   and the package cross-built for arm64 and armhf
 #   make check-shares  both builds on a board on network file systems served on 127.0.0.1
@@ -13,6 +14,8 @@
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
 #   make format     clang-format-16 on every tracked C++ file, in the style of .clang-format
 #   make format-check  fails, naming each line, where a tracked C++ file is not in that style
+#   make docs       renders the failure tables of README.md and docs/molven.1 from the built
+#                   molven's --explain (make check fails while they differ)
 #   make fuzz-long  fuzzes each target for FUZZ_RUNS inputs in FUZZ_JOBS processes;
 #                   `make -j4 fuzz-long FUZZ_JOBS=4` runs the four targets at once
 BUILD ?= build
@@ -42,7 +45,7 @@ SANITIZER_ENV = \
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
 .PHONY: all deps-build deps-check deps-bench deps-arch deps-shares check-shares build build-programs build-sanitized build-fuzzers \
-  check test-fast lint format format-check demo fuzz-long clean
+  check test-fast lint format format-check demo docs fuzz-long clean
 
 all: build
 
@@ -78,6 +81,7 @@ build-fuzzers: deps-check
 
 # The format first: it takes seconds.
 check: format-check build build-sanitized build-fuzzers $(CHECK_ARCHS:%=build-arch-%)
+	@$(MAKE) --no-print-directory $(COMPILED_ARCHS:%=build-programs-arch-%)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory $(CHECK_ARCHS:%=test-arch-%)
 	$(SANITIZER_ENV) $(SANITIZED_SKIPS) ctest --test-dir $(SANITIZED_BUILD) --output-on-failure \
@@ -113,6 +117,17 @@ $(ARCHS:%=test-arch-%): test-arch-%: build-arch-%
 
 $(ARCHS:%=check-arch-%): check-arch-%: build-arch-%
 	ctest --test-dir $(BUILD)-$* --output-on-failure -j $(JOBS)
+
+# make check compiles the programs for each architecture it does not test, in build-ARCH-programs
+# with no test, so that a change that does not build on one (a conversion that narrows on a 32-bit
+# one, say) fails at once: it takes the cross compiler alone and about 30 seconds an architecture
+# on two cores, where building its tests would take twice as long.
+COMPILED_ARCHS = $(filter-out $(CHECK_ARCHS),$(ARCHS))
+.PHONY: $(ARCHS:%=build-programs-arch-%)
+$(ARCHS:%=build-programs-arch-%): build-programs-arch-%: deps-check
+	cmake -S . -B $(BUILD)-$*-programs -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$*.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)-$*-programs -j $(JOBS) --target molven molven-shared molven-view
 
 $(PACKAGE_ARCHS:%=package-arch-%): package-arch-%: deps-arch
 	tests/package/package_test.sh $(CURDIR) $(VERSION) $*
@@ -169,6 +184,9 @@ format-check: deps-check
 demo: build-programs
 	@scripts/demo $(BUILD)
 
+docs: build-programs
+	scripts/render-failure-tables $(BUILD)/molven
+
 # A long fuzz runs FUZZ_JOBS processes a target, FUZZ_RUNS inputs in all, each logging to
 # $(FUZZ_BUILD)/tests/fuzz/long/<target>/fuzz-<job>.log. What they find goes to
 # $(FUZZ_BUILD)/tests/fuzz/corpus/<target>; an input that breaks a property to
@@ -188,7 +206,8 @@ fuzz-long-%: build-fuzzers
 	  awk '{ runs += $$2 } END { print "$*: " runs " inputs" }'
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD) $(ARCHS:%=$(BUILD)-%)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD) $(ARCHS:%=$(BUILD)-%) \
+	  $(ARCHS:%=$(BUILD)-%-programs)
 
 # make bench: the microbenchmarks of bench/ (Google Benchmark), then the whole-run comparison of
 # bench/run.sh against dd, mawk and bench/baseline.sh, on the static molven of the same build.

@@ -57,7 +57,7 @@ std::string alignedRight(const std::string& text, std::size_t width) {
 // configuration, the pairs read so far.
 int doorsShown(const CheckResult& result) {
   const int entries = static_cast<int>(result.doors.entries.size()) - 1;
-  if (result.configuration.progress.stage != Stage::Configuration) {
+  if (result.configuration.progress.stage() != Stage::Configuration) {
     return std::min(doorsToHandle(result.configuration), entries);
   }
   int shown = 0;
@@ -71,33 +71,35 @@ int doorsShown(const CheckResult& result) {
 std::string whereItStops(const CheckResult& result) {
   const Configuration& configuration = result.configuration;
   const Progress& progress = configuration.progress;
-  switch (progress.stage) {
+  switch (progress.stage()) {
     case Stage::Configuration:
       return "It stops while reading " + std::string(kConfigurationFile) + " in " +
              shownSystemText(result.directory) + ", before any counter file is touched.";
     case Stage::SharedFiles: {
-      if (progress.door == 0) {
+      if (progress.door() == 0) {
         return "It stops before any counter file is touched: the plain bulletin \"" +
                shown(configuration.plainBulletinPath) + "\" or the AVATAR bulletin \"" +
                shown(configuration.avatarBulletinPath) +
                "\" is molven.cfg or a counter file, by another name or the same.";
       }
-      const DoorEntry& entry = result.doors.entry(progress.door);
-      return "It stops before any counter file is touched: door " + std::to_string(progress.door) +
-             ", \"" + shown(entry.name) + "\", has the counter file \"" + shown(entry.path) +
+      const DoorEntry& entry = result.doors.entry(progress.door());
+      return "It stops before any counter file is touched: door " +
+             std::to_string(progress.door()) + ", \"" + shown(entry.name) +
+             "\", has the counter file \"" + shown(entry.path) +
              "\", which is molven.cfg or the counter file of an earlier door, by another name or "
              "the same.";
     }
     case Stage::Counter: {
-      const DoorEntry& entry = result.doors.entry(progress.door);
+      const DoorEntry& entry = result.doors.entry(progress.door());
       const std::string name = shown(entry.name);
       const std::string path = shown(entry.path);
-      const std::string before =
-          progress.door == 1   ? "no counter file is rewritten by then."
-          : progress.door == 2 ? "the counter file of door 1 is rewritten by then."
-                               : "the counter files of doors 1 to " +
-                                     std::to_string(progress.door - 1) + " are rewritten by then.";
-      return "It stops at door " + std::to_string(progress.door) + ", \"" + name +
+      const std::string before = progress.door() == 1 ? "no counter file is rewritten by then."
+                                 : progress.door() == 2
+                                     ? "the counter file of door 1 is rewritten by then."
+                                     : "the counter files of doors 1 to " +
+                                           std::to_string(progress.door() - 1) +
+                                           " are rewritten by then.";
+      return "It stops at door " + std::to_string(progress.door()) + ", \"" + name +
              "\", and its counter file \"" + path + "\"; " + before;
     }
     case Stage::PlainBulletin:
@@ -121,7 +123,7 @@ std::string whereItStops(const CheckResult& result) {
 
 // Whether the run was asked to keep a history and read it.
 bool historyRead(const CheckResult& result) {
-  const Stage stage = result.configuration.progress.stage;
+  const Stage stage = result.configuration.progress.stage();
   if (!result.history.path || stage == Stage::Configuration || stage == Stage::SharedFiles) {
     return false;
   }
@@ -139,11 +141,11 @@ std::string historyLine(const HistoryUse& history) {
 
 bool summed(const CheckResult& result, int door) {
   const Progress& progress = result.configuration.progress;
-  if (progress.stage == Stage::Configuration || progress.stage == Stage::SharedFiles ||
-      progress.stage == Stage::HistoryFile) {
+  if (progress.stage() == Stage::Configuration || progress.stage() == Stage::SharedFiles ||
+      progress.stage() == Stage::HistoryFile) {
     return false;
   }
-  if (progress.stage == Stage::Counter && result.failure) return door < progress.door;
+  if (progress.stage() == Stage::Counter && result.failure) return door < progress.door();
   return true;
 }
 
@@ -173,7 +175,7 @@ CheckResult checkBoard(host::Host& host, const std::optional<std::string>& histo
 
 std::string checkTable(const CheckResult& result) {
   const Configuration& configuration = result.configuration;
-  const bool configurationRead = configuration.progress.stage != Stage::Configuration;
+  const bool configurationRead = configuration.progress.stage() != Stage::Configuration;
   std::string table = configurationRead ? "Board \"" + shown(configuration.boardName) + "\" in "
                                         : std::string("Board in ");
   table += shownSystemText(result.directory) + "\n";

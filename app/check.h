@@ -13,6 +13,7 @@
 #include "history/history_file.h"
 #include "host/dry_run_host.h"
 #include "host/host.h"
+#include "run/distrust.h"
 
 namespace molven {
 
@@ -23,7 +24,7 @@ struct CheckResult {
   DoorTable doors;
   std::optional<RunFailure> failure;
   /// Why the run would not trust molven.cfg or take its owner's identity, when that stops it.
-  host::Distrust distrust;
+  Distrust distrust;
   /// What lies at the names of the counter files' journals and is no journal of molven's: no run
   /// applies it or removes it.
   std::vector<std::string> journalsSetAside;

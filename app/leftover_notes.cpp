@@ -28,7 +28,7 @@ std::string noteOn(host::Host& host, const CheckResult& result, const Text& path
 
 std::string leftoverReplacementNotes(host::Host& host, const CheckResult& result) {
   const Configuration& configuration = result.configuration;
-  if (configuration.progress.stage == Stage::Configuration) return {};
+  if (configuration.progress.stage() == Stage::Configuration) return {};
   return noteOn(host, result, configuration.plainBulletinPath, "the plain bulletin") +
          noteOn(host, result, configuration.avatarBulletinPath, "the AVATAR bulletin");
 }

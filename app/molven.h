@@ -3,22 +3,13 @@
 
 #include <new>
 
+#include "board/configuration_file.h"
 #include "board/door_table.h"
 #include "core/failure.h"
 #include "history/history_file.h"
 #include "run/run.h"
 
 namespace molven {
-
-/// The configuration file, in the current directory.
-inline constexpr const char* kConfigurationFile = "molven.cfg";
-
-/// Reads molven.cfg on its channel, where `openConfiguration` opened it: the board name, the two
-/// bulletin paths and the door count text, then (door name, counter path) pairs up to the end of
-/// the file. Sizes the door table to entries 0 to M (the door count rounded to a whole number) and
-/// fills entries 1, 2, ... A pair read completely beyond entry M fails with 9, before any counter
-/// file is touched.
-void readConfiguration(Run& run, Configuration& configuration, DoorTable& doors);
 
 /// The whole run: opens the configuration by one open that gives its trust, its key and its
 /// reading (see openConfiguration), takes the run lock, reads the configuration, opens the history

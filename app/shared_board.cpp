@@ -97,7 +97,7 @@ std::string sharedFileSystemNotes(host::Host& host, const CheckResult& result) {
   if (auto shared = sharedFileSystemOf(host, result, Text(std::string(kConfigurationFile)))) {
     entryFor(found, *shared).configuration = true;
   }
-  if (configuration.progress.stage != Stage::Configuration) {
+  if (configuration.progress.stage() != Stage::Configuration) {
     const int entries = static_cast<int>(result.doors.entries.size()) - 1;
     for (int door = 1; door <= std::min(doorsToHandle(configuration), entries); ++door) {
       const Text& path = result.doors.entry(door).path;

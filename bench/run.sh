@@ -12,10 +12,11 @@
 #     to line (CR LF), and a mix of fractions and negatives ('1.5', '-1', '0.25', '-2.5', CR LF);
 #     and of three general shapes: changing numbers ended by commas, changing numbers with a blank
 #     before each (CR LF), and a mix of every shape the rules read (LF and CR LF, commas, blanks,
-#     exponents, &H and &O numbers, type characters, long lines). Each is measured against the
-#     floor: `dd bs=512` (the 512-byte reads) plus the `truncate` that cuts a fresh, synced copy of
-#     the file to a count's length (the rewrite's part that dd does not do, where the file system
-#     frees the file's blocks), and against `mawk '{s+=$1} END {print s}'`;
+#     exponents, &H and &O numbers, type characters, long lines). Each is measured against two
+#     floors: `dd bs=512` (reads of 512 bytes) and `dd bs=1M` (the cost of reading the file at
+#     all), each plus the `truncate` that cuts a fresh, synced copy of the file to a count's length
+#     (the rewrite's part that dd does not do, where the file system frees the file's blocks), and
+#     against `mawk '{s+=$1} END {print s}'`;
 #   - where it can (root, a loop device), the same on a default-mounted ext4 image, so that the
 #     figures do not hang on how one machine mounts its disk;
 #   - a typical board (20 doors, small counter files, both bulletins), against bench/baseline.sh;
@@ -217,33 +218,41 @@ case ",${mount#* }," in
   *,discard,*) echo "  mounted with discard: every cut waits for the disk to discard the blocks it frees" ;;
 esac
 
-# Times molven, the floor and mawk on the shape board $1, alternating, and reports the ratios
-# against the goal $3 for molven / floor; $2 describes the file. The floor of a round is its dd
-# plus its cut.
+# Times molven, the floors and mawk on the shape board $1, alternating, and reports the ratios
+# against the goal $3 for molven / the 512-byte floor and 1.5 for molven / the 1 MiB floor; $2
+# describes the file. A floor of a round is its dd plus its cut.
 versusFloor() {
   shapeBoard=$1
-  bigMolven_times=() bigDd_times=() bigMawk_times=() bigCut_times=()
-  alternate bigMolven bigDd bigMawk bigCut
-  local i m d a c
-  bigFloor_times=()
-  for i in "${!bigDd_times[@]}"; do bigFloor_times+=($((bigDd_times[i] + bigCut_times[i]))); done
+  bigMolven_times=() bigDd_times=() bigDdLarge_times=() bigMawk_times=() bigCut_times=()
+  alternate bigMolven bigDd bigDdLarge bigMawk bigCut
+  local i m d l a c
+  bigFloor_times=() bigLargeFloor_times=()
+  for i in "${!bigDd_times[@]}"; do
+    bigFloor_times+=($((bigDd_times[i] + bigCut_times[i])))
+    bigLargeFloor_times+=($((bigDdLarge_times[i] + bigCut_times[i])))
+  done
   m=$(median "${bigMolven_times[@]}")
   d=$(median "${bigDd_times[@]}")
+  l=$(median "${bigDdLarge_times[@]}")
   a=$(median "${bigMawk_times[@]}")
   c=$(median "${bigCut_times[@]}")
   echo
   echo "30 MB counter file: $2"
   report "molven" "$(ms "$m")"
   report "dd if=FILE of=/dev/null bs=512" "$(ms "$d")"
+  report "dd if=FILE of=/dev/null bs=1M" "$(ms "$l")"
   report "truncate -s 15 FILE (a fresh copy)" "$(ms "$c")"
   report "mawk '{s+=\$1} END {print s}'" "$(ms "$a")"
-  target "molven / (dd + truncate)" "$(pairedRatio bigMolven_times bigFloor_times)" "<=" "$3"
+  target "molven / (dd bs=512 + truncate)" "$(pairedRatio bigMolven_times bigFloor_times)" "<=" "$3"
+  target "molven / (dd bs=1M + truncate)" "$(pairedRatio bigMolven_times bigLargeFloor_times)" \
+    "<=" 1.5
   figure "mawk / molven" "$(pairedRatio bigMawk_times bigMolven_times)"
 }
 shapeBoard=  # the master board of versusFloor's contestants
 place=$work  # the directory the boards of versusFloor are on
 bigMolven() { restore "$shapeBoard" "$place/run" && wallMicros "$place/run" "$molven"; }
 bigDd() { wallMicros "$place" dd if="$shapeBoard/d1.cnt" of=/dev/null bs=512; }
+bigDdLarge() { wallMicros "$place" dd if="$shapeBoard/d1.cnt" of=/dev/null bs=1M; }
 bigMawk() { wallMicros "$place" mawk '{s+=$1} END {print s}' "$shapeBoard/d1.cnt"; }
 bigCut() { restore "$shapeBoard" "$place/run" && wallMicros "$place/run" truncate -s 15 d1.cnt; }
 

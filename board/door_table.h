@@ -6,30 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "board/run_progress.h"
 #include "core/values.h"
 #include "numbers/number_helpers.h"
 
 namespace molven {
-
-/// The step of the run under way.
-enum class Stage {
-  Configuration,
-  SharedFiles,
-  HistoryFile,  ///< opening and reading the history file, before any counter file is touched
-  Counter,
-  PlainBulletin,
-  AvatarBulletin,
-  End,
-  History,  ///< appending the run's block to the history file, after the bulletins
-};
-
-/// Where the run is: its step and, in the consolidation or the search for shared files, the door
-/// whose counter file it handles.
-/// Kept up to date as the run goes, so that a failure can be placed on a door and a file.
-struct Progress {
-  Stage stage = Stage::Configuration;
-  int door = 0;
-};
 
 /// The settings read from molven.cfg, the grand total the consolidation adds up, and how far the
 /// run has come.

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "host/fnv1a.h"
-#include "host/path_components.h"
+#include "core/fnv1a.h"
+#include "core/path_components.h"
 
 namespace molven {
 namespace {
@@ -44,8 +44,8 @@ constexpr std::string_view kModuleField = "QX7     ";
 
 // A 16-bit name for a source file: FNV-1a of its base name, folded.
 std::uint16_t fileNumber(std::string_view path) {
-  path.remove_prefix(host::lastComponentStart(path));
-  const auto hash = host::fnv1a<std::uint32_t>(path);
+  path.remove_prefix(lastComponentStart(path));
+  const auto hash = fnv1a<std::uint32_t>(path);
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 

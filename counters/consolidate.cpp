@@ -8,9 +8,9 @@ namespace molven {
 void consolidateCounters(Run& run, Configuration& configuration, DoorTable& doors) {
   Count lastRead = 0;  // carried from door to door: an empty file shows the previous door's
   HeldCounters held;
-  const int doorCount = doorsToHandle(configuration);
-  for (int door = 1; door <= doorCount; ++door) {
-    configuration.progress = {Stage::Counter, door};
+  ProgressStep step(configuration.progress, Stage::Counter);
+  for (int door = 1; door <= doorsToHandle(configuration); ++door) {
+    step.atDoor(door);
     DoorEntry& entry = doors.entry(door);
     CounterFile counter(run, entry.path, ChannelPlan::counterOf(door), held);
     entry.journalsSetAside = counter.journalsSetAside();

@@ -10,7 +10,7 @@ namespace {
 
 /// The most bytes the general rules read before the block reading tries again: more than any
 /// buffer, so that only a refill ends such a stretch.
-constexpr std::size_t kLongestStretch = std::size_t{1} << 16;
+constexpr std::size_t kLongestStretch = 2 * kInputBlockLength;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/fnv1a.h"
+#include "core/fnv1a.h"
 
 namespace molven::host {
 namespace {

@@ -2,13 +2,12 @@
 
 #include <memory>
 
+#include "core/path_components.h"
 #include "core/refusal_failure.h"
-#include "host/path_components.h"
 
 namespace molven {
 namespace {
 
-using host::Distrust;
 using host::Refusal;
 
 /// The sticky bit and the write bits of a file's group and of others.
@@ -88,7 +87,7 @@ Refusal takeOwnersIdentity(Run& run, const std::string& path) {
     noteUnsafeStep(run, refusal, file);
     return refusal;
   }
-  const std::uint32_t owner = boardOwner(file, host::directoryOf(path));
+  const std::uint32_t owner = boardOwner(file, directoryOf(path));
   if (owner == 0) return Refusal::None;
   Refusal refusal = Refusal::None;
   switch (run.host.becomeUser(owner, refusal)) {

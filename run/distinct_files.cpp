@@ -13,11 +13,12 @@ void refuseSharedFiles(Run& run, Configuration& configuration, const DoorTable& 
     if (isAmong(*key, files)) raiseRunFailure(Failure::FileAlreadyOpen, where);
     if (!bulletin) files.push_back(*key);
   };
+  ProgressStep step(configuration.progress, Stage::SharedFiles);
   for (int door = 1; door <= doorsToHandle(configuration); ++door) {
-    configuration.progress = {Stage::SharedFiles, door};
+    step.atDoor(door);
     add(doors.entry(door).path, false);
   }
-  configuration.progress = {Stage::SharedFiles, 0};
+  step.atDoor(0);
   add(configuration.plainBulletinPath, true);
   add(configuration.avatarBulletinPath, true);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/host.h"
+#include "run/distrust.h"
 #include "textfiles/channels.h"
 #include "textfiles/line_writer.h"
 
@@ -25,7 +26,7 @@ struct Run {
   bool inputIsTerminal;
   bool outputIsTerminal;
   std::unique_ptr<host::File> boardLock;  ///< the run lock, while it is held
-  host::Distrust distrust;   ///< why the configuration is not trusted, once that ends the run
+  Distrust distrust;         ///< why the configuration is not trusted, once that ends the run
   FileKey configurationKey;  ///< the configuration file its one open reached
 };
 

@@ -77,9 +77,12 @@ CheckedOpen ChannelTable::checkAndName(const Text& path, std::int16_t channel,
   if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   if (channels_[static_cast<std::size_t>(channel)])
     raiseRunFailure(Failure::FileAlreadyOpen, where);
-  if (bufferLength == -1) bufferLength = kDefaultBufferLength;
+  const bool lengthGiven = bufferLength != -1;
+  if (!lengthGiven) bufferLength = kDefaultBufferLength;
   if (bufferLength < 1) raiseRunFailure(Failure::IllegalFunctionCall, where);
   checked.bufferLength = bufferLength;
+  // an input channel opened with a buffer length reads by that length, else by the larger block
+  if (lengthGiven) checked.blockLength = static_cast<std::size_t>(bufferLength);
   return checked;
 }
 
@@ -94,9 +97,16 @@ std::unique_ptr<Channel> ChannelTable::newChannel(std::int16_t number, OpenMode 
 
 void ChannelTable::install(std::unique_ptr<Channel> channel, const Where& where) {
   try {
-    if (channel->isDevice) channel->bufferLength = 1;
-    const std::size_t length = static_cast<std::size_t>(channel->bufferLength) +
-                               (channel->mode == OpenMode::Input ? kLongestUnreadKept : 0);
+    if (channel->isDevice) {
+      channel->bufferLength = 1;
+      channel->blockLength = 1;
+    }
+    if (channel->readLimit && *channel->readLimit < channel->blockLength) {
+      channel->blockLength = static_cast<std::size_t>(*channel->readLimit);
+    }
+    const std::size_t length = channel->mode == OpenMode::Input
+                                   ? channel->blockLength + kLongestUnreadKept
+                                   : static_cast<std::size_t>(channel->bufferLength);
     channel->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
     channel->buffer = channel->storage.get() + kScanMargin;
   } catch (const std::bad_alloc&) {
@@ -113,6 +123,7 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
   std::unique_ptr<Channel> opened = newChannel(channel, mode, checked.bufferLength);
   opened->canonicalName = std::move(checked.name);
   opened->stream = checked.device;
+  opened->blockLength = checked.blockLength;
   const bool device = checked.device.has_value();
   if (!device) opened->identity = host_.identity(opened->canonicalName);
   if (mode == OpenMode::Output && !device) {
@@ -164,6 +175,7 @@ void ChannelTable::openInputWith(const CheckedOpen& checked, std::int16_t channe
   try {
     opened = newChannel(channel, OpenMode::Input, checked.bufferLength);
     opened->canonicalName = checked.name;
+    opened->blockLength = checked.blockLength;
   } catch (const std::bad_alloc&) {
     raiseRunFailure(Failure::OutOfMemory, where);
   }
@@ -292,7 +304,7 @@ bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
     return false;
   }
   std::memmove(channel.buffer, channel.buffer + channel.position, unread);
-  channel.bufferedEnd = static_cast<std::uint16_t>(unread);
+  channel.bufferedEnd = static_cast<std::uint32_t>(unread);
   channel.position = 0;
   if (readAfter(channel, unread, where)) return true;
   if (unread == 0) channel.dataEnded = true;
@@ -300,7 +312,7 @@ bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
 }
 
 bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
-  auto wanted = static_cast<std::size_t>(channel.bufferLength);
+  std::size_t wanted = channel.blockLength;
   if (channel.readLimit) {
     // a file read to a set size is read no further: the bytes it gains meanwhile are not read
     wanted = static_cast<std::size_t>(
@@ -314,7 +326,7 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
     return false;
   }
   channel.fileOffset += got.bytes;
-  channel.bufferedEnd = static_cast<std::uint16_t>(kept + got.bytes);
+  channel.bufferedEnd = static_cast<std::uint32_t>(kept + got.bytes);
   channel.position = 0;
   if (channel.readLimit && got.bytes == wanted && isAllZeros(channel.buffer + kept, got.bytes)) {
     skipHole(channel, where);
@@ -360,7 +372,7 @@ void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
 }
 
 void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {
-  for (std::uint16_t n = 0; n < channel.position; ++n) {
+  for (std::uint32_t n = 0; n < channel.position; ++n) {
     const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
     const host::Transfer put =
         channel.file->write(reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());

@@ -1,7 +1,9 @@
 #pragma once
 // The run's files, reached by channel number (1 to 255). A channel buffers its bytes in both
-// directions: an input channel is refilled by one host read of up to `bufferLength` bytes, an
-// output channel hands its bytes to the host in one write when the buffer is full or closed.
+// directions: an input channel is refilled by one host read of up to its block of bytes (on a
+// disk file kInputBlockLength, or the buffer length its opener gave; on a device or a pipe one
+// byte), an output channel hands its bytes to the host in one write when the buffer of
+// `bufferLength` bytes is full or closed.
 //
 // Output to a disk file goes to a replacement beside it, which the close makes durable and
 // renames over the target: the target keeps its old contents until the close (a target that did
@@ -39,6 +41,11 @@ enum class OpenMode { Input = 1, Output = 2 };
 /// The default buffer length of a channel.
 inline constexpr std::int16_t kDefaultBufferLength = 512;
 
+/// The bytes one host read brings into an input channel on a disk file opened with the default
+/// buffer length: a block large enough that the reads cost little beside the bytes they bring.
+/// A file read to a set size smaller than this has a block of that size.
+inline constexpr std::size_t kInputBlockLength = std::size_t{64} * 1024;
+
 /// The bytes readable before and after an input channel's buffered bytes, for a scanner that
 /// reads them a word or a block at a time; what they hold is unspecified.
 inline constexpr std::size_t kScanMargin = 64;
@@ -56,6 +63,7 @@ struct CheckedOpen {
   Text name;  ///< a disk file's canonical name; a console device's name as it was opened by
   std::optional<host::Stream> device;  ///< the console device's stream
   std::int16_t bufferLength = kDefaultBufferLength;
+  std::size_t blockLength = kInputBlockLength;  ///< input: the buffer length given, else the block
 };
 
 /// One open file of the run.
@@ -66,10 +74,12 @@ struct Channel {
   std::unique_ptr<host::File> owned;  ///< `file`, where the channel closes it; none where lent
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
-  std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
-  std::uint8_t* buffer = nullptr;  ///< bufferLength bytes, and kLongestUnreadKept more for input
-  std::uint16_t position = 0;      ///< input: next byte to give; output: bytes held
-  std::uint16_t bufferedEnd = 0;   ///< input: where the buffered bytes end (refilled, kept first)
+  std::unique_ptr<std::uint8_t[]> storage;      ///< the buffer with kScanMargin bytes on each side
+  std::size_t blockLength = kInputBlockLength;  ///< input: the most bytes one refill reads
+  std::uint8_t* buffer = nullptr;  ///< output: bufferLength bytes; input: blockLength bytes, and
+                                   ///< kLongestUnreadKept more
+  std::uint32_t position = 0;      ///< input: next byte to give; output: bytes held
+  std::uint32_t bufferedEnd = 0;   ///< input: where the buffered bytes end (refilled, kept first)
   bool dataEnded = false;          ///< input: set for good at the end of the data
   bool inPlace = false;  ///< output over the target itself: kept in `gathered`, written at close
   bool whole = false;    ///< output its writer has written completely (`markWhole`)
@@ -180,12 +190,12 @@ class ChannelTable {
   /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
   /// calls of `readByte` would. No `unreadByte` may follow.
   static void takeBufferedBytes(Channel& channel, std::size_t count) {
-    channel.position = static_cast<std::uint16_t>(channel.position + count);
+    channel.position = static_cast<std::uint32_t>(channel.position + count);
   }
 
   /// Refills an input channel whose unread bytes are fewer than kLongestUnreadKept, keeping them
   /// ahead of the new ones, so that a scanner sees a line a refill would cut whole: one host read
-  /// of up to `bufferLength` bytes, as the refill `readByte` makes. False, reading nothing, when
+  /// of up to the channel's block, as the refill `readByte` makes. False, reading nothing, when
   /// more bytes are unread, the data has ended or a 0x1A among them ends it; false too when the
   /// read brings none (the unread bytes are then the last, and no read follows).
   bool refillKeepingUnread(Channel& channel, const Where& where);
@@ -193,7 +203,9 @@ class ChannelTable {
   /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.
   void writeByte(Channel& channel, std::uint8_t byte, const Where& where) {
     if (channel.isDevice && byte == 0x1A) return;
-    if (channel.position == channel.bufferLength) flushChannel(channel, where);
+    if (channel.position == static_cast<std::uint32_t>(channel.bufferLength)) {
+      flushChannel(channel, where);
+    }
     channel.buffer[channel.position++] = byte;
   }
   /// Hands the buffered bytes to the file. On failure the channel is released and the run ends.
@@ -221,14 +233,15 @@ class ChannelTable {
   /// A new channel record of `number` open in `mode`, not yet in the table.
   static std::unique_ptr<Channel> newChannel(std::int16_t number, OpenMode mode,
                                              std::int16_t bufferLength);
-  /// Gives `channel` its buffer and puts it in the table; with no memory for the buffer, lets go
-  /// of what it holds and fails with 7.
+  /// Gives `channel` its buffer (for input on a disk file read to a set size, no larger than that
+  /// size) and puts it in the table; with no memory for the buffer, lets go of what it holds and
+  /// fails with 7.
   void install(std::unique_ptr<Channel> channel, const Where& where);
   /// The canonical name of file path `path` in the current directory; a current directory that
   /// cannot be named fails as its refusal maps for an open in `mode`.
   Text canonicalName(const Text& path, OpenMode mode, const Where& where);
   bool refill(Channel& channel, const Where& where);
-  /// Reads up to `bufferLength` bytes after the first `kept` of the buffer; false at the end of
+  /// Reads up to `blockLength` bytes after the first `kept` of the buffer; false at the end of
   /// the file, which it marks.
   bool readAfter(Channel& channel, std::size_t kept, const Where& where);
   /// Cuts the target of an in-place channel and writes the bytes it gathered.

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "host/path_components.h"
+#include "core/path_components.h"
 #include "host/posix/descriptor_file.h"
 #include "host/posix/entry_facts.h"
 #include "host/posix/in_place.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "host/path_components.h"
+#include "core/path_components.h"
 #include "host/posix/refusal_of.h"
 
 namespace molven::host::posix {

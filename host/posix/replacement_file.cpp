@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/path_components.h"
 #include "host/own_file_names.h"
-#include "host/path_components.h"
 #include "host/posix/descriptor.h"
 #include "host/posix/ending_signals.h"
 #include "host/posix/leftover_replacements.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/path_components.h"
+#include "core/path_components.h"
 #include "host/posix/refusal_of.h"
 
 namespace molven::host {

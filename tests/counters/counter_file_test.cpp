@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "support/counter_rewrite.h"
 #include "support/failure_of.h"
 #include "support/fake_host.h"
 
@@ -14,22 +15,12 @@ namespace molven {
 namespace {
 
 using host::Refusal;
+using testing::countAndRewrite;
 using testing::failureOf;
 using testing::FakeHost;
 using testing::Operation;
 
 constexpr const char* kCounter = "/board/c.cnt";
-
-/// Holds, sums and rewrites "c.cnt" on channel 2 as consolidation does: the failure (0 for none).
-int countAndRewrite(Run& run, HeldCounters& held) {
-  return failureOf([&] {
-    CounterFile counter(run, "c.cnt", 2, held);
-    Count sum = 0;
-    Count last = 0;
-    counter.sum(sum, last);
-    counter.rewrite(sum);
-  });
-}
 
 // Whatever ends a count -- its hold, its reading or its rewrite -- the file is let go of and its
 // channel is closed, so the failure exit finds nothing of it left to write.
@@ -53,7 +44,7 @@ TEST(CounterFile, WhateverEndsTheCountTheFileAndItsChannelAreLetGo) {
     };
     molven::Run run(host);
     HeldCounters held;
-    EXPECT_EQ(countAndRewrite(run, held), c.failure);
+    EXPECT_EQ(countAndRewrite(run, held, 2).failure, c.failure);
     EXPECT_TRUE(run.channels.openNumbers().empty());
     EXPECT_EQ(host.openHandles(), 0u);
   }
@@ -64,8 +55,8 @@ TEST(CounterFile, AFileHeldOnceInTheRunIsNotHeldAgain) {
   host.files[kCounter] = "2\r\n";
   molven::Run run(host);
   HeldCounters held;
-  ASSERT_EQ(countAndRewrite(run, held), 0);
-  EXPECT_EQ(countAndRewrite(run, held), 55);
+  ASSERT_EQ(countAndRewrite(run, held, 2).failure, 0);
+  EXPECT_EQ(countAndRewrite(run, held, 2).failure, 55);
   EXPECT_EQ(host.files[kCounter], "2\r\n");
   EXPECT_EQ(host.openHandles(), 0u);
 }
@@ -82,7 +73,7 @@ TEST(CounterFile, AFileThatCannotBeHeldIsCountedAndWrittenAsAnyChannelsFile) {
   };
   molven::Run run(host);
   HeldCounters held;
-  EXPECT_EQ(countAndRewrite(run, held), 75);
+  EXPECT_EQ(countAndRewrite(run, held, 2).failure, 75);
   EXPECT_EQ(host.files[kCounter], "3\r\n4\r\n");
   EXPECT_TRUE(held.empty());
 

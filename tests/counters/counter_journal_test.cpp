@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "counters/counter_file.h"
 #include "counters/counter_journal.h"
-#include "support/failure_of.h"
+#include "support/counter_rewrite.h"
 #include "support/fake_host.h"
 
 namespace molven {
 namespace {
 
 using host::Refusal;
-using testing::failureOf;
+using testing::countAndRewrite;
 using testing::FakeHost;
 using testing::Operation;
 
@@ -32,21 +31,6 @@ std::string overAPage() {
   return bytes;
 }
 
-/// Counts and rewrites the counter file as a run does: its exit status (0, or the failure's).
-int countAndRewrite(FakeHost& host) {
-  molven::Run run(host);
-  const int failure = failureOf([&] {
-    HeldCounters held;
-    CounterFile counter(run, "c.cnt", 1, held);
-    Count sum = 0;
-    Count last = 0;
-    counter.sum(sum, last);
-    counter.rewrite(sum);
-  });
-  if (failure != 0) run.channels.closeAllChannels();
-  return failure;
-}
-
 // A journal made anew is empty, so it is never cut: a network share may refuse the cut (smbnetfs
 // answers EIO), and the rewrite goes on all the same.
 TEST(CounterJournal, AJournalMadeAnewIsNeverCut) {
@@ -58,7 +42,7 @@ TEST(CounterJournal, AJournalMadeAnewIsNeverCut) {
     ++cuts;
     return Refusal::DeviceError;
   };
-  EXPECT_EQ(countAndRewrite(host), 0);
+  EXPECT_EQ(countAndRewrite(host).failure, 0);
   EXPECT_EQ(cuts, 0);
   EXPECT_EQ(host.files.at(kCounter), "1540\r\n");
 }
@@ -85,7 +69,7 @@ TEST(CounterJournal, WhatSquatsTheFirstNameIsMovedAsideWhereTheHostMay) {
       if (operation == Operation::OpenBeside && !host.files.contains(path)) made.push_back(path);
       return Refusal::None;
     };
-    EXPECT_EQ(countAndRewrite(host), 0);
+    EXPECT_EQ(countAndRewrite(host).failure, 0);
     EXPECT_EQ(host.files.at(kCounter), "1540\r\n");
     EXPECT_EQ(made, std::vector<std::string>{c.journalName});
     EXPECT_EQ(host.files.at(c.squatterAt), "the door user's");

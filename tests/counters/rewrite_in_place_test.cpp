@@ -8,17 +8,15 @@
 #include <algorithm>
 #include <set>
 
-#include "counters/counter_file.h"
 #include "counters/rewrite_in_place.h"
 #include "numbers/number_text.h"
-#include "support/failure_of.h"
+#include "support/counter_rewrite.h"
 #include "support/fake_host.h"
 
 namespace molven {
 namespace {
 
 using host::Refusal;
-using testing::failureOf;
 using testing::FakeHost;
 using testing::Operation;
 
@@ -42,18 +40,8 @@ std::string ones(int count) {
 /// One count of the counter file as consolidation makes it: held, summed, then rewritten in place
 /// as its sum in record form. Gives the sum, or -1 when the run failed.
 Count consolidate(FakeHost& host) {
-  molven::Run run(host);
-  Count sum = 0;
-  const int failure = failureOf([&] {
-    HeldCounters held;
-    CounterFile counter(run, "c.cnt", 1, held);
-    Count last = 0;
-    counter.sum(sum, last);
-    counter.rewrite(sum);
-  });
-  if (failure == 0) return sum;
-  run.channels.closeAllChannels();
-  return -1;
+  const testing::CountRewritten count = testing::countAndRewrite(host);
+  return count.failure == 0 ? count.sum : -1;
 }
 
 /// The operations of a rewrite in place that change the file or its journal.

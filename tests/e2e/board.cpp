@@ -403,6 +403,40 @@ RunResult Board::run(const RunOptions& options) const {
   return result;
 }
 
+BackgroundRun Board::start(const RunOptions& options) const {
+  const Launch launch(root_, options);
+  if (!launch.possible()) {
+    skipRunWithoutNobody();
+    return BackgroundRun(-1, options.timeout);
+  }
+  Pipe report = makePipe();
+  const pid_t pid = ::fork();
+  if (pid < 0) throwErrno("fork");
+  if (pid == 0) {
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing < 0 || ::setpgid(0, 0) != 0 || ::dup2(nothing, 0) < 0) {
+      failStart(report.write.get(), Step::Redirect);
+    }
+    launch.become(report.write.get());
+  }
+  launch.awaitStart(pid, report);
+  return BackgroundRun(pid, options.timeout);
+}
+
+BackgroundRun::BackgroundRun(BackgroundRun&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), timeout_(other.timeout_) {}
+
+BackgroundRun::~BackgroundRun() {
+  if (pid_ <= 0) return;
+  ::kill(-pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+int BackgroundRun::wait() {
+  if (pid_ <= 0) return -1;
+  return awaitExit(std::exchange(pid_, -1), Deadline(timeout_), timeout_);
+}
+
 RunResult Board::runInTerminal(std::string_view keys, std::string_view prompt,
                                const RunOptions& options, std::string_view typeAhead) const {
   const Launch launch(root_, options);

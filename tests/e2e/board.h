@@ -8,6 +8,8 @@
 // of the harness itself (a pipe, a fork or an exec that cannot be made, a file that cannot be
 // written or read) throw, which ends the test with the reason.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -57,6 +59,26 @@ struct RunOptions {
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
 };
 
+/// A run started by `Board::start`, in a process group of its own; when it is dropped before it
+/// was waited for, its whole group is killed and waited for.
+class BackgroundRun {
+ public:
+  BackgroundRun(BackgroundRun&& other) noexcept;
+  BackgroundRun& operator=(BackgroundRun&&) = delete;
+  ~BackgroundRun();
+
+  /// Waits for the run to end, for as long as its options' timeout from now; past it, the run's
+  /// group is killed and the test fails. Its exit status, or 128 + the signal that ended it; -1
+  /// for a run that was never made, or that was waited for before.
+  int wait();
+
+ private:
+  friend class Board;
+  BackgroundRun(pid_t pid, std::chrono::milliseconds timeout) : pid_(pid), timeout_(timeout) {}
+  pid_t pid_;
+  std::chrono::milliseconds timeout_;
+};
+
 /// A fresh temporary directory (mode 0755, so an unprivileged run can enter it) holding the files
 /// of one test; it is removed with everything in it when the Board is destroyed. Paths given to
 /// a Board are relative to its directory.
@@ -89,6 +111,11 @@ class Board {
   /// Runs the binary with standard input from /dev/null and standard output and error each
   /// captured through its own pipe.
   RunResult run(const RunOptions& options = {}) const;
+
+  /// Starts the binary as `run` does, with standard input from /dev/null and standard output and
+  /// error those of the test, and returns while it runs. With `nativeBinary` "/bin/sh" and
+  /// `args` {"-c", SCRIPT}, it starts a door or another user at work beside the runs.
+  BackgroundRun start(const RunOptions& options = {}) const;
 
   /// Runs the binary with standard input, output and error all on one pseudo-terminal of 80 by 25
   /// that does no output translation, so `out` holds exactly the bytes written to the terminal

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 
 namespace molven::e2e {
@@ -18,15 +19,13 @@ std::string sp(std::size_t n) { return std::string(n, ' '); }
 
 // Gives `board` the doors `names`; door i's counter file holds `ones[i]` ones, CR LF each.
 void fill(const Board& board, const std::vector<std::string>& names, const std::vector<int>& ones) {
-  std::string cfg = crlf({"Main Board", "doors.avt", "doors.txt", std::to_string(names.size())});
+  BoardBuilder builder;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string counter = "c" + std::to_string(i + 1) + ".cnt";
-    cfg += crlf({"\"" + names[i] + "\"," + counter});
     std::string counts;
     for (int n = 0; n < ones[i]; ++n) counts += "1\r\n";
-    board.write(counter, counts);
+    builder.door("\"" + names[i] + "\"", "c" + std::to_string(i + 1) + ".cnt", counts);
   }
-  board.write("molven.cfg", cfg);
+  builder.write(board);
 }
 
 // clang-format off

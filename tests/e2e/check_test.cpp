@@ -2,7 +2,6 @@
 // and changes nothing on the board, not even a timestamp.
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -416,13 +415,6 @@ void makeSpecial(const std::string& path, bool socket, const RealUser& owner) {
   }
   ASSERT_EQ(::lchown(path.c_str(), owner.uid, owner.gid), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-}
-
-// A user id no entry of the user database has.
-uid_t unknownUid() {
-  uid_t uid = 61000;
-  while (::getpwuid(uid)) ++uid;
-  return uid;
 }
 
 // A cause the check names, on a board that makes it; "{board}" in its line stands for the board's

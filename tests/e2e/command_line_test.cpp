@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 
 namespace molven::e2e {
 namespace {
@@ -14,9 +15,7 @@ const std::string kUsage =
 
 // A board a run would change: one door with two uses.
 void writeBoard(const Board& board, const std::string& where = "") {
-  board.write(where + "molven.cfg",
-              crlf({"Main Board", "doors.avt", "doors.txt", "1", "Door One,one.cnt"}));
-  board.write(where + "one.cnt", "1\r\n1\r\n");
+  BoardBuilder().door("Door One", "one.cnt", "1\r\n1\r\n").write(board, where);
 }
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {

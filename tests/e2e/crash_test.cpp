@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 
 namespace molven::e2e {
@@ -41,20 +42,18 @@ const std::vector<std::string> kCounters = {"c1.cnt", "c2.cnt", "c3.cnt", "c4.cn
 /// Five doors; two counter files end their lines in CR LF, two in LF alone, and one is over a
 /// page long, so that its rewrite keeps a journal.
 void writeBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "5", "Door One,c1.cnt",
-                                  "Door Two,c2.cnt", "Door Three,c3.cnt", "Door Four,c4.cnt",
-                                  "Door Five,c5.cnt"}));
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("c2.cnt", "4\n");
-  board.write("c3.cnt", crlf({"2", "5"}));
-  board.write("c4.cnt", "1\n2\n");
   std::string ones;
   for (int line = 0; line < 1500; ++line) ones += "1\r\n";
-  board.write("c5.cnt", ones);
-  board.write("doors.txt", "old plain");
-  board.write("doors.avt", "old avatar");
-  board.write("history.csv", crlf({"run,doors,door,name,counter_file,count",
-                                   "2026-12-24T02:00:00+00:00,1,1,Door One,c1.cnt,7"}));
+  BoardBuilder()
+      .door("Door One", "c1.cnt", crlf({"1", "1"}))
+      .door("Door Two", "c2.cnt", "4\n")
+      .door("Door Three", "c3.cnt", crlf({"2", "5"}))
+      .door("Door Four", "c4.cnt", "1\n2\n")
+      .door("Door Five", "c5.cnt", ones)
+      .oldBulletins()
+      .file("history.csv", crlf({"run,doors,door,name,counter_file,count",
+                                 "2026-12-24T02:00:00+00:00,1,1,Door One,c1.cnt,7"}))
+      .write(board);
 }
 
 /// A run of the sweep's board, `wrapper` before it: it keeps the door history, stamped by a fixed

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 #include "e2e/real_users.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 /// One door; both bulletins there already, so each run makes a replacement of each.
 void writeBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "1", "Door One,c1.cnt"}));
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("doors.txt", "old plain");
-  board.write("doors.avt", "old avatar");
+  BoardBuilder().door("Door One", "c1.cnt", crlf({"1", "1"})).oldBulletins().write(board);
 }
 
 /// The files on the board whose names are those of a bulletin's replacement.

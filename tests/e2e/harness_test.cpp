@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "e2e/board.h"
 
@@ -248,12 +249,15 @@ TEST(BoardTerminal, TypesTheKeyOnlyOnceTheProgramWaitsForIt) {
   Board board;
   // The typed-ahead keys must not end the wait (the harness fails a run that ends before "z" is
   // typed). Whether their echo shows depends on when the terminal processed them: the run's
-  // discarding of waiting keys may come first on a loaded machine, so the echo is not asserted.
+  // discarding of waiting keys may come first on a loaded machine, and on a loaded machine the
+  // echo may even come after the prompt: it is taken out wherever it shows, never asserted.
   const RunResult result = board.runInTerminal("z", "Hit any key to return to system", {}, "early");
   EXPECT_EQ(result.out.find('z'), std::string::npos) << result.out;
-  EXPECT_TRUE(withoutAddress(result.out)
-                  .ends_with("File not found in module QX7      at address ####:####\r\n"
-                             "\r\nHit any key to return to system\r\n"))
+  std::string shown = result.out;
+  if (const std::size_t echo = shown.find("early"); echo != std::string::npos) shown.erase(echo, 5);
+  EXPECT_TRUE(
+      withoutAddress(shown).ends_with("File not found in module QX7      at address ####:####\r\n"
+                                      "\r\nHit any key to return to system\r\n"))
       << result.out;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 
 namespace molven::e2e {
@@ -110,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Boards, HistoryDays, ::testing::ValuesIn(shapes()),
 
 /// A board of two doors, with a use on each.
 void writeBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "2", "Door One,one.cnt",
-                                  "Door Two,two.cnt"}));
-  board.write("one.cnt", crlf({"1"}));
-  board.write("two.cnt", crlf({"1", "1.5"}));
+  BoardBuilder()
+      .door("Door One", "one.cnt", crlf({"1"}))
+      .door("Door Two", "two.cnt", crlf({"1", "1.5"}))
+      .write(board);
 }
 
 const std::string kEarlier = kHeader +

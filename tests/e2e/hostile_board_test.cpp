@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 
 namespace molven::e2e {
@@ -30,9 +31,12 @@ namespace fs = std::filesystem;
 /// The board: molven.cfg, door 1's counter and the plain bulletin are root's, in root's
 /// directory; `doors/` and everything in it (doors 2 and 3, the AVATAR bulletin) is the door
 /// user's.
-const std::string kConfiguration =
-    crlf({"Main Board", "doors/doors.avt", "doors.txt", "3", "Door One,c1.cnt",
-          "Door Two,doors/c2.cnt", "Door Three,doors/data/c3.cnt"});
+const BoardBuilder kBoard = BoardBuilder("Main Board", "doors/doors.avt", "doors.txt")
+                                .door("Door One", "c1.cnt", crlf({"1", "1"}))
+                                .door("Door Two", "doors/c2.cnt", crlf({"5", "2"}))
+                                .door("Door Three", "doors/data/c3.cnt", crlf({"1", "3"}))
+                                .oldBulletins();
+const std::string kConfiguration = kBoard.configuration();
 
 /// The files a run reads or writes, by the names the configuration gives them.
 const std::vector<std::string> kNamedFiles = {"c1.cnt", "doors/c2.cnt", "doors/data/c3.cnt",
@@ -54,12 +58,7 @@ void giveTreeToDoorUser(const Board& board, const std::string& relpath) {
 }
 
 void writeBoard(const Board& board) {
-  board.write("molven.cfg", kConfiguration);
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("doors.txt", "old plain");
-  board.write("doors/c2.cnt", crlf({"5", "2"}));
-  board.write("doors/data/c3.cnt", crlf({"1", "3"}));
-  board.write("doors/doors.avt", "old avatar");
+  kBoard.write(board);
   giveTreeToDoorUser(board, "doors");
 }
 

@@ -12,12 +12,10 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +31,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 #include "e2e/real_users.h"
 #include "support/emulator.h"
@@ -44,10 +43,6 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-const std::string kConfiguration =
-    crlf({"Hostile Board", "doors.avt", "doors.txt", "3", "Door A,counters/a.cnt",
-          "Door B,counters/b.cnt", "Door C,counters/c.cnt"});
-
 /// Door A's counter is over a page, so its rewrite makes a journal.
 std::string doorA() {
   std::string bytes = "40\r\n";
@@ -55,45 +50,19 @@ std::string doorA() {
   return bytes;
 }
 
-/// Starts `command` with sh in `directory` as `user`, in a process group of its own.
-pid_t startAs(const RealUser& user, const std::string& directory, const std::string& command) {
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    if (::chdir(directory.c_str()) != 0 ||
-        ::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
-        ::setuid(user.uid) != 0) {
-      ::_exit(126);
-    }
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
+/// The board of three doors, their counters in counters/.
+const BoardBuilder kBoard = BoardBuilder("Hostile Board")
+                                .door("Door A", "counters/a.cnt", doorA())
+                                .door("Door B", "counters/b.cnt", crlf({"5", "2"}))
+                                .door("Door C", "counters/c.cnt", crlf({"1", "3"}));
+const std::string kConfiguration = kBoard.configuration();
+
+/// `command` run by sh as `user`, in `directory` of the board (the board itself when empty): for
+/// `Board::run`, or for `Board::start` as an attacker or a door at work beside the runs.
+RunOptions shellAs(const RealUser& user, const std::string& command,
+                   const std::string& directory = {}) {
+  return {.user = user, .nativeBinary = "/bin/sh", .args = {"-c", command}, .directory = directory};
 }
-
-/// Runs `command` as `user` as `startAs` does, and waits for it: its exit status.
-int runAs(const RealUser& user, const std::string& directory, const std::string& command) {
-  int status = 0;
-  ::waitpid(startAs(user, directory, command), &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-/// An attacker at work while molven runs; stopped (its whole group) when dropped.
-class Attacker {
- public:
-  Attacker(const RealUser& user, const std::string& directory, const std::string& command)
-      : pid_(startAs(user, directory, command)) {}
-  ~Attacker() {
-    ::kill(-pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  Attacker(const Attacker&) = delete;
-  Attacker& operator=(const Attacker&) = delete;
-
- private:
-  pid_t pid_;
-};
 
 /// The name that `relpath`, a name something was moved aside to (NAME.molven-set-aside-XXXXXX),
 /// was moved from; else `relpath` itself.
@@ -132,10 +101,7 @@ std::map<std::string, std::string> files(const Board& board) {
 
 /// The board of the README's safe layout, every file of the board's owner.
 void writeBoard(const Board& board, const BoardUsers& users) {
-  board.write("molven.cfg", kConfiguration);
-  board.write("counters/a.cnt", doorA());
-  board.write("counters/b.cnt", crlf({"5", "2"}));
-  board.write("counters/c.cnt", crlf({"1", "3"}));
+  kBoard.write(board);
   for (const char* file : {"molven.cfg", "counters/a.cnt", "counters/b.cnt", "counters/c.cnt"}) {
     ASSERT_EQ(::chown(board.path(file).c_str(), users.owner.uid, users.doorsGroup), 0);
   }
@@ -303,7 +269,7 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
   writeBoard(board, users);
   if (attack.setUp) attack.setUp(board);
   if (attack.plant) {
-    ASSERT_EQ(runAs(user(attack.who), board.path(), attack.plant(board)), 0) << "the plant";
+    ASSERT_EQ(board.run(shellAs(user(attack.who), attack.plant(board))).status, 0) << "the plant";
   }
   const RunOptions asOwner{.user = users.owner};
   RunOptions check = asOwner;
@@ -325,9 +291,9 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
   RunResult result;
   std::optional<milliseconds> took;
   {
-    std::optional<Attacker> attacker;
+    std::optional<BackgroundRun> attacker;
     if (!attack.during.empty()) {
-      attacker.emplace(user(attack.who), board.path(), attack.during);
+      attacker.emplace(board.start(shellAs(user(attack.who), attack.during)));
       std::this_thread::sleep_for(milliseconds(200));  // at work before the run starts
     }
     const auto start = steady_clock::now();
@@ -356,7 +322,7 @@ TEST_P(HostileCounters, NeitherSetsACountNorStopsTheBoard) {
   if (attack.status != 0) return;
 
   // A later night counts what was appended since, and nothing planted resets it.
-  ASSERT_EQ(runAs(users.door2, board.path(), "printf '1\\r\\n' >> counters/a.cnt"), 0);
+  ASSERT_EQ(board.run(shellAs(users.door2, "printf '1\\r\\n' >> counters/a.cnt")).status, 0);
   const RunResult later = board.run(asOwner);
   EXPECT_EQ(later.status, 0) << later.out;
   EXPECT_EQ(board.read("counters/a.cnt"), attack.laterA);
@@ -405,9 +371,11 @@ TEST(HostileCountersRace, ACounterSwappedForAHardLinkToAnotherIsNeverCountedTwic
                        "Door B,counters/b.cnt"}));
   std::map<int, int> statuses;
   {
-    const Attacker swapper(users.door1, board.path("counters"),
-                           "umask 0; while :; do ln -f a.cnt x; mv -f x b.cnt;"
-                           " cp b.orig y; mv -f y b.cnt; done");
+    const BackgroundRun swapper =
+        board.start(shellAs(users.door1,
+                            "umask 0; while :; do ln -f a.cnt x; mv -f x b.cnt;"
+                            " cp b.orig y; mv -f y b.cnt; done",
+                            "counters"));
     const auto end = steady_clock::now() + std::chrono::seconds(3);
     while (steady_clock::now() < end) {
       const RunResult result = board.run({.user = users.owner});
@@ -496,7 +464,7 @@ TEST(HostileCountersLease, ALeaseTheKernelBreaksCostsNoUse) {
     while (!leaseHeldOn(board.path("counters/c.cnt")) && steady_clock::now() < end) {
       std::this_thread::sleep_for(milliseconds(5));
     }
-    runAs(users.door1, board.path(), "printf '1\\r\\n1\\r\\n' >> counters/c.cnt");
+    board.run(shellAs(users.door1, "printf '1\\r\\n1\\r\\n' >> counters/c.cnt"));
   });
   const RunResult slowed =
       board.run({.user = users.owner,
@@ -545,8 +513,9 @@ TEST(HostileCountersLocks, ADoorsLockOnItsCounterHoldsTheCountBack) {
   Board board;
   writeRootBoard(board, {{"c.cnt", "1\r\n3\r\n"}},
                  crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
-  const Attacker door(users.door1, board.path("counters"),
-                      "exec flock -s c.cnt sh -c 'sleep 0.6; printf \"1\\r\\n\" >> c.cnt'");
+  const BackgroundRun door = board.start(
+      shellAs(users.door1, "exec flock -s c.cnt sh -c 'sleep 0.6; printf \"1\\r\\n\" >> c.cnt'",
+              "counters"));
   std::this_thread::sleep_for(milliseconds(100));
   const RunResult result = board.run({.user = users.owner});
   EXPECT_EQ(result.status, 0) << result.out;
@@ -576,10 +545,10 @@ TEST(HostileCountersLease, AnEmptyCounterADoorKeepsOpenKeepsTheDoorsUse) {
   ASSERT_EQ(::chown(board.path("molven.cfg").c_str(), users.owner.uid, users.owner.gid), 0);
   board.write("counters/c.cnt", "");
   const std::string counter = board.path("counters/c.cnt");
-  const Attacker door(users.door1, board.path(),
-                      "exec 7>>counters/c.cnt; until grep -q '" + lockedInodePattern(counter) +
-                          "' /proc/locks; do sleep 0.005; done; sleep 0.2;"
-                          " printf '1\\r\\n' >&7; exec sleep 30");
+  const BackgroundRun door = board.start(
+      shellAs(users.door1, "exec 7>>counters/c.cnt; until grep -q '" + lockedInodePattern(counter) +
+                               "' /proc/locks; do sleep 0.005; done; sleep 0.2;"
+                               " printf '1\\r\\n' >&7; exec sleep 30"));
   std::this_thread::sleep_for(milliseconds(100));  // the door has it open
   const RunResult slowed =
       board.run({.user = users.owner,
@@ -632,28 +601,29 @@ TEST(HostileCountersLoad, RunsWithoutALeaseLoseNoUseOfDoorsAppendingWithoutALock
     }
     Board logs;  // the appenders' counts and the stop mark, away from the board
     logs.setMode("", 0777);
-    std::optional<Attacker> reader;
+    std::optional<BackgroundRun> reader;
     if (outsiderHoldsThemOpen) {
-      reader.emplace(users.outsider, board.path(),
-                     "exec 3<counters/a.cnt 4<counters/b.cnt 5<counters/c.cnt; exec sleep 600");
+      reader.emplace(board.start(
+          shellAs(users.outsider,
+                  "exec 3<counters/a.cnt 4<counters/b.cnt 5<counters/c.cnt; exec sleep 600")));
     }
-    std::vector<pid_t> doors;
+    std::vector<BackgroundRun> doors;
     for (std::size_t n = 0; n < appenders.size(); ++n) {
-      doors.push_back(startAs(*appenders[n].first, board.path(),
-                              "n=0; while [ ! -e " + logs.path("stop") +
-                                  " ]; do printf '1\\r\\n'"
-                                  " >> counters/" +
-                                  appenders[n].second +
-                                  "; n=$((n+1));"
-                                  " [ $((n % 200)) -ne 0 ] || sleep 0.01; done;"
-                                  " echo $n > " +
-                                  logs.path(std::to_string(n))));
+      doors.push_back(board.start(
+          shellAs(*appenders[n].first, "n=0; while [ ! -e " + logs.path("stop") +
+                                           " ]; do printf '1\\r\\n'"
+                                           " >> counters/" +
+                                           appenders[n].second +
+                                           "; n=$((n+1));"
+                                           " [ $((n % 200)) -ne 0 ] || sleep 0.01; done;"
+                                           " echo $n > " +
+                                           logs.path(std::to_string(n)))));
     }
     std::map<int, int> statuses;
     const auto end = steady_clock::now() + std::chrono::seconds(soakSeconds(2));
     while (steady_clock::now() < end) ++statuses[board.run({.user = users.owner}).status];
     logs.write("stop", "");
-    for (const pid_t pid : doors) ::waitpid(pid, nullptr, 0);
+    for (BackgroundRun& door : doors) EXPECT_EQ(door.wait(), 0) << "a door failed";
     const RunResult last = board.run({.user = users.owner});
     ASSERT_EQ(last.status, 0) << last.out;
     std::map<std::string, long> uses = start;
@@ -699,8 +669,9 @@ TEST(HostileCountersLocks, SquattedLockNamesAndAReadersFlockHoldNoRunBack) {
         ".molven.cfg.molven-lock" + (n == 0 ? std::string() : "-" + std::to_string(n));
     squat += " && echo door1 > " + name;
   }
-  ASSERT_EQ(runAs(users.door1, board.path(), squat), 0);
-  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  ASSERT_EQ(board.run(shellAs(users.door1, squat)).status, 0);
+  const BackgroundRun reader =
+      board.start(shellAs(users.outsider, "exec flock -s molven.cfg sleep 30"));
   std::this_thread::sleep_for(milliseconds(200));
   auto before = files(board);
   for (const RunOptions& options : {RunOptions{}, RunOptions{.user = users.owner}}) {
@@ -729,7 +700,8 @@ TEST(HostileCountersLocks, InRootsDirectoryAReadersFlockOnTheConfigurationHoldsN
   Board board;
   writeRootBoard(board, {{"c.cnt", "1\r\n3\r\n"}},
                  crlf({"Lock Board", "doors.avt", "doors.txt", "1", "Door C,counters/c.cnt"}));
-  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  const BackgroundRun reader =
+      board.start(shellAs(users.outsider, "exec flock -s molven.cfg sleep 30"));
   std::this_thread::sleep_for(milliseconds(200));
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--check"}, {}}) {
     const auto [result, took] = timedRun(board, {.user = users.owner, .args = args});
@@ -754,7 +726,7 @@ TEST(HostileCountersLocks, ACheckWaitsForARunThatLocksTheConfigurationInPlaceOfA
   for (int n = 0; n < 8; ++n) {
     squat += " && echo door1 > .molven.cfg.molven-lock" + (n == 0 ? "" : "-" + std::to_string(n));
   }
-  ASSERT_EQ(runAs(users.door1, board.path(), squat), 0);
+  ASSERT_EQ(board.run(shellAs(users.door1, squat)).status, 0);
   const int held = ::open(board.path("molven.cfg").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_TRUE(held >= 0 && lockAsARun(held)) << "the run's lock, taken as a run takes it";
   std::thread letGo([held] {
@@ -782,7 +754,7 @@ TEST(HostileCountersLocks, ACheckNamesWhatLetsAReaderHoldTheRunsBack) {
   const auto lockedBy = [&](const Board& board, const std::string& file) {
     std::string command = readLock;
     command.replace(command.find("FILE"), 4, file);
-    return std::make_unique<Attacker>(users.outsider, board.path(), command);
+    return std::make_unique<BackgroundRun>(board.start(shellAs(users.outsider, command)));
   };
   Board squatted;
   writeRootBoard(squatted, {{"c.cnt", "1\r\n"}},
@@ -792,7 +764,7 @@ TEST(HostileCountersLocks, ACheckNamesWhatLetsAReaderHoldTheRunsBack) {
   for (int n = 0; n < 8; ++n) {
     squat += " && echo door1 > .molven.cfg.molven-lock" + (n == 0 ? "" : "-" + std::to_string(n));
   }
-  ASSERT_EQ(runAs(users.door1, squatted.path(), squat), 0);
+  ASSERT_EQ(squatted.run(shellAs(users.door1, squat)).status, 0);
   Board open;
   writeBoard(open, users);
   const std::string lock = ".molven.cfg.molven-lock";
@@ -830,7 +802,8 @@ TEST(HostileCountersLocks, ACheckWhileAReaderFlocksTheConfigurationSaysARunWould
   const BoardUsers& users = boardUsers();
   Board board;
   writeBoard(board, users);
-  const Attacker reader(users.outsider, board.path(), "exec flock -s molven.cfg sleep 30");
+  const BackgroundRun reader =
+      board.start(shellAs(users.outsider, "exec flock -s molven.cfg sleep 30"));
   std::this_thread::sleep_for(milliseconds(200));
   const auto [check, took] = timedRun(board, {.user = users.owner, .args = {"--check"}});
   EXPECT_EQ(check.status, 0) << check.out;

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/real_users.h"
 #include "support/emulator.h"
 
@@ -44,11 +44,18 @@ constexpr const char* kBoard = "srv/bbs";
 const std::set<std::string> kRunFiles = {"srv/bbs/counters/a.cnt", "srv/bbs/counters/b.cnt",
                                          "srv/bbs/pub/doors.txt", "srv/bbs/pub/doors.avt"};
 
-/// A configuration of two doors, with both bulletins in pub/; `counterA` replaces door A's
-/// counter file.
+/// The board of two doors, with both bulletins in pub/; `counterA` replaces door A's counter
+/// file.
+BoardBuilder hostileBoard(const std::string& counterA = "counters/a.cnt") {
+  return BoardBuilder("Hostile Board", "pub/doors.avt", "pub/doors.txt")
+      .door("Door A", counterA, crlf({"3", "1"}))
+      .door("Door B", "counters/b.cnt", crlf({"7"}))
+      .oldBulletins();
+}
+
+/// The molven.cfg of `hostileBoard(counterA)`.
 std::string configuration(const std::string& counterA = "counters/a.cnt") {
-  return crlf({"Hostile Board", "pub/doors.avt", "pub/doors.txt", "2", "Door A," + counterA,
-               "Door B,counters/b.cnt"});
+  return hostileBoard(counterA).configuration();
 }
 
 /// Sets the owner, group and permission bits of `relpath` itself.
@@ -63,11 +70,7 @@ void own(const Board& board, const std::string& relpath, uid_t uid, gid_t gid, m
 void writeBoard(const Board& board) {
   const BoardUsers& users = boardUsers();
   const RealUser& bbs = users.owner;
-  board.write("srv/bbs/molven.cfg", configuration());
-  board.write("srv/bbs/counters/a.cnt", crlf({"3", "1"}));
-  board.write("srv/bbs/counters/b.cnt", crlf({"7"}));
-  board.write("srv/bbs/pub/doors.txt", "old plain");
-  board.write("srv/bbs/pub/doors.avt", "old avatar");
+  hostileBoard().write(board, "srv/bbs/");
   board.write("home/private.dat", crlf({"4711"}));
   board.write("home/tool", "#!/bin/sh\necho tool\n");
   own(board, "srv/bbs", bbs.uid, bbs.gid, 0755);
@@ -85,13 +88,6 @@ void writeBoard(const Board& board) {
 
 /// Root with supplementary group 0 besides, as a root login shell has it.
 RealUser rootWithItsGroups() { return RealUser{"root", 0, 0, {0}}; }
-
-/// A user id no entry of the user database has.
-uid_t unknownUid() {
-  uid_t uid = 61000;
-  while (::getpwuid(uid)) ++uid;
-  return uid;
-}
 
 /// Gives `relpath` to the door user molven-door1, who writes it `bytes`.
 void plantAsDoorUser(const Board& board, const std::string& relpath, const std::string& bytes) {

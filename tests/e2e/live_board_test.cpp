@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -39,7 +38,9 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "support/emulator.h"
+#include "support/file_bytes.h"
 
 namespace molven::e2e {
 namespace {
@@ -74,19 +75,14 @@ const std::map<std::string, std::string> kAppenders = {
      " i=$((i+1)); sleep 0.02; done; exec 7>&-; sleep 0.05; done"},
 };
 
-/// A shell running `script` in `directory`, with `file` as F, `stop` as STOP, its count to `count`.
-pid_t startAppender(const std::string& directory, const std::string& script,
-                    const std::string& file, const std::string& stop, const std::string& count) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    ::setenv("F", file.c_str(), 1);
-    ::setenv("STOP", stop.c_str(), 1);
-    const std::string body = "n=0; " + script + "; echo $n > \"$1\"";
-    ::execl("/bin/sh", "sh", "-c", body.c_str(), "sh", count.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
+/// An appender for `Board::start`: a shell running `script` in `directory` of the board, with
+/// `file` as F and `stop` as STOP, that writes its count to `count` when it stops.
+RunOptions appender(const std::string& script, const std::string& file, const std::string& stop,
+                    const std::string& count, const std::string& directory = {}) {
+  return {.env = {{"F", file}, {"STOP", stop}},
+          .nativeBinary = "/bin/sh",
+          .args = {"-c", "n=0; " + script + "; echo $n > \"$1\"", "sh", count},
+          .directory = directory};
 }
 
 /// The seconds an environment variable `name` gives, else `otherwise`.
@@ -113,24 +109,21 @@ std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const 
                                         const std::set<std::string>& kinds = {}) {
   Board board;
   Board logs;  // the appenders' counts and the stop mark, away from the board
-  std::string configuration =
-      crlf({"Live Board", "doors.avt", "doors.txt", std::to_string(kDoors.size())});
+  BoardBuilder live("Live Board");
   for (const auto& [file, start] : kDoors) {
-    configuration += crlf({"Door " + file + "," + file});
-    board.write(file, std::to_string(start) + "\r\n");
+    live.door("Door " + file, file, std::to_string(start) + "\r\n");
   }
-  board.write("molven.cfg", configuration);
+  live.write(board);
 
   const std::string stop = logs.path("stop");
-  std::vector<pid_t> appenders;
+  std::vector<BackgroundRun> appenders;
   std::map<std::string, std::vector<std::string>> countFiles;  // by door
   for (const auto& [file, start] : kDoors) {
     for (const auto& [kind, script] : kAppenders) {
       if (kind == "long-lived" && file == "counters/heron.cnt") continue;  // one door without
       if (!kinds.empty() && !kinds.contains(kind)) continue;
       const std::string count = std::to_string(appenders.size()) + ".count";
-      appenders.push_back(
-          startAppender(board.path(), script, board.path(file), stop, logs.path(count)));
+      appenders.push_back(board.start(appender(script, board.path(file), stop, logs.path(count))));
       countFiles[file].push_back(count);
     }
   }
@@ -158,11 +151,7 @@ std::map<int, int> runLoopsOnABusyBoard(const std::vector<Phase>& phases, const 
     }
   }
   logs.write("stop", "");
-  for (const pid_t pid : appenders) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an appender failed";
-  }
+  for (BackgroundRun& started : appenders) EXPECT_EQ(started.wait(), 0) << "an appender failed";
   watching = false;
   watcher.join();
 
@@ -287,10 +276,10 @@ TEST(LiveBoard, RunsTwoAndThreeAtATimeNeverOverlapAndNeverFail) {
 
 /// A small board of two doors, as every bound test starts.
 void writeSmallBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Small Board", "doors.avt", "doors.txt", "2", "Door One,c1.cnt",
-                                  "Door Two,c2.cnt"}));
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("c2.cnt", crlf({"5", "2"}));
+  BoardBuilder("Small Board")
+      .door("Door One", "c1.cnt", crlf({"1", "1"}))
+      .door("Door Two", "c2.cnt", crlf({"5", "2"}))
+      .write(board);
 }
 
 /// Opens `path` with `flags`, as another process on the board does (open for reading and writing,
@@ -394,12 +383,6 @@ class FuseMount {
   bool mounted_ = false;
 };
 
-/// The bytes of the file at `path`.
-std::string logsRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A board on a FUSE mount, a file system other machines may write through: molven takes no lease
 // there, so it counts and rewrites by the rules that lose no byte a door appends, and cuts no
 // file. Runs count through the mount while doors append: to c1 and c2 both at the served
@@ -418,28 +401,31 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   }
   Board served;  // the directory the mounts serve
   Board client;  // where they are mounted, and the appenders' counts
-  served.write("molven.cfg", crlf({"Fuse Board", "doors.avt", "doors.txt", "3", "Door One,c1.cnt",
-                                   "Door Two,c2.cnt", "Door Three,c3.cnt"}));
   const std::map<std::string, std::string> start = {
       {"c1.cnt", crlf({"40"})}, {"c2.cnt", crlf({"1", "1", "1"})}, {"c3.cnt", crlf({"2"})}};
-  for (const auto& [file, bytes] : start) served.write(file, bytes);
+  BoardBuilder("Fuse Board")
+      .door("Door One", "c1.cnt", start.at("c1.cnt"))
+      .door("Door Two", "c2.cnt", start.at("c2.cnt"))
+      .door("Door Three", "c3.cnt", start.at("c3.cnt"))
+      .write(served);
   const FuseMount mount(served.path(), client.path("board"));
   ASSERT_TRUE(mount.mounted()) << "bindfs could not mount " << served.path() << " (as root)";
   const FuseMount otherMachine(served.path(), client.path("other"), "-o direct_io");
   ASSERT_TRUE(otherMachine.mounted()) << "bindfs could not mount " << served.path() << " again";
 
-  const std::map<std::string, std::vector<std::string>> doorsAt = {
-      {"c1.cnt", {served.path(), client.path("other")}},
-      {"c2.cnt", {served.path(), client.path("other")}},
-      {"c3.cnt", {client.path("board")}}};
+  // Where each door's appenders work: the served directory itself, or a mount of it.
+  const std::map<std::string, std::vector<std::pair<const Board*, std::string>>> doorsAt = {
+      {"c1.cnt", {{&served, ""}, {&client, "other"}}},
+      {"c2.cnt", {{&served, ""}, {&client, "other"}}},
+      {"c3.cnt", {{&client, "board"}}}};
   const std::string stop = client.path("stop");
-  std::vector<pid_t> appenders;
+  std::vector<BackgroundRun> appenders;
   std::map<std::string, std::vector<std::string>> counts;
-  for (const auto& [file, directories] : doorsAt) {
-    for (const std::string& where : directories) {
+  for (const auto& [file, places] : doorsAt) {
+    for (const auto& [on, directory] : places) {
       counts[file].push_back(client.path(std::to_string(appenders.size()) + ".count"));
-      appenders.push_back(
-          startAppender(where, kAppenders.at("tight CR LF"), file, stop, counts[file].back()));
+      appenders.push_back(on->start(
+          appender(kAppenders.at("tight CR LF"), file, stop, counts[file].back(), directory)));
     }
   }
   std::map<int, int> statuses;
@@ -447,7 +433,7 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   while (std::chrono::steady_clock::now() < end)
     ++statuses[client.run({.directory = "board"}).status];
   client.write("stop", "");
-  for (const pid_t pid : appenders) ::waitpid(pid, nullptr, 0);
+  for (BackgroundRun& started : appenders) EXPECT_EQ(started.wait(), 0) << "an appender failed";
   const RunResult last = client.run({.directory = "board"});
   ASSERT_EQ(last.status, 0) << last.out;
   for (const auto& [status, times] : statuses) {
@@ -456,7 +442,7 @@ TEST(LiveBoard, OnAFuseMountNoUseIsLostAndNoCounterIsCut) {
   const std::map<std::string, long> startCount = {{"c1.cnt", 40}, {"c2.cnt", 3}, {"c3.cnt", 2}};
   for (const auto& [file, bytes] : start) {
     long appended = 0;
-    for (const std::string& count : counts[file]) appended += std::stol(logsRead(count));
+    for (const std::string& count : counts[file]) appended += std::stol(testing::readFile(count));
     const long uses = startCount.at(file) + appended;
     const std::string after = served.read(file);
     const std::string record = std::to_string(uses) + "\r\n";

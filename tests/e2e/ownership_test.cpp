@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 
 namespace molven::e2e {
 namespace {
@@ -61,13 +62,11 @@ const std::vector<std::string> kWatched = {"counters/lantern.cnt", "counters/her
 /// A board of two doors whose files (and directories) belong to `owner`:`group`, each file with
 /// `mode`, an ACL entry giving user "bin" read and write, and the attribute user.door.
 void writeBoard(const Board& board, uid_t owner, gid_t group, mode_t mode) {
-  board.write("molven.cfg",
-              crlf({"Reed Board", "doors.avt", "doors.txt", "2",
-                    "Lantern Keep,counters/lantern.cnt", "Heron Hollow,counters/heron.cnt"}));
-  board.write("counters/lantern.cnt", crlf({"4", "1"}));
-  board.write("counters/heron.cnt", crlf({"1"}));
-  board.write("doors.txt", "old plain");
-  board.write("doors.avt", "old avatar");
+  BoardBuilder("Reed Board")
+      .door("Lantern Keep", "counters/lantern.cnt", crlf({"4", "1"}))
+      .door("Heron Hollow", "counters/heron.cnt", crlf({"1"}))
+      .oldBulletins()
+      .write(board);
   for (const std::string& entry :
        {std::string(), std::string("counters"), std::string("molven.cfg")}) {
     ASSERT_EQ(::chown(board.path(entry).c_str(), owner, group), 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 
 namespace molven::e2e {
@@ -14,10 +15,10 @@ namespace {
 
 /// Two doors and both bulletins.
 void writeBoard(const Board& board) {
-  board.write("molven.cfg", crlf({"Main Board", "doors.avt", "doors.txt", "2", "Door One,c1.cnt",
-                                  "Door Two,c2.cnt"}));
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("c2.cnt", crlf({"5", "2"}));
+  BoardBuilder()
+      .door("Door One", "c1.cnt", crlf({"1", "1"}))
+      .door("Door Two", "c2.cnt", crlf({"5", "2"}))
+      .write(board);
 }
 
 /// A wrapper that runs the binary from a shell after `redirections` (e.g. "1>&-").

@@ -86,4 +86,10 @@ RealUser realUser(const std::string& name) {
   return user;
 }
 
+uid_t unknownUid() {
+  uid_t uid = 61000;
+  while (::getpwuid(uid)) ++uid;
+  return uid;
+}
+
 }  // namespace molven::e2e

@@ -53,4 +53,7 @@ bool canMakeUsers();
 /// `name` as the user database has it now. Throws when there is no such user.
 RealUser realUser(const std::string& name);
 
+/// A user id that no entry of the user database has now: the first from 61000 on.
+uid_t unknownUid();
+
 }  // namespace molven::e2e

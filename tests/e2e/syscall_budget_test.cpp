@@ -1,11 +1,11 @@
 // The system calls a run makes on its files, counted from strace's record of it: a counter file
-// costs one look at its file system, one lease, one read per 512-byte refill up to the size it had
-// once held, then its rewrite in place: one positioned write (of the new count and zeros over the
-// old bytes, or -- past a page -- of the count alone after a journal and a punched hole), one cut
-// and one fsync. Each bulletin costs one write per full buffer (and one for the rest), one fsync,
-// one rename and one fsync of its directory; the run lock is one lock of its lock file beside
-// molven.cfg. The door history costs one write and one fsync a run, and a new one the rename and
-// the directory's fsync of a replacement. A regression in the I/O pattern changes these counts.
+// costs one look at its file system, one lease, one read per refill of up to 64 KiB up to the size
+// it had once held, then its rewrite in place: one positioned write (of the new count and zeros
+// over the old bytes, or -- past a page -- of the count alone after a journal and a punched hole),
+// one cut and one fsync. Each bulletin costs one write per full buffer (and one for the rest), one
+// fsync, one rename and one fsync of its directory; the run lock is one lock of its lock file
+// beside molven.cfg. The door history costs one write and one fsync a run, and a new one the rename
+// and the directory's fsync of a replacement. A regression in the I/O pattern changes these counts.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace {
 
 /// The calls a run made on one file, a replacement being counted as the file it replaces.
 struct FileCalls {
-  int reads = 0;
+  std::vector<long> readSizes;   ///< the bytes each read asked for
   std::vector<long> writeSizes;  ///< of write and pwrite64 both
   int fsyncs = 0;
   int renames = 0;  ///< renames onto the file
@@ -80,7 +80,10 @@ std::map<std::string, FileCalls> callsByFile(const std::string& trace) {
     const std::optional<std::string> path = between(line, "<", ">");
     if (!path) continue;
     FileCalls& file = calls[replacedFile(*path)];
-    if (call == "read") ++file.reads;
+    if (call == "read") {
+      const std::size_t asked = line.rfind(", ", result) + 2;
+      file.readSizes.push_back(std::stol(line.substr(asked, result - 1 - asked)));
+    }
     if (call == "write" || call == "pwrite64") {
       file.writeSizes.push_back(std::stol(line.substr(result + 3)));
     }
@@ -113,6 +116,17 @@ std::string onesOfSize(std::size_t size) {
   return bytes;
 }
 
+/// The reads that bring a counter file of `size` bytes into its channel: blocks of 64 KiB, the
+/// last asking for what is left of the size, none past it.
+std::vector<long> readsOf(std::size_t size) {
+  constexpr std::size_t kBlock = 65536;
+  std::vector<long> reads;
+  for (std::size_t offset = 0; offset < size; offset += kBlock) {
+    reads.push_back(static_cast<long>(std::min(kBlock, size - offset)));
+  }
+  return reads;
+}
+
 /// The writes that hand `size` bytes to a file through a buffer of `bufferLength`: full buffers,
 /// then the rest.
 std::vector<long> writesOf(std::size_t size, long bufferLength) {
@@ -129,8 +143,9 @@ constexpr int kFileCallBudget = 251;
 
 TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBulletin) {
   if (!straceInstalled()) GTEST_SKIP() << "strace is not installed";
-  // Sizes around the 512-byte refill: none, less than one, one exactly, one and a byte, several.
-  const std::vector<std::size_t> sizes = {0, 3, 511, 512, 513, 1536, 5000};
+  // Sizes around the 64 KiB refill: none, less than one (and over a page), one exactly, one and a
+  // byte, several.
+  const std::vector<std::size_t> sizes = {0, 3, 5000, 65536, 65537, 200000};
   Board board;
   std::string configuration =
       crlf({"Main Board", "doors.avt", "doors.txt", std::to_string(sizes.size())});
@@ -161,7 +176,7 @@ TEST(SyscallBudget, OneReadPerRefillOneRewriteInPlacePerCounterAndOneRenamePerBu
     const long count = static_cast<long>(board.read(counter).size());
     const bool overAPage = size > 4096;
     EXPECT_EQ(file.leases, 1);
-    EXPECT_EQ(file.reads, static_cast<int>((size + 511) / 512)) << "no read past its size";
+    EXPECT_EQ(file.readSizes, readsOf(size)) << "no read past its size";
     EXPECT_EQ(file.writeSizes,
               std::vector<long>{overAPage ? count : std::max(count, static_cast<long>(size))});
     EXPECT_EQ(file.punches, overAPage ? 1 : 0);

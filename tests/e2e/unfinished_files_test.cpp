@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/board.h"
+#include "e2e/board_builder.h"
 #include "e2e/fault_injection.h"
 
 namespace molven::e2e {
@@ -19,11 +20,10 @@ namespace {
 
 /// One door; both bulletins in pub/, away from the board's own directory.
 void writeBoard(const Board& board) {
-  board.write("molven.cfg",
-              crlf({"Main Board", "pub/doors.avt", "pub/doors.txt", "1", "Door One,c1.cnt"}));
-  board.write("c1.cnt", crlf({"1", "1"}));
-  board.write("pub/doors.txt", "old plain");
-  board.write("pub/doors.avt", "old avatar");
+  BoardBuilder("Main Board", "pub/doors.avt", "pub/doors.txt")
+      .door("Door One", "c1.cnt", crlf({"1", "1"}))
+      .oldBulletins()
+      .write(board);
 }
 
 /// The files on the board that are replacements of a bulletin.

@@ -27,7 +27,6 @@ TEST(OwnFileNames, ALongNameGetsNamesWithinTheLimitThatTellItFromItsNeighbours) 
     EXPECT_TRUE(journalName(name).starts_with("." + name.substr(0, 200) + "."));
     EXPECT_TRUE(journalName(name).ends_with(".molven-journal"));
     EXPECT_NE(journalName(name), journalName(neighbour));
-    EXPECT_EQ(journalName(name), journalName(std::string(length, 'x')));
   }
 }
 

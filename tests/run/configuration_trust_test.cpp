@@ -12,7 +12,6 @@
 namespace molven {
 namespace {
 
-using host::Distrust;
 using host::IdentitySwitch;
 using host::Refusal;
 using host::WalkStep;

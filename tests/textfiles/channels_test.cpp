@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "support/channel_bytes.h"
 #include "support/failure_of.h"
 #include "support/fake_host.h"
@@ -247,6 +250,39 @@ TEST_F(ChannelsTest, EndOfDataIsTheEndOfTheFileOrA1AByteOnADiskFile) {
                                     5))
       << "on a device 0x1A is a byte";
   EXPECT_EQ(channels.readByte(channels.channelForReading(1), Where::current()), kEndOfData);
+}
+
+// What one refill brings: a block of kInputBlockLength from a disk file opened with the default
+// buffer length, the buffer length its opener gave, no more than the size it is read to, and one
+// byte from a device.
+TEST_F(ChannelsTest, ARefillReadsABlockOfADiskFileAndAByteOfADevice) {
+  const std::string bytes(3 * kInputBlockLength, '1');
+  host.files["/board/c.cnt"] = bytes;
+  host.devices["/board/dev"] = bytes;
+  struct Case {
+    const char* what;
+    const char* path;
+    std::int16_t bufferLength;
+    std::optional<std::uint64_t> readLimit;
+    std::size_t refilled;
+  };
+  for (const Case& c : {Case{"the default", "c.cnt", -1, std::nullopt, kInputBlockLength},
+                        Case{"a length given", "c.cnt", 300, std::nullopt, 300},
+                        Case{"a set size", "c.cnt", -1, 100, 100},
+                        Case{"past a block", "c.cnt", -1, kInputBlockLength + 1, kInputBlockLength},
+                        Case{"a device", "dev", -1, std::nullopt, 1}}) {
+    SCOPED_TRACE(c.what);
+    const CheckedOpen checked = channels.checkOpen(c.path, 1, c.bufferLength, OpenMode::Input);
+    std::unique_ptr<host::File> file;
+    ASSERT_EQ(host.openRead(checked.name, file), Refusal::None);
+    channels.openInputOn(checked, 1, std::move(file), c.readLimit);
+    Channel& channel = channels.channelForReading(1);
+    EXPECT_EQ(channels.peekByte(channel, Where::current()), '1');
+    EXPECT_EQ(ChannelTable::bufferedBytes(channel).size(), c.refilled);
+    const std::uint64_t size = c.readLimit.value_or(bytes.size());
+    EXPECT_EQ(readAll(1).size(), size) << "every byte once, none past the size";
+    channels.closeChannel(1);
+  }
 }
 
 // A refill that keeps a cut line: the unread bytes go ahead of the next read's, which is one read

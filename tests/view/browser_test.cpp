@@ -14,15 +14,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/view/history_text.h"
 
 namespace molven::view {
 namespace {
+
+using molven::testing::readFile;
 
 /// The browser.
 constexpr char kChromium[] = "/usr/bin/chromium";
@@ -218,12 +220,6 @@ int runProgram(const std::vector<std::string>& argv, const std::filesystem::path
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-/// The contents of the file at `path`.
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 /// A scratch folder with the known bulletin's page in it, and the browser to draw it.

@@ -15,16 +15,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/emulator.h"
+#include "tests/support/file_bytes.h"
 #include "tests/view/history_text.h"
 
 namespace molven::view {
 namespace {
+
+using molven::testing::readFile;
 
 using ::testing::AllOf;
 using ::testing::EndsWith;
@@ -54,12 +56,6 @@ struct Outcome {
   std::string err;
   long peakKilobytes = 0;  ///< the most memory it held at once (its peak resident set)
 };
-
-/// The contents of the file at `path`.
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 /// In the child: sets NO_COLOR as asked (unset when empty optional) and runs the binary.
 [[noreturn]] void execViewer(const std::vector<std::string>& args,

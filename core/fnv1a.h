@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace molven::host {
+namespace molven {
 
 /// The offset basis and prime of FNV-1a for a hash of `Hash`'s width (32 or 64 bits).
 template <typename Hash>
@@ -31,4 +31,4 @@ constexpr Hash fnv1a(std::string_view text) {
   return hash;
 }
 
-}  // namespace molven::host
+}  // namespace molven

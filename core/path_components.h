@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace molven::host {
+namespace molven {
 
 /// Calls `apply` with each non-empty component of the "/"-joined `path`, first to last.
 template <class Apply>
@@ -31,4 +31,4 @@ inline std::string directoryOf(std::string_view path) {
   return start <= 1 ? std::string("/") : std::string(path.substr(0, start - 1));
 }
 
-}  // namespace molven::host
+}  // namespace molven
