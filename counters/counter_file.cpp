@@ -108,7 +108,7 @@ void CounterFile::sum(Count& sum, Count& last, const Where& where) {
 std::uint64_t CounterFile::consumedBytes() {
   // All it read when its reading met the end of the file; where it stopped before (a 0x1A ends
   // the data), every byte up to the size the file had once held.
-  const Channel& read = *run_.channels.find(channel_);
+  const InputChannel& read = run_.channels.channelForReading(channel_);
   return read.endOfFileMet ? read.fileOffset : size_;
 }
 

@@ -88,7 +88,12 @@ CheckedOpen ChannelTable::checkAndName(const Text& path, std::int16_t channel,
 
 std::unique_ptr<Channel> ChannelTable::newChannel(std::int16_t number, OpenMode mode,
                                                   std::int16_t bufferLength) {
-  auto made = std::make_unique<Channel>();
+  std::unique_ptr<Channel> made;
+  if (mode == OpenMode::Input) {
+    made = std::make_unique<InputChannel>();
+  } else {
+    made = std::make_unique<OutputChannel>();
+  }
   made->number = static_cast<std::uint8_t>(number);
   made->mode = mode;
   made->bufferLength = bufferLength;
@@ -97,16 +102,16 @@ std::unique_ptr<Channel> ChannelTable::newChannel(std::int16_t number, OpenMode 
 
 void ChannelTable::install(std::unique_ptr<Channel> channel, const Where& where) {
   try {
-    if (channel->isDevice) {
-      channel->bufferLength = 1;
-      channel->blockLength = 1;
+    if (channel->isDevice) channel->bufferLength = 1;
+    auto length = static_cast<std::size_t>(channel->bufferLength);
+    if (channel->mode == OpenMode::Input) {
+      auto& input = static_cast<InputChannel&>(*channel);
+      if (input.isDevice) input.blockLength = 1;
+      if (input.readLimit && *input.readLimit < input.blockLength) {
+        input.blockLength = static_cast<std::size_t>(*input.readLimit);
+      }
+      length = input.blockLength + kLongestUnreadKept;
     }
-    if (channel->readLimit && *channel->readLimit < channel->blockLength) {
-      channel->blockLength = static_cast<std::size_t>(*channel->readLimit);
-    }
-    const std::size_t length = channel->mode == OpenMode::Input
-                                   ? channel->blockLength + kLongestUnreadKept
-                                   : static_cast<std::size_t>(channel->bufferLength);
     channel->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
     channel->buffer = channel->storage.get() + kScanMargin;
   } catch (const std::bad_alloc&) {
@@ -123,7 +128,8 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
   std::unique_ptr<Channel> opened = newChannel(channel, mode, checked.bufferLength);
   opened->canonicalName = std::move(checked.name);
   opened->stream = checked.device;
-  opened->blockLength = checked.blockLength;
+  if (mode == OpenMode::Input)
+    static_cast<InputChannel&>(*opened).blockLength = checked.blockLength;
   const bool device = checked.device.has_value();
   if (!device) opened->identity = host_.identity(opened->canonicalName);
   if (mode == OpenMode::Output && !device) {
@@ -138,21 +144,24 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
   openHost(*opened, mode, where);
   opened->isDevice = device || opened->file->isDeviceOrPipe();
   install(std::move(opened), where);
-  Channel& made = *channels_[static_cast<std::size_t>(channel)];
-  if (mode == OpenMode::Output && !made.isDevice && !made.replacement) {
-    made.identity = host_.identity(made.canonicalName);
-    std::unique_ptr<host::Replacement> replacement;
-    const Refusal refusal = host_.createReplacement(made.file, made.canonicalName, replacement);
-    if (refusal == Refusal::None) {
-      made.owned.reset();
-      made.file = replacement.get();
-      made.replacement = std::move(replacement);
-    } else if (refusal == Refusal::AccessDenied) {
-      made.inPlace = true;  // the directory takes no new file: write the target in place
-    } else {
-      release(made.number);  // a refused create: no handle left, no room in the directory, ...
-      raiseRunFailure(failureFor(refusal, HostStep::Create), where);
-    }
+  if (mode == OpenMode::Input) return;
+  auto& made = static_cast<OutputChannel&>(*channels_[static_cast<std::size_t>(channel)]);
+  if (!made.isDevice && !made.replacement) replaceOrWriteInPlace(made, where);
+}
+
+void ChannelTable::replaceOrWriteInPlace(OutputChannel& channel, const Where& where) {
+  channel.identity = host_.identity(channel.canonicalName);
+  std::unique_ptr<host::Replacement> replacement;
+  const Refusal refusal = host_.createReplacement(channel.file, channel.canonicalName, replacement);
+  if (refusal == Refusal::None) {
+    channel.owned.reset();
+    channel.file = replacement.get();
+    channel.replacement = std::move(replacement);
+  } else if (refusal == Refusal::AccessDenied) {
+    channel.inPlace = true;  // the directory takes no new file: write the target in place
+  } else {
+    release(channel.number);  // a refused create: no handle left, no room in the directory, ...
+    raiseRunFailure(failureFor(refusal, HostStep::Create), where);
   }
 }
 
@@ -175,14 +184,15 @@ void ChannelTable::openInputWith(const CheckedOpen& checked, std::int16_t channe
   try {
     opened = newChannel(channel, OpenMode::Input, checked.bufferLength);
     opened->canonicalName = checked.name;
-    opened->blockLength = checked.blockLength;
   } catch (const std::bad_alloc&) {
     raiseRunFailure(Failure::OutOfMemory, where);
   }
-  opened->file = &file;
-  opened->owned = std::move(owned);
-  opened->isDevice = file.isDeviceOrPipe();
-  opened->readLimit = readLimit;
+  auto& input = static_cast<InputChannel&>(*opened);
+  input.blockLength = checked.blockLength;
+  input.file = &file;
+  input.owned = std::move(owned);
+  input.isDevice = file.isDeviceOrPipe();
+  input.readLimit = readLimit;
   install(std::move(opened), where);
 }
 
@@ -212,7 +222,9 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where)
   const std::string& name = channel.canonicalName;
   if (channel.stream) {
     const Refusal refusal = host_.openStream(*channel.stream, channel.owned);
-    channel.toTerminal = mode == OpenMode::Output && host_.isTerminal(host::Stream::Output);
+    if (mode == OpenMode::Output) {
+      static_cast<OutputChannel&>(channel).toTerminal = host_.isTerminal(host::Stream::Output);
+    }
     const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
     if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
     channel.file = channel.owned.get();
@@ -228,9 +240,10 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where)
   if (refusal == Refusal::NotFound) {
     // A new file is made beside its name and renamed into place at the close: a run that ends
     // before leaves no file there at all.
-    const Refusal made = host_.createReplacement(nullptr, name, channel.replacement);
+    auto& output = static_cast<OutputChannel&>(channel);
+    const Refusal made = host_.createReplacement(nullptr, name, output.replacement);
     if (made != Refusal::None) raiseRunFailure(failureFor(made, HostStep::Create), where);
-    channel.file = channel.replacement.get();
+    output.file = output.replacement.get();
     return;
   }
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
@@ -240,11 +253,14 @@ void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where)
 void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) return;
-  if (open->mode == OpenMode::Output) flushChannel(*open, where);
-  if (open->inPlace) writeInPlace(*open, where);
   Refusal refusal = Refusal::None;
-  if (open->replacement) {
-    refusal = open->replacement->commit();
+  auto* output = open->mode == OpenMode::Output ? static_cast<OutputChannel*>(open) : nullptr;
+  if (output) {
+    flushChannel(*output, where);
+    if (output->inPlace) writeInPlace(*output, where);
+  }
+  if (output && output->replacement) {
+    refusal = output->replacement->commit();
   } else if (open->owned) {
     refusal = open->owned->close();
   }
@@ -260,7 +276,8 @@ void ChannelTable::closeAllChannels(const Where& where) {
 void ChannelTable::closeWholeChannels(const Where& where) {
   for (const int number : openNumbers()) {
     Channel& open = *channels_[static_cast<std::size_t>(number)];
-    if (open.mode == OpenMode::Output && !open.isDevice && !open.whole) {
+    if (open.mode == OpenMode::Output && !open.isDevice &&
+        !static_cast<OutputChannel&>(open).whole) {
       release(open.number);  // its bytes are not all there: the file keeps what it held
     } else {
       closeChannel(static_cast<std::int16_t>(number), where);
@@ -269,7 +286,8 @@ void ChannelTable::closeWholeChannels(const Where& where) {
 }
 
 void ChannelTable::markWhole(std::int16_t channel) {
-  if (Channel* open = find(channel)) open->whole = true;
+  Channel* open = find(channel);
+  if (open && open->mode == OpenMode::Output) static_cast<OutputChannel*>(open)->whole = true;
 }
 
 std::vector<int> ChannelTable::openNumbers() const {
@@ -280,14 +298,14 @@ std::vector<int> ChannelTable::openNumbers() const {
   return numbers;
 }
 
-Channel& ChannelTable::channelForWriting(std::int16_t channel, const Where& where) {
+OutputChannel& ChannelTable::channelForWriting(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   if (open->mode == OpenMode::Input) raiseRunFailure(Failure::BadFileMode, where);
-  return *open;
+  return static_cast<OutputChannel&>(*open);
 }
 
-bool ChannelTable::refill(Channel& channel, const Where& where) {
+bool ChannelTable::refill(InputChannel& channel, const Where& where) {
   if (channel.endOfFileMet || !readAfter(channel, 0, where)) {
     channel.dataEnded = true;
     return false;
@@ -295,7 +313,7 @@ bool ChannelTable::refill(Channel& channel, const Where& where) {
   return true;
 }
 
-bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
+bool ChannelTable::refillKeepingUnread(InputChannel& channel, const Where& where) {
   const auto unread = static_cast<std::size_t>(channel.bufferedEnd - channel.position);
   if (channel.dataEnded || channel.endOfFileMet || unread >= kLongestUnreadKept) return false;
   // a 0x1A among them ends a disk file's data: nothing after it is read
@@ -311,7 +329,7 @@ bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
   return false;
 }
 
-bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
+bool ChannelTable::readAfter(InputChannel& channel, std::size_t kept, const Where& where) {
   std::size_t wanted = channel.blockLength;
   if (channel.readLimit) {
     // a file read to a set size is read no further: the bytes it gains meanwhile are not read
@@ -334,7 +352,7 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
   return true;
 }
 
-void ChannelTable::skipHole(Channel& channel, const Where& where) {
+void ChannelTable::skipHole(InputChannel& channel, const Where& where) {
   std::uint64_t skipped = 0;
   const Refusal refusal = channel.file->skipHole(skipped);
   if (refusal != Refusal::None) failTransfer(channel, refusal, where);
@@ -342,7 +360,7 @@ void ChannelTable::skipHole(Channel& channel, const Where& where) {
   channel.fileOffset = std::min(channel.fileOffset + skipped, *channel.readLimit);
 }
 
-void ChannelTable::flushChannel(Channel& channel, const Where& where) {
+void ChannelTable::flushChannel(OutputChannel& channel, const Where& where) {
   if (channel.inPlace) {
     channel.gathered.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
     channel.position = 0;
@@ -358,7 +376,7 @@ void ChannelTable::flushChannel(Channel& channel, const Where& where) {
   channel.position = 0;
 }
 
-void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
+void ChannelTable::writeInPlace(OutputChannel& channel, const Where& where) {
   // The room is set aside and the file-size limit checked before a byte changes, so a full disk
   // leaves the old bulletin whole; only then is it overwritten and cut to the new length.
   const std::string& bytes = channel.gathered;
@@ -371,7 +389,7 @@ void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
   if (refusal != Refusal::None) failTransfer(channel, refusal, where);
 }
 
-void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {
+void ChannelTable::writeToTerminal(OutputChannel& channel, const Where& where) {
   for (std::uint32_t n = 0; n < channel.position; ++n) {
     const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
     const host::Transfer put =

@@ -1,6 +1,7 @@
 #pragma once
-// The run's files, reached by channel number (1 to 255). A channel buffers its bytes in both
-// directions: an input channel is refilled by one host read of up to its block of bytes (on a
+// The run's files, reached by channel number (1 to 255). A channel is an InputChannel or an
+// OutputChannel, each with the state of its direction only, and buffers its bytes: an input
+// channel is refilled by one host read of up to its block of bytes (on a
 // disk file kInputBlockLength, or the buffer length its opener gave; on a device or a pipe one
 // byte), an output channel hands its bytes to the host in one write when the buffer of
 // `bufferLength` bytes is full or closed.
@@ -66,32 +67,43 @@ struct CheckedOpen {
   std::size_t blockLength = kInputBlockLength;  ///< input: the buffer length given, else the block
 };
 
-/// One open file of the run.
+/// One open file of the run: what an input and an output channel both have.
 struct Channel {
+  virtual ~Channel() = default;
+
   std::uint8_t number = 0;
   OpenMode mode = OpenMode::Input;
   host::File* file = nullptr;         ///< what it reads or writes
   std::unique_ptr<host::File> owned;  ///< `file`, where the channel closes it; none where lent
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
-  std::unique_ptr<std::uint8_t[]> storage;      ///< the buffer with kScanMargin bytes on each side
-  std::size_t blockLength = kInputBlockLength;  ///< input: the most bytes one refill reads
+  std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
   std::uint8_t* buffer = nullptr;  ///< output: bufferLength bytes; input: blockLength bytes, and
                                    ///< kLongestUnreadKept more
   std::uint32_t position = 0;      ///< input: next byte to give; output: bytes held
-  std::uint32_t bufferedEnd = 0;   ///< input: where the buffered bytes end (refilled, kept first)
-  bool dataEnded = false;          ///< input: set for good at the end of the data
-  bool inPlace = false;  ///< output over the target itself: kept in `gathered`, written at close
-  bool whole = false;    ///< output its writer has written completely (`markWhole`)
-  Text canonicalName;    ///< of a disk file; a console device keeps the name it was opened by
-  std::optional<host::Stream> stream;  ///< the console device's stream
-  bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
-  std::optional<host::FileIdentity> identity;      ///< of a disk file, for the same-file check
-  std::unique_ptr<host::Replacement> replacement;  ///< output to a disk file, when made: `file`
-  std::uint64_t fileOffset = 0;                    ///< input: how far into the file reads have come
-  bool endOfFileMet = false;                       ///< input: a read met the end of the file
-  std::optional<std::uint64_t> readLimit;  ///< input: the size to read the file to, no further
-  std::string gathered;                    ///< output in place: the bytes written so far
+  Text canonicalName;  ///< of a disk file; a console device keeps the name it was opened by
+  std::optional<host::Stream> stream;          ///< the console device's stream
+  std::optional<host::FileIdentity> identity;  ///< of a disk file, for the same-file check
+};
+
+/// A channel open for input: its buffer is refilled from its file a block at a time.
+struct InputChannel final : Channel {
+  std::size_t blockLength = kInputBlockLength;  ///< the most bytes one refill reads
+  std::uint32_t bufferedEnd = 0;           ///< where the buffered bytes end (refilled, kept first)
+  bool dataEnded = false;                  ///< set for good at the end of the data
+  std::uint64_t fileOffset = 0;            ///< how far into the file reads have come
+  bool endOfFileMet = false;               ///< a read met the end of the file
+  std::optional<std::uint64_t> readLimit;  ///< the size to read the file to, no further
+};
+
+/// A channel open for output: its buffer goes to its file when full or closed, through a
+/// replacement, in place or to a device (at a terminal, each byte as its glyph).
+struct OutputChannel final : Channel {
+  std::unique_ptr<host::Replacement> replacement;  ///< to a disk file, when made: `file`
+  bool inPlace = false;     ///< over the target itself: kept in `gathered`, written at close
+  std::string gathered;     ///< in place: the bytes written so far
+  bool toTerminal = false;  ///< to standard output that is a terminal: shown as glyphs
+  bool whole = false;       ///< its writer has written it completely (`markWhole`)
 };
 
 /// The open channels of the run, at most one per number.
@@ -140,31 +152,31 @@ class ChannelTable {
   void markWhole(std::int16_t channel);
 
   /// The channel to read from: 52 when not open or out of range, 62 when open for output.
-  Channel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
+  InputChannel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
     Channel* open = find(channel);
     if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
     if (open->mode == OpenMode::Output) raiseRunFailure(Failure::InputPastEndOfFile, where);
-    return *open;
+    return static_cast<InputChannel&>(*open);
   }
   /// The channel to write to: 52 when not open or out of range, 54 when open for input.
-  Channel& channelForWriting(std::int16_t channel, const Where& where = Where::current());
+  OutputChannel& channelForWriting(std::int16_t channel, const Where& where = Where::current());
   /// The channel of an end-of-file test: 52 when not open, 54 when open for output.
-  Channel& channelForEndTest(std::int16_t channel, const Where& where = Where::current()) {
+  InputChannel& channelForEndTest(std::int16_t channel, const Where& where = Where::current()) {
     Channel* open = find(channel);
     if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
     if (open->mode == OpenMode::Output) raiseRunFailure(Failure::BadFileMode, where);
-    return *open;
+    return static_cast<InputChannel&>(*open);
   }
 
   /// The next byte of an input channel, or kEndOfData. A 0x1A on a disk file is the end of
   /// the data: it is not consumed, and nothing after it is delivered.
-  int readByte(Channel& channel, const Where& where) {
+  int readByte(InputChannel& channel, const Where& where) {
     const int byte = peekByte(channel, where);
     if (byte != kEndOfData) ++channel.position;
     return byte;
   }
   /// What `readByte` would give, without taking the byte; meeting the end sets it for good.
-  int peekByte(Channel& channel, const Where& where) {
+  int peekByte(InputChannel& channel, const Where& where) {
     if (channel.dataEnded) return kEndOfData;
     if (channel.position == channel.bufferedEnd && !refill(channel, where)) return kEndOfData;
     const std::uint8_t byte = channel.buffer[channel.position];
@@ -175,21 +187,21 @@ class ChannelTable {
     return byte;
   }
   /// Steps back over the byte the last `readByte` gave.
-  static void unreadByte(Channel& channel) { --channel.position; }
+  static void unreadByte(InputChannel& channel) { --channel.position; }
 
   /// The bytes of an input channel's buffer that no read has taken yet, for a reader that scans
   /// them in place instead of taking them one at a time: empty once the data has ended, and when
   /// the buffer is used up (the next `readByte` refills it). A 0x1A among them still ends the data
   /// of a disk file, so a scanner takes only bytes it knows, and 0x1A is never one of them.
   /// kScanMargin bytes before and after them are readable.
-  static std::span<const std::uint8_t> bufferedBytes(const Channel& channel) {
+  static std::span<const std::uint8_t> bufferedBytes(const InputChannel& channel) {
     if (channel.dataEnded) return {};
     return {channel.buffer + channel.position,
             static_cast<std::size_t>(channel.bufferedEnd - channel.position)};
   }
   /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
   /// calls of `readByte` would. No `unreadByte` may follow.
-  static void takeBufferedBytes(Channel& channel, std::size_t count) {
+  static void takeBufferedBytes(InputChannel& channel, std::size_t count) {
     channel.position = static_cast<std::uint32_t>(channel.position + count);
   }
 
@@ -198,10 +210,10 @@ class ChannelTable {
   /// of up to the channel's block, as the refill `readByte` makes. False, reading nothing, when
   /// more bytes are unread, the data has ended or a 0x1A among them ends it; false too when the
   /// read brings none (the unread bytes are then the last, and no read follows).
-  bool refillKeepingUnread(Channel& channel, const Where& where);
+  bool refillKeepingUnread(InputChannel& channel, const Where& where);
 
   /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.
-  void writeByte(Channel& channel, std::uint8_t byte, const Where& where) {
+  void writeByte(OutputChannel& channel, std::uint8_t byte, const Where& where) {
     if (channel.isDevice && byte == 0x1A) return;
     if (channel.position == static_cast<std::uint32_t>(channel.bufferLength)) {
       flushChannel(channel, where);
@@ -209,7 +221,7 @@ class ChannelTable {
     channel.buffer[channel.position++] = byte;
   }
   /// Hands the buffered bytes to the file. On failure the channel is released and the run ends.
-  void flushChannel(Channel& channel, const Where& where);
+  void flushChannel(OutputChannel& channel, const Where& where);
 
   /// The key of the disk file `path` names, for comparing files before they are opened; nothing
   /// for a device, or for a path that its open would refuse for its name.
@@ -230,7 +242,8 @@ class ChannelTable {
   /// `checkOpen`, with no memory raised as std::bad_alloc.
   CheckedOpen checkAndName(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                            OpenMode mode, const Where& where);
-  /// A new channel record of `number` open in `mode`, not yet in the table.
+  /// A new channel record of `number` open in `mode` (an InputChannel or an OutputChannel), not
+  /// yet in the table.
   static std::unique_ptr<Channel> newChannel(std::int16_t number, OpenMode mode,
                                              std::int16_t bufferLength);
   /// Gives `channel` its buffer (for input on a disk file read to a set size, no larger than that
@@ -240,18 +253,21 @@ class ChannelTable {
   /// The canonical name of file path `path` in the current directory; a current directory that
   /// cannot be named fails as its refusal maps for an open in `mode`.
   Text canonicalName(const Text& path, OpenMode mode, const Where& where);
-  bool refill(Channel& channel, const Where& where);
+  bool refill(InputChannel& channel, const Where& where);
   /// Reads up to `blockLength` bytes after the first `kept` of the buffer; false at the end of
   /// the file, which it marks.
-  bool readAfter(Channel& channel, std::size_t kept, const Where& where);
+  bool readAfter(InputChannel& channel, std::size_t kept, const Where& where);
   /// Cuts the target of an in-place channel and writes the bytes it gathered.
-  void writeInPlace(Channel& channel, const Where& where);
+  void writeInPlace(OutputChannel& channel, const Where& where);
   /// Flushes an output channel to a terminal, each byte as its glyph.
-  void writeToTerminal(Channel& channel, const Where& where);
+  void writeToTerminal(OutputChannel& channel, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, const Where& where);
   void openHost(Channel& channel, OpenMode mode, const Where& where);
+  /// Makes the replacement of an output channel's disk file, or writes it in place where the
+  /// directory takes no new file; another refusal releases it and ends the run.
+  void replaceOrWriteInPlace(OutputChannel& channel, const Where& where);
   /// Passes over the hole a channel read to a set size is in, if any.
-  void skipHole(Channel& channel, const Where& where);
+  void skipHole(InputChannel& channel, const Where& where);
   /// Opens input channel `channel` on `file` (`owned` where the channel owns it): see
   /// `openInputOn`.
   void openInputWith(const CheckedOpen& checked, std::int16_t channel, host::File& file,

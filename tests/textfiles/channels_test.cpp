@@ -22,7 +22,7 @@ class ChannelsTest : public ::testing::Test {
   // Writes `bytes` to an output channel and closes it.
   void writeAll(const Text& path, std::string_view bytes, std::int16_t bufferLength = -1) {
     channels.openChannel(path, 3, bufferLength, OpenMode::Output);
-    Channel& channel = channels.channelForWriting(3);
+    OutputChannel& channel = channels.channelForWriting(3);
     for (char c : bytes)
       channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
     channels.closeChannel(3);
@@ -130,7 +130,7 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
 TEST_F(ChannelsTest, OutputIsCreatedWhenMissingAndReplacesTheTargetOnlyAtClose) {
   host.files["/board/count.txt"] = "1\r\n1\r\n1\r\n";
   channels.openChannel("count.txt", 3, -1, OpenMode::Output);
-  Channel& channel = channels.channelForWriting(3);
+  OutputChannel& channel = channels.channelForWriting(3);
   for (char c : std::string_view("3\r\n")) {
     channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
   }
@@ -276,7 +276,7 @@ TEST_F(ChannelsTest, ARefillReadsABlockOfADiskFileAndAByteOfADevice) {
     std::unique_ptr<host::File> file;
     ASSERT_EQ(host.openRead(checked.name, file), Refusal::None);
     channels.openInputOn(checked, 1, std::move(file), c.readLimit);
-    Channel& channel = channels.channelForReading(1);
+    InputChannel& channel = channels.channelForReading(1);
     EXPECT_EQ(channels.peekByte(channel, Where::current()), '1');
     EXPECT_EQ(ChannelTable::bufferedBytes(channel).size(), c.refilled);
     const std::uint64_t size = c.readLimit.value_or(bytes.size());
@@ -300,7 +300,7 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
     return Refusal::None;
   };
   channels.openChannel("c.cnt", 1, 4, OpenMode::Input);
-  Channel& counter = channels.channelForReading(1);
+  InputChannel& counter = channels.channelForReading(1);
   EXPECT_EQ(channels.peekByte(counter, Where::current()), '1');  // the first read brings "12\r\n"
   ChannelTable::takeBufferedBytes(counter, 3);
   EXPECT_TRUE(channels.refillKeepingUnread(counter, Where::current()));
@@ -315,7 +315,7 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
   EXPECT_EQ(reads, readsToTheEnd) << "no read after the end";
 
   channels.openChannel("e.cnt", 2, 4, OpenMode::Input);
-  Channel& ended = channels.channelForReading(2);
+  InputChannel& ended = channels.channelForReading(2);
   EXPECT_EQ(channels.peekByte(ended, Where::current()), '1');
   ChannelTable::takeBufferedBytes(ended, 3);
   const int readsBefore = reads;
