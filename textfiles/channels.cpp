@@ -8,7 +8,6 @@
 
 #include "core/refusal_failure.h"
 #include "paths/canonical_path.h"
-#include "textfiles/code_page_437.h"
 
 namespace molven {
 namespace {
@@ -141,27 +140,26 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
       raiseRunFailure(Failure::FileAlreadyOpen, where);
     }
   }
-  openHost(*opened, mode, where);
-  opened->isDevice = device || opened->file->isDeviceOrPipe();
+  if (mode == OpenMode::Input) {
+    openInput(static_cast<InputChannel&>(*opened), where);
+  } else {
+    openOutput(static_cast<OutputChannel&>(*opened), where);
+  }
   install(std::move(opened), where);
-  if (mode == OpenMode::Input) return;
-  auto& made = static_cast<OutputChannel&>(*channels_[static_cast<std::size_t>(channel)]);
-  if (!made.isDevice && !made.replacement) replaceOrWriteInPlace(made, where);
 }
 
-void ChannelTable::replaceOrWriteInPlace(OutputChannel& channel, const Where& where) {
+void ChannelTable::replaceOrWriteInPlace(OutputChannel& channel, std::unique_ptr<host::File> target,
+                                         const Where& where) {
   channel.identity = host_.identity(channel.canonicalName);
   std::unique_ptr<host::Replacement> replacement;
-  const Refusal refusal = host_.createReplacement(channel.file, channel.canonicalName, replacement);
+  const Refusal refusal = host_.createReplacement(target.get(), channel.canonicalName, replacement);
   if (refusal == Refusal::None) {
-    channel.owned.reset();
-    channel.file = replacement.get();
-    channel.replacement = std::move(replacement);
+    target.reset();
+    channel.sink = replacementSink(std::move(replacement));
   } else if (refusal == Refusal::AccessDenied) {
-    channel.inPlace = true;  // the directory takes no new file: write the target in place
+    channel.sink = inPlaceSink(std::move(target));  // the directory takes no new file
   } else {
-    release(channel.number);  // a refused create: no handle left, no room in the directory, ...
-    raiseRunFailure(failureFor(refusal, HostStep::Create), where);
+    raiseRunFailure(failureFor(refusal, HostStep::Create), where);  // no handle left, no room...
   }
 }
 
@@ -218,51 +216,54 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
   return canonicalPath(path, directory, where);
 }
 
-void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {
-  const std::string& name = channel.canonicalName;
+void ChannelTable::openInput(InputChannel& channel, const Where& where) {
+  const Refusal refusal = channel.stream ? host_.openStream(*channel.stream, channel.owned)
+                                         : host_.openRead(channel.canonicalName, channel.owned);
+  if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+  channel.file = channel.owned.get();
+  channel.isDevice = channel.stream || channel.file->isDeviceOrPipe();
+}
+
+void ChannelTable::openOutput(OutputChannel& channel, const Where& where) {
+  std::unique_ptr<host::File> file;
   if (channel.stream) {
-    const Refusal refusal = host_.openStream(*channel.stream, channel.owned);
-    if (mode == OpenMode::Output) {
-      static_cast<OutputChannel&>(channel).toTerminal = host_.isTerminal(host::Stream::Output);
-    }
-    const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
-    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
-    channel.file = channel.owned.get();
+    const Refusal refusal = host_.openStream(*channel.stream, file);
+    const bool toTerminal = host_.isTerminal(host::Stream::Output);
+    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
+    channel.isDevice = true;
+    channel.sink = fileSink(std::move(file), toTerminal);
     return;
   }
-  if (mode == OpenMode::Input) {
-    const Refusal refusal = host_.openRead(name, channel.owned);
-    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
-    channel.file = channel.owned.get();
-    return;
-  }
-  const Refusal refusal = host_.openWrite(name, channel.owned);
+  const Refusal refusal = host_.openWrite(channel.canonicalName, file);
   if (refusal == Refusal::NotFound) {
     // A new file is made beside its name and renamed into place at the close: a run that ends
     // before leaves no file there at all.
-    auto& output = static_cast<OutputChannel&>(channel);
-    const Refusal made = host_.createReplacement(nullptr, name, output.replacement);
+    std::unique_ptr<host::Replacement> replacement;
+    const Refusal made = host_.createReplacement(nullptr, channel.canonicalName, replacement);
     if (made != Refusal::None) raiseRunFailure(failureFor(made, HostStep::Create), where);
-    output.file = output.replacement.get();
+    channel.isDevice = replacement->isDeviceOrPipe();
+    channel.sink = replacementSink(std::move(replacement));
     return;
   }
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
-  channel.file = channel.owned.get();
+  channel.isDevice = file->isDeviceOrPipe();
+  if (channel.isDevice) {
+    channel.sink = fileSink(std::move(file), false);
+  } else {
+    replaceOrWriteInPlace(channel, std::move(file), where);
+  }
 }
 
 void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) return;
   Refusal refusal = Refusal::None;
-  auto* output = open->mode == OpenMode::Output ? static_cast<OutputChannel*>(open) : nullptr;
-  if (output) {
-    flushChannel(*output, where);
-    if (output->inPlace) writeInPlace(*output, where);
-  }
-  if (output && output->replacement) {
-    refusal = output->replacement->commit();
-  } else if (open->owned) {
-    refusal = open->owned->close();
+  if (open->mode == OpenMode::Output) {
+    auto& output = static_cast<OutputChannel&>(*open);
+    flushChannel(output, where);
+    refusal = output.sink->finish();
+  } else if (auto& input = static_cast<InputChannel&>(*open); input.owned) {
+    refusal = input.owned->close();
   }
   const bool isDevice = open->isDevice;
   channels_[open->number].reset();
@@ -361,41 +362,9 @@ void ChannelTable::skipHole(InputChannel& channel, const Where& where) {
 }
 
 void ChannelTable::flushChannel(OutputChannel& channel, const Where& where) {
-  if (channel.inPlace) {
-    channel.gathered.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
-    channel.position = 0;
-    return;
-  }
   if (channel.position == 0) return;
-  if (channel.toTerminal) {
-    writeToTerminal(channel, where);
-    return;
-  }
-  const host::Transfer put = channel.file->write(channel.buffer, channel.position);
-  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, where);
-  channel.position = 0;
-}
-
-void ChannelTable::writeInPlace(OutputChannel& channel, const Where& where) {
-  // The room is set aside and the file-size limit checked before a byte changes, so a full disk
-  // leaves the old bulletin whole; only then is it overwritten and cut to the new length.
-  const std::string& bytes = channel.gathered;
-  Refusal refusal = channel.file->reserve(bytes.size());
+  const Refusal refusal = channel.sink->put(channel.buffer, channel.position);
   if (refusal != Refusal::None) failTransfer(channel, refusal, where);
-  const host::Transfer put =
-      channel.file->writeAt(0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, where);
-  refusal = channel.file->cut(bytes.size());
-  if (refusal != Refusal::None) failTransfer(channel, refusal, where);
-}
-
-void ChannelTable::writeToTerminal(OutputChannel& channel, const Where& where) {
-  for (std::uint32_t n = 0; n < channel.position; ++n) {
-    const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
-    const host::Transfer put =
-        channel.file->write(reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());
-    if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, where);
-  }
   channel.position = 0;
 }
 

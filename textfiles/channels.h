@@ -33,6 +33,7 @@
 #include "host/file.h"
 #include "host/host.h"
 #include "textfiles/file_key.h"
+#include "textfiles/output_sink.h"
 
 namespace molven {
 
@@ -73,8 +74,6 @@ struct Channel {
 
   std::uint8_t number = 0;
   OpenMode mode = OpenMode::Input;
-  host::File* file = nullptr;         ///< what it reads or writes
-  std::unique_ptr<host::File> owned;  ///< `file`, where the channel closes it; none where lent
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
   std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
@@ -88,6 +87,8 @@ struct Channel {
 
 /// A channel open for input: its buffer is refilled from its file a block at a time.
 struct InputChannel final : Channel {
+  host::File* file = nullptr;         ///< what it reads
+  std::unique_ptr<host::File> owned;  ///< `file`, where the channel closes it; none where lent
   std::size_t blockLength = kInputBlockLength;  ///< the most bytes one refill reads
   std::uint32_t bufferedEnd = 0;           ///< where the buffered bytes end (refilled, kept first)
   bool dataEnded = false;                  ///< set for good at the end of the data
@@ -96,14 +97,10 @@ struct InputChannel final : Channel {
   std::optional<std::uint64_t> readLimit;  ///< the size to read the file to, no further
 };
 
-/// A channel open for output: its buffer goes to its file when full or closed, through a
-/// replacement, in place or to a device (at a terminal, each byte as its glyph).
+/// A channel open for output: its buffer goes to its one sink when full or closed.
 struct OutputChannel final : Channel {
-  std::unique_ptr<host::Replacement> replacement;  ///< to a disk file, when made: `file`
-  bool inPlace = false;     ///< over the target itself: kept in `gathered`, written at close
-  std::string gathered;     ///< in place: the bytes written so far
-  bool toTerminal = false;  ///< to standard output that is a terminal: shown as glyphs
-  bool whole = false;       ///< its writer has written it completely (`markWhole`)
+  std::unique_ptr<OutputSink> sink;  ///< a replacement, the file in place, or a device
+  bool whole = false;                ///< its writer has written it completely (`markWhole`)
 };
 
 /// The open channels of the run, at most one per number.
@@ -257,15 +254,16 @@ class ChannelTable {
   /// Reads up to `blockLength` bytes after the first `kept` of the buffer; false at the end of
   /// the file, which it marks.
   bool readAfter(InputChannel& channel, std::size_t kept, const Where& where);
-  /// Cuts the target of an in-place channel and writes the bytes it gathered.
-  void writeInPlace(OutputChannel& channel, const Where& where);
-  /// Flushes an output channel to a terminal, each byte as its glyph.
-  void writeToTerminal(OutputChannel& channel, const Where& where);
   [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, const Where& where);
-  void openHost(Channel& channel, OpenMode mode, const Where& where);
-  /// Makes the replacement of an output channel's disk file, or writes it in place where the
-  /// directory takes no new file; another refusal releases it and ends the run.
-  void replaceOrWriteInPlace(OutputChannel& channel, const Where& where);
+  /// Opens the file or the device of an input channel.
+  void openInput(InputChannel& channel, const Where& where);
+  /// Opens the file or the device of an output channel and gives it its sink.
+  void openOutput(OutputChannel& channel, const Where& where);
+  /// Gives an output channel on the disk file `target` (open for writing) its sink: a replacement
+  /// of it, else, where the directory takes no new file, the file itself written in place; another
+  /// refusal ends the run.
+  void replaceOrWriteInPlace(OutputChannel& channel, std::unique_ptr<host::File> target,
+                             const Where& where);
   /// Passes over the hole a channel read to a set size is in, if any.
   void skipHole(InputChannel& channel, const Where& where);
   /// Opens input channel `channel` on `file` (`owned` where the channel owns it): see

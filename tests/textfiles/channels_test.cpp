@@ -144,6 +144,14 @@ TEST_F(ChannelsTest, OutputIsCreatedWhenMissingAndReplacesTheTargetOnlyAtClose) 
   EXPECT_EQ(host.files.at("/board/empty.txt"), "") << "an output closed unwritten is empty";
 }
 
+// At a terminal the screen shows each byte as its code page 437 glyph, CR and LF as line ends, so
+// a bulletin sends the terminal no control byte.
+TEST_F(ChannelsTest, AtATerminalTheScreenShowsGlyphs) {
+  host.stdoutTerminal = true;
+  writeAll("SCRN:", "\x01 ok\x7F\r\n");
+  EXPECT_EQ(host.console, "\xE2\x98\xBA ok\xE2\x8C\x82\r\n");
+}
+
 TEST_F(ChannelsTest, TheConsoleDevicesAreTheStandardStreams) {
   writeAll("SCRN:", "to the screen\x1A\r\n");
   writeAll("cons:x", "to the console\r\n");
