@@ -9,6 +9,7 @@
 #                   and the package cross-built for arm64 and armhf
 #   make check-shares  both builds on a board on network file systems served on 127.0.0.1
 #   make check-windows the Windows build, cross-built with MinGW-w64 and tested under Wine
+#   make package-windows  molven-view's zip and MSI for Windows, the MSI tested under Wine
 #   make test-fast  the inner loop: the unit tests, the viewer's tests and the self-contained
 #                   molven's end-to-end tests
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
@@ -150,6 +151,19 @@ check-windows: build-programs build-windows
 	$(WINE_ENV) /usr/lib/wine/wine64 wineboot --init < /dev/null > /dev/null 2>&1
 	@status=0; $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) || \
 	  status=1; $(WINE_ENV) /usr/lib/wine/wineserver64 -k; exit $$status
+
+# The Windows packages of molven-view (windows/package.sh): a zip and an MSI that puts it on the
+# PATH, installed, run from the PATH and removed under Wine in a fresh prefix.
+.PHONY: package-windows
+package-windows: build-windows
+	windows/package.sh . $(WINDOWS_BUILD) $(VERSION)
+	-@$(WINE_ENV) /usr/lib/wine/wineserver64 -k 2> /dev/null
+	rm -rf $(WINDOWS_BUILD)/wine-prefix && mkdir -p $(WINDOWS_BUILD)/wine-prefix
+	$(WINE_ENV) /usr/lib/wine/wineserver64 -p
+	@status=0; $(WINE_ENV) tests/package/windows_package_test.sh /usr/lib/wine/wine64 \
+	  $(WINDOWS_BUILD)/package/molven-view-$(VERSION)-windows-x86_64.zip \
+	  $(WINDOWS_BUILD)/package/molven-view-$(VERSION)-windows-x86_64.msi $(VERSION) || status=1; \
+	  $(WINE_ENV) /usr/lib/wine/wineserver64 -k; exit $$status
 
 # The unit tests, the viewer's tests and the self-contained molven's end-to-end tests, these in
 # E2E_SHARDS processes, all side by side on the build make check uses; only failures are shown.
