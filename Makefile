@@ -145,7 +145,7 @@ build-windows: deps-windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 check-windows: build-programs build-windows
-	-@$(WINE_ENV) /usr/lib/wine/wineserver64 -k 2> /dev/null
+	@$(WINE_ENV) /usr/lib/wine/wineserver64 -k 2> /dev/null || true
 	rm -rf $(WINDOWS_BUILD)/wine-prefix && mkdir -p $(WINDOWS_BUILD)/wine-prefix
 	$(WINE_ENV) /usr/lib/wine/wineserver64 -p
 	$(WINE_ENV) /usr/lib/wine/wine64 wineboot --init < /dev/null > /dev/null 2>&1
@@ -157,7 +157,7 @@ check-windows: build-programs build-windows
 .PHONY: package-windows
 package-windows: build-windows
 	windows/package.sh . $(WINDOWS_BUILD) $(VERSION)
-	-@$(WINE_ENV) /usr/lib/wine/wineserver64 -k 2> /dev/null
+	@$(WINE_ENV) /usr/lib/wine/wineserver64 -k 2> /dev/null || true
 	rm -rf $(WINDOWS_BUILD)/wine-prefix && mkdir -p $(WINDOWS_BUILD)/wine-prefix
 	$(WINE_ENV) /usr/lib/wine/wineserver64 -p
 	@status=0; $(WINE_ENV) tests/package/windows_package_test.sh /usr/lib/wine/wine64 \
