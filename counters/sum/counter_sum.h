@@ -25,7 +25,8 @@
 // fraction each, read eight bytes at once by counter_text.h; and field_runs.h, every other field,
 // read by its text (the bytes between blanks, commas and line ends: all a field's value depends
 // on; the delimiters between two texts only end fields, an empty one is 0). field_texts.h keeps
-// the Counts of the texts read before by their bytes (up to eight in one word, up to 32 in four);
+// the Counts of the texts read before by their bytes (up to eight in one word, two texts to a
+// pair of slots; up to 32 in four);
 // a text seen first is read by countValueIfValid, the general rules' own value. running_sum.h is
 // the sum they all add to; neon_bits.h gathers a NEON comparison into bits.
 //
