@@ -29,18 +29,20 @@ struct DigitRuns {
   std::uint32_t valueAt(std::size_t at) const { return lastTwo[at] + 100u * twoBefore[at]; }
 };
 
-/// The bytes of a block that the reading of digit lines sorts out: the digits and the line ends,
-/// one bit each (bit i for byte i): narrower, and so cheaper here, than the masks the texts' way
-/// sorts a block into (line ends, marks and other bytes).
+/// The bytes of a block that the reading of digit lines sorts out: the digits, the blanks and the
+/// line ends, one bit each (bit i for byte i): narrower, and so cheaper here, than the masks the
+/// texts' way sorts a block into (line ends, marks and other bytes).
 struct DigitBlock {
   std::uint64_t lineFeeds = 0;  ///< and the commas, which end a number field as a lone LF does
   std::uint64_t returns = 0;
   std::uint64_t digits = 0;
+  std::uint64_t blanks = 0;
 };
 
 /// Sorting a block's bytes and reading its digit runs a byte at a time, with no vectors.
 struct ScalarBlocks {
-  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  /// The digit runs of the block at `at`, whose bytes are digits, blanks, line ends and 0x00
+  /// only.
   static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
     // a byte's digit value and whether it is a digit, the bytes before the block none
     const auto digitAt = [at](std::size_t index, std::size_t back) -> std::uint8_t {
@@ -66,6 +68,7 @@ struct ScalarBlocks {
       if (at[index] == '\n' || at[index] == ',') block.lineFeeds |= bit;
       if (at[index] == '\r') block.returns |= bit;
       if (isDigitByte(at[index])) block.digits |= bit;
+      if (at[index] == ' ') block.blanks |= bit;
     }
     return block;
   }
@@ -74,7 +77,8 @@ struct ScalarBlocks {
 #if defined(__SSE2__)
 /// Sorting a block's bytes and reading its digit runs with SSE2, 16 bytes at a time.
 struct Sse2Blocks {
-  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  /// The digit runs of the block at `at`, whose bytes are digits, blanks, line ends and 0x00
+  /// only.
   static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
     __m128i previousPairs = _mm_setzero_si128();
 #pragma GCC unroll 4
@@ -118,6 +122,7 @@ struct Sse2Blocks {
                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
       block.returns |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
       block.digits |= bitsOf(digits);
+      block.blanks |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
     }
     return block;
   }
@@ -125,7 +130,8 @@ struct Sse2Blocks {
 #elif defined(__AARCH64EL__) && defined(__ARM_NEON)
 /// Sorting a block's bytes and reading its digit runs with NEON, 16 bytes at a time.
 struct NeonBlocks {
-  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  /// The digit runs of the block at `at`, whose bytes are digits, blanks, line ends and 0x00
+  /// only.
   static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
     const uint8x16_t none = vdupq_n_u8(0);
     uint8x16_t previousPairs = none;
@@ -154,6 +160,7 @@ struct NeonBlocks {
     uint8x16_t lineFeeds[4];
     uint8x16_t returns[4];
     uint8x16_t digits[4];
+    uint8x16_t blanks[4];
 #pragma GCC unroll 4
     for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
       const uint8x16_t bytes = vld1q_u8(at + 16 * part);
@@ -161,8 +168,9 @@ struct NeonBlocks {
           vorrq_u8(vceqq_u8(bytes, vdupq_n_u8('\n')), vceqq_u8(bytes, vdupq_n_u8(',')));
       returns[part] = vceqq_u8(bytes, vdupq_n_u8('\r'));
       digits[part] = vcleq_u8(vsubq_u8(bytes, vdupq_n_u8('0')), vdupq_n_u8(9));
+      blanks[part] = vceqq_u8(bytes, vdupq_n_u8(' '));
     }
-    return {bitsOf(lineFeeds), bitsOf(returns), bitsOf(digits)};
+    return {bitsOf(lineFeeds), bitsOf(returns), bitsOf(digits), bitsOf(blanks)};
   }
 };
 #endif
@@ -182,7 +190,11 @@ const std::uint8_t* addDigitLinesWith(const std::uint8_t* at, const std::uint8_t
     if (lineFeeds == 0 || (lineFeeds & 1) != 0) break;  // none, or an empty line first
     const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
     const std::uint64_t returns = block.returns & lines;
-    if (((block.digits & lines) | lineFeeds | returns) != lines) break;  // another byte
+    const std::uint64_t blanks = block.blanks & lines;
+    if ((((block.digits | blanks) & lines) | lineFeeds | returns) != lines) break;  // another byte
+    // a blank is taken before a line's digits, where it reads as a leading 0 (a line of blanks
+    // alone is an empty field, 0), and not after one, where it ends the field's text
+    if ((blanks & (block.digits << 1)) != 0) break;
     if (returns != 0 && returns != lineFeeds >> 1) break;
     if (!shortTexts<kDigitLineDigits>(lineFeeds, returns, lines)) break;
     DigitRuns runs;
