@@ -25,9 +25,7 @@ struct FieldText {
 };
 
 /// The short texts read before, by key: a text of up to kLongest bytes, none of them a 0x00, with
-/// zeros above it (which tell its length). Each key falls in a pair of slots, in one cache line:
-/// the pair holds the last two texts read into it, so that two texts that share a pair are each
-/// read once.
+/// zeros above it (which tell its length). A slot holds the last text that fell in it.
 class FieldTexts {
  public:
   static constexpr std::size_t kLongest = 8;
@@ -44,22 +42,14 @@ class FieldTexts {
         std::fabs(count) <= static_cast<Count>(kExactLimit) && count == std::trunc(count);
     return {key, count, whole ? static_cast<std::int32_t>(count) : kNotWhole};
   }
-  /// The slot of the text of `key`: the one of its pair that holds it, else the first, whose
-  /// text moves to the second to make room. It holds that text when its key is `key`.
+  /// The slot that the text of `key` falls in: it holds that text when its key is `key`.
   FieldText& slotOf(std::uint64_t key) {
-    constexpr int kPairBits = std::countr_zero(std::tuple_size_v<decltype(entries_)> / 2);
-    FieldText* const pair =
-        &entries_[2 * static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kPairBits))];
-    // the way is chosen without a branch: two texts that share a pair come in any order
-    FieldText* const slot = pair + static_cast<std::size_t>(pair[1].key == key);
-    if (slot->key != key) [[unlikely]] {
-      pair[1] = pair[0];
-    }
-    return *slot;
+    constexpr int kSlotBits = std::countr_zero(std::tuple_size_v<decltype(entries_)>);
+    return entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits))];
   }
 
  private:
-  alignas(2 * sizeof(FieldText)) std::array<FieldText, 4096> entries_{};
+  std::array<FieldText, 4096> entries_{};
 };
 
 /// The longer texts read before, by their bytes: texts of more than FieldTexts::kLongest and at
