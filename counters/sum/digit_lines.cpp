@@ -29,14 +29,13 @@ struct DigitRuns {
   std::uint32_t valueAt(std::size_t at) const { return lastTwo[at] + 100u * twoBefore[at]; }
 };
 
-/// The bytes of a block that the reading of digit lines sorts out: the digits, the blanks and the
-/// line ends, one bit each (bit i for byte i): narrower, and so cheaper here, than the masks the
-/// texts' way sorts a block into (line ends, marks and other bytes).
+/// The bytes of a block that the reading of digit lines sorts out: the digits and the line ends,
+/// one bit each (bit i for byte i): narrower, and so cheaper here, than the masks the texts' way
+/// sorts a block into (line ends, marks and other bytes).
 struct DigitBlock {
   std::uint64_t lineFeeds = 0;  ///< and the commas, which end a number field as a lone LF does
   std::uint64_t returns = 0;
   std::uint64_t digits = 0;
-  std::uint64_t blanks = 0;
 };
 
 /// Sorting a block's bytes and reading its digit runs a byte at a time, with no vectors.
@@ -68,9 +67,17 @@ struct ScalarBlocks {
       if (at[index] == '\n' || at[index] == ',') block.lineFeeds |= bit;
       if (at[index] == '\r') block.returns |= bit;
       if (isDigitByte(at[index])) block.digits |= bit;
-      if (at[index] == ' ') block.blanks |= bit;
     }
     return block;
+  }
+
+  /// The blanks of the block at `at`.
+  static std::uint64_t blanksOf(const std::uint8_t* at) {
+    std::uint64_t blanks = 0;
+    for (std::size_t index = 0; index < kBlockLength; ++index) {
+      if (at[index] == ' ') blanks |= std::uint64_t{1} << index;
+    }
+    return blanks;
   }
 };
 
@@ -122,9 +129,21 @@ struct Sse2Blocks {
                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
       block.returns |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
       block.digits |= bitsOf(digits);
-      block.blanks |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
     }
     return block;
+  }
+
+  /// The blanks of the block at `at`.
+  static std::uint64_t blanksOf(const std::uint8_t* at) {
+    std::uint64_t blanks = 0;
+#pragma GCC unroll 4
+    for (int part = 0; part < static_cast<int>(kBlockLength / 16); ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      blanks |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))))
+                << (16 * part);
+    }
+    return blanks;
   }
 };
 #elif defined(__AARCH64EL__) && defined(__ARM_NEON)
@@ -160,7 +179,6 @@ struct NeonBlocks {
     uint8x16_t lineFeeds[4];
     uint8x16_t returns[4];
     uint8x16_t digits[4];
-    uint8x16_t blanks[4];
 #pragma GCC unroll 4
     for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
       const uint8x16_t bytes = vld1q_u8(at + 16 * part);
@@ -168,9 +186,18 @@ struct NeonBlocks {
           vorrq_u8(vceqq_u8(bytes, vdupq_n_u8('\n')), vceqq_u8(bytes, vdupq_n_u8(',')));
       returns[part] = vceqq_u8(bytes, vdupq_n_u8('\r'));
       digits[part] = vcleq_u8(vsubq_u8(bytes, vdupq_n_u8('0')), vdupq_n_u8(9));
-      blanks[part] = vceqq_u8(bytes, vdupq_n_u8(' '));
     }
-    return {bitsOf(lineFeeds), bitsOf(returns), bitsOf(digits), bitsOf(blanks)};
+    return {bitsOf(lineFeeds), bitsOf(returns), bitsOf(digits)};
+  }
+
+  /// The blanks of the block at `at`.
+  static std::uint64_t blanksOf(const std::uint8_t* at) {
+    uint8x16_t blanks[4];
+#pragma GCC unroll 4
+    for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
+      blanks[part] = vceqq_u8(vld1q_u8(at + 16 * part), vdupq_n_u8(' '));
+    }
+    return bitsOf(blanks);
   }
 };
 #endif
@@ -190,11 +217,11 @@ const std::uint8_t* addDigitLinesWith(const std::uint8_t* at, const std::uint8_t
     if (lineFeeds == 0 || (lineFeeds & 1) != 0) break;  // none, or an empty line first
     const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
     const std::uint64_t returns = block.returns & lines;
-    const std::uint64_t blanks = block.blanks & lines;
-    if ((((block.digits | blanks) & lines) | lineFeeds | returns) != lines) break;  // another byte
-    // a blank is taken before a line's digits, where it reads as a leading 0 (a line of blanks
-    // alone is an empty field, 0), and not after one, where it ends the field's text
-    if ((blanks & (block.digits << 1)) != 0) break;
+    if (const std::uint64_t others = lines & ~(block.digits | lineFeeds | returns); others != 0) {
+      // the others may be blanks before a line's digits, where they read as leading zeros (blanks
+      // alone are an empty field, 0), and not after one, where a blank ends the field's text
+      if (others != (Blocks::blanksOf(at) & lines) || (others & (block.digits << 1)) != 0) break;
+    }
     if (returns != 0 && returns != lineFeeds >> 1) break;
     if (!shortTexts<kDigitLineDigits>(lineFeeds, returns, lines)) break;
     DigitRuns runs;
