@@ -9,6 +9,8 @@
 #   make check-arch every other Debian release architecture's whole test suite in the emulator,
 #                   and the package cross-built for arm64 and armhf
 #   make check-shares  both builds on a board on network file systems served on 127.0.0.1
+#   make check-windows the Windows build, cross-built with MinGW-w64 and tested under Wine
+#   make package-windows  molven-view's zip and MSI for Windows, the MSI tested under Wine
 #   make test-fast  the inner loop: the unit tests, the viewer's tests and the self-contained
 #                   molven's end-to-end tests
 #   make lint       clang-tidy-16 on the program's sources, with the checks of .clang-tidy
@@ -44,13 +46,13 @@ SANITIZER_ENV = \
 # sanitizer's must come before.
 SANITIZED_SKIPS = GTEST_FILTER='-CrashSweep.AFailedCall*:*NoFileHandleLeft*:AllocationSweep.*'
 
-.PHONY: all deps-build deps-check deps-bench deps-arch deps-shares check-shares build build-programs build-sanitized build-fuzzers \
+.PHONY: all deps-build deps-check deps-bench deps-arch deps-shares deps-windows check-shares build build-programs build-sanitized build-fuzzers \
   check test-fast lint format format-check demo docs fuzz-long clean
 
 all: build
 
 # What each target needs installed, and no more (scripts/install-deps names the packages).
-deps-build deps-check deps-bench deps-arch deps-shares: deps-%:
+deps-build deps-check deps-bench deps-arch deps-shares deps-windows: deps-%:
 	@scripts/install-deps $*
 
 # The build make check tests: the programs and every test.
@@ -142,6 +144,41 @@ check-shares: build deps-shares
 	  echo "check-shares: $$binary"; \
 	  tests/shares/shares_test.sh $(abspath $(BUILD))/$$binary || status=1; \
 	done; exit $$status
+
+# The Windows build (cmake/toolchain-mingw64.cmake) in WINDOWS_BUILD, tested under Wine in a
+# prefix of its own there, made afresh each time: the unit tests on the fake host, the fields corpus, the viewer's tests,
+# and molven-view.exe against the plain build's molven-view. One wineserver is kept running for
+# all of them (a Wine process starts in hundredths of a second beside it) and stopped at the end.
+WINDOWS_BUILD ?= $(BUILD)-windows
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix WINEDEBUG=-all \
+  WINELOADER=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+.PHONY: build-windows check-windows
+build-windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVEN_TESTS=ON \
+	  -DMOLVEN_REFERENCE_VIEW=$(abspath $(BUILD))/view/molven-view
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+check-windows: build-programs build-windows
+	@$(WINE_ENV) /usr/lib/wine/wineserver64 -k 2> /dev/null || true
+	rm -rf $(WINDOWS_BUILD)/wine-prefix && mkdir -p $(WINDOWS_BUILD)/wine-prefix
+	$(WINE_ENV) /usr/lib/wine/wineserver64 -p
+	$(WINE_ENV) /usr/lib/wine/wine64 wineboot --init < /dev/null > /dev/null 2>&1
+	@status=0; $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) || \
+	  status=1; $(WINE_ENV) /usr/lib/wine/wineserver64 -k; exit $$status
+
+# The Windows packages of molven-view (windows/package.sh): a zip and an MSI that puts it on the
+# PATH, installed, run from the PATH and removed under Wine in a fresh prefix.
+.PHONY: package-windows
+package-windows: build-windows
+	windows/package.sh . $(WINDOWS_BUILD) $(VERSION)
+	@$(WINE_ENV) /usr/lib/wine/wineserver64 -k 2> /dev/null || true
+	rm -rf $(WINDOWS_BUILD)/wine-prefix && mkdir -p $(WINDOWS_BUILD)/wine-prefix
+	$(WINE_ENV) /usr/lib/wine/wineserver64 -p
+	@status=0; $(WINE_ENV) tests/package/windows_package_test.sh /usr/lib/wine/wine64 \
+	  $(WINDOWS_BUILD)/package/molven-view-$(VERSION)-windows-x86_64.zip \
+	  $(WINDOWS_BUILD)/package/molven-view-$(VERSION)-windows-x86_64.msi $(VERSION) || status=1; \
+	  $(WINE_ENV) /usr/lib/wine/wineserver64 -k; exit $$status
 
 # The unit tests, the viewer's tests and the self-contained molven's end-to-end tests, these in
 # E2E_SHARDS processes, all side by side on the build make check uses; only failures are shown.

@@ -1,6 +1,5 @@
 #include "host/own_file_names.h"
 
-#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +8,9 @@
 namespace molven::host {
 namespace {
 
+/// The longest name a directory entry takes: 255 bytes on a POSIX file system (its NAME_MAX), 255
+/// UTF-16 units on NTFS, where each byte of a code page 437 name is one unit.
+constexpr std::size_t kLongestName = 255;
 /// The longest part of a target's name that a name of molven's own keeps when the whole name
 /// would not fit.
 constexpr std::size_t kLongestNamePart = 200;
@@ -30,7 +32,8 @@ std::string hexOf(std::uint64_t number) {
 std::string ownName(std::string_view targetName, std::string_view end, int alternative) {
   const std::string tail =
       std::string(end) + (alternative == 0 ? "" : "-" + std::to_string(alternative));
-  if (1 + targetName.size() + tail.size() <= NAME_MAX) return "." + std::string(targetName) + tail;
+  if (1 + targetName.size() + tail.size() <= kLongestName)
+    return "." + std::string(targetName) + tail;
   return "." + std::string(targetName.substr(0, kLongestNamePart)) + "." +
          hexOf(fnv1a<std::uint64_t>(targetName)) + tail;
 }
@@ -42,8 +45,9 @@ std::string replacementPrefix(std::string_view targetName) {
 }
 
 std::string setAsidePrefix(std::string_view takenName) {
-  const std::size_t kept =
-      takenName.size() + kSetAsideEnd.size() + 6 <= NAME_MAX ? takenName.size() : kLongestNamePart;
+  const std::size_t kept = takenName.size() + kSetAsideEnd.size() + 6 <= kLongestName
+                               ? takenName.size()
+                               : kLongestNamePart;
   return std::string(takenName.substr(0, kept)) + std::string(kSetAsideEnd);
 }
 

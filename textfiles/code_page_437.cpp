@@ -2,37 +2,47 @@
 
 #include <array>
 
+#include "paths/code_page_437_unicode.h"
+
 namespace molven {
 namespace {
 
-/// The UTF-8 form of the glyph of each byte 0x00 to 0x1F, then of each byte 0x80 to 0xFF; the
-/// bytes between are ASCII, and 0x7F shows as a house.
+/// The UTF-8 form of the glyph of each control byte, 0x00 to 0x1F.
 // clang-format off
-constexpr std::array<std::string_view, 160> kGlyphs = {
-    // 0x00 to 0x1F: the glyphs the PC screen shows for the control bytes
+constexpr std::array<std::string_view, 32> kControlGlyphs = {
+    // the glyphs the PC screen shows for the control bytes
     " ", "\xE2\x98\xBA", "\xE2\x98\xBB", "\xE2\x99\xA5", "\xE2\x99\xA6", "\xE2\x99\xA3", "\xE2\x99\xA0", "\xE2\x80\xA2",
     "\xE2\x97\x98", "\xE2\x97\x8B", "\xE2\x97\x99", "\xE2\x99\x82", "\xE2\x99\x80", "\xE2\x99\xAA", "\xE2\x99\xAB", "\xE2\x98\xBC",
     "\xE2\x96\xBA", "\xE2\x97\x84", "\xE2\x86\x95", "\xE2\x80\xBC", "\xC2\xB6", "\xC2\xA7", "\xE2\x96\xAC", "\xE2\x86\xA8",
     "\xE2\x86\x91", "\xE2\x86\x93", "\xE2\x86\x92", "\xE2\x86\x90", "\xE2\x88\x9F", "\xE2\x86\x94", "\xE2\x96\xB2", "\xE2\x96\xBC",
-    // 0x80 to 0xFF
-    "\xC3\x87", "\xC3\xBC", "\xC3\xA9", "\xC3\xA2", "\xC3\xA4", "\xC3\xA0", "\xC3\xA5", "\xC3\xA7",
-    "\xC3\xAA", "\xC3\xAB", "\xC3\xA8", "\xC3\xAF", "\xC3\xAE", "\xC3\xAC", "\xC3\x84", "\xC3\x85",
-    "\xC3\x89", "\xC3\xA6", "\xC3\x86", "\xC3\xB4", "\xC3\xB6", "\xC3\xB2", "\xC3\xBB", "\xC3\xB9",
-    "\xC3\xBF", "\xC3\x96", "\xC3\x9C", "\xC2\xA2", "\xC2\xA3", "\xC2\xA5", "\xE2\x82\xA7", "\xC6\x92",
-    "\xC3\xA1", "\xC3\xAD", "\xC3\xB3", "\xC3\xBA", "\xC3\xB1", "\xC3\x91", "\xC2\xAA", "\xC2\xBA",
-    "\xC2\xBF", "\xE2\x8C\x90", "\xC2\xAC", "\xC2\xBD", "\xC2\xBC", "\xC2\xA1", "\xC2\xAB", "\xC2\xBB",
-    "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93", "\xE2\x94\x82", "\xE2\x94\xA4", "\xE2\x95\xA1", "\xE2\x95\xA2", "\xE2\x95\x96",
-    "\xE2\x95\x95", "\xE2\x95\xA3", "\xE2\x95\x91", "\xE2\x95\x97", "\xE2\x95\x9D", "\xE2\x95\x9C", "\xE2\x95\x9B", "\xE2\x94\x90",
-    "\xE2\x94\x94", "\xE2\x94\xB4", "\xE2\x94\xAC", "\xE2\x94\x9C", "\xE2\x94\x80", "\xE2\x94\xBC", "\xE2\x95\x9E", "\xE2\x95\x9F",
-    "\xE2\x95\x9A", "\xE2\x95\x94", "\xE2\x95\xA9", "\xE2\x95\xA6", "\xE2\x95\xA0", "\xE2\x95\x90", "\xE2\x95\xAC", "\xE2\x95\xA7",
-    "\xE2\x95\xA8", "\xE2\x95\xA4", "\xE2\x95\xA5", "\xE2\x95\x99", "\xE2\x95\x98", "\xE2\x95\x92", "\xE2\x95\x93", "\xE2\x95\xAB",
-    "\xE2\x95\xAA", "\xE2\x94\x98", "\xE2\x94\x8C", "\xE2\x96\x88", "\xE2\x96\x84", "\xE2\x96\x8C", "\xE2\x96\x90", "\xE2\x96\x80",
-    "\xCE\xB1", "\xC3\x9F", "\xCE\x93", "\xCF\x80", "\xCE\xA3", "\xCF\x83", "\xC2\xB5", "\xCF\x84",
-    "\xCE\xA6", "\xCE\x98", "\xCE\xA9", "\xCE\xB4", "\xE2\x88\x9E", "\xCF\x86", "\xCE\xB5", "\xE2\x88\xA9",
-    "\xE2\x89\xA1", "\xC2\xB1", "\xE2\x89\xA5", "\xE2\x89\xA4", "\xE2\x8C\xA0", "\xE2\x8C\xA1", "\xC3\xB7", "\xE2\x89\x88",
-    "\xC2\xB0", "\xE2\x88\x99", "\xC2\xB7", "\xE2\x88\x9A", "\xE2\x81\xBF", "\xC2\xB2", "\xE2\x96\xA0", "\xC2\xA0",
 };
 // clang-format on
+
+/// A character of the Basic Multilingual Plane in UTF-8.
+struct Utf8Character {
+  std::array<char, 3> bytes{};
+  std::size_t size = 0;
+};
+
+/// `character` (0x80 or above) in UTF-8.
+constexpr Utf8Character utf8Of(char16_t character) {
+  if (character < 0x800) {
+    return {
+        {static_cast<char>(0xC0 | (character >> 6)), static_cast<char>(0x80 | (character & 0x3F))},
+        2};
+  }
+  return {{static_cast<char>(0xE0 | (character >> 12)),
+           static_cast<char>(0x80 | ((character >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (character & 0x3F))},
+          3};
+}
+
+/// The glyphs of the bytes 0x80 to 0xFF: the characters they stand for in a name.
+constexpr std::array<Utf8Character, 128> kUpperGlyphs = [] {
+  std::array<Utf8Character, 128> glyphs{};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = utf8Of(kCodePage437UpperHalf[i]);
+  return glyphs;
+}();
 
 constexpr std::string_view kHouse = "\xE2\x8C\x82";  // U+2302, the glyph of 0x7F
 
@@ -40,8 +50,11 @@ constexpr std::string_view kHouse = "\xE2\x8C\x82";  // U+2302, the glyph of 0x7
 
 std::string_view glyphOf(const char& byte) {
   const auto code = static_cast<unsigned char>(byte);
-  if (code < 0x20) return kGlyphs[code];
-  if (code >= 0x80) return kGlyphs[code - 0x80 + 0x20];
+  if (code < 0x20) return kControlGlyphs[code];
+  if (code >= 0x80) {
+    const Utf8Character& glyph = kUpperGlyphs[code - 0x80];
+    return {glyph.bytes.data(), glyph.size};
+  }
   if (code == 0x7F) return kHouse;
   return {&byte, 1};
 }

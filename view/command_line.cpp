@@ -64,6 +64,16 @@ std::string refusal(int optionCode, std::string_view argument) {
   return "unrecognized option '" + std::string(argument) + "'";
 }
 
+/// What is wrong with the argument getopt_long answered ':' for: an option's missing argument,
+/// or an argument given to an option that takes none (MinGW's getopt_long answers ':' for both,
+/// glibc's '?' for the second).
+std::string argumentProblem(int optionCode, std::string_view argument) {
+  if (argument.find('=') != std::string_view::npos) {
+    return refusal(optionCode, argument);
+  }
+  return "option '--" + std::string(optionName(optionCode)) + "' requires an argument";
+}
+
 /// The fewest and the most days a history view covers.
 constexpr int kFewestDays = 1;
 constexpr int kMostDays = 3660;
@@ -159,7 +169,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       case kHelp: help = true; break;
       case kVersion: version = true; break;
       case ':':
-        line.problem = "option '--" + std::string(optionName(optopt)) + "' requires an argument";
+        line.problem = argumentProblem(optopt, argv[static_cast<std::size_t>(optind - 1)]);
         return line;
       default:
         line.problem = refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]);

@@ -3,9 +3,6 @@
 // a file cannot be read (or the history is malformed) or the output cannot be written, 2 for a
 // usage error.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +18,11 @@
 #include "view/history_error.h"
 #include "view/history_reader.h"
 #include "view/html_screen.h"
+#include "view/system_files.h"
 #include "view/terminal_screen.h"
 #include "view/usage_chart.h"
 #include "view/usage_table.h"
+#include "view/wide_text.h"
 
 namespace molven::view {
 
@@ -42,6 +41,9 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 /// The FILE that stands for standard input.
 constexpr std::string_view kStandardInput = "-";
 
+/// The descriptor of standard input.
+constexpr int kStandardInputFile = 0;
+
 /// Whether the terminal text gets colour.
 bool colourWanted(ColourWhen when) {
   if (when != ColourWhen::Auto) {
@@ -49,7 +51,7 @@ bool colourWanted(ColourWhen when) {
   }
   const char* noColor = std::getenv("NO_COLOR");
   const bool noColorSet = noColor != nullptr && noColor[0] != '\0';
-  return !noColorSet && isatty(STDOUT_FILENO) == 1;
+  return !noColorSet && outputIsTerminal();
 }
 
 /// Reports `what` failing with the current errno on stderr; returns the failure status.
@@ -77,7 +79,7 @@ template <typename Take>
 int readBlocks(int fd, std::string_view name, Take take) {
   std::vector<char> block(kBlockSize);
   for (;;) {
-    const ssize_t got = read(fd, block.data(), block.size());
+    const long long got = readSome(fd, block.data(), block.size());
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -114,7 +116,7 @@ int stream(int fd, std::string_view name, Screen& screen, std::string& out) {
 /// Reads the door history at `path` into `usage`; the exit status. A malformed history is
 /// reported as PATH:LINE: why.
 int readHistory(const std::string& path, DoorUsage& usage) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openForReading(path);
   if (fd < 0) {
     return fail(path);
   }
@@ -128,7 +130,7 @@ int readHistory(const std::string& path, DoorUsage& usage) {
   } catch (const HistoryError& error) {
     std::fprintf(stderr, "molven-view: %s:%ld: %s\n", path.c_str(), error.line(), error.what());
   }
-  close(fd);
+  closeFile(fd);
   return status;
 }
 
@@ -137,7 +139,7 @@ std::string_view pageTitle(std::string_view path) {
   if (path == kStandardInput) {
     return "Bulletin";
   }
-  return path.substr(path.find_last_of('/') + 1);
+  return path.substr(path.find_last_of(kPathSeparators) + 1);
 }
 
 /// The screen the command line asks for, appending to `out`, with `belowScreen` under a page's
@@ -155,7 +157,7 @@ std::unique_ptr<Screen> makeScreen(const CommandLine& line, std::string& out,
 /// status.
 int viewBulletin(const CommandLine& line, std::string belowScreen) {
   const bool fromStandardInput = line.path == kStandardInput;
-  const int fd = fromStandardInput ? STDIN_FILENO : open(line.path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = fromStandardInput ? kStandardInputFile : openForReading(line.path);
   if (fd < 0) {
     return fail(line.path);
   }
@@ -163,7 +165,7 @@ int viewBulletin(const CommandLine& line, std::string belowScreen) {
   const int status = stream(fd, fromStandardInput ? "standard input" : line.path,
                             *makeScreen(line, out, std::move(belowScreen)), out);
   if (!fromStandardInput) {
-    close(fd);
+    closeFile(fd);
   }
   return status;
 }
@@ -213,8 +215,30 @@ int run(const CommandLine& line) {
 
 }  // namespace molven::view
 
+namespace {
+
 /// Parses the command line and runs it.
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+int runArguments(const std::vector<std::string>& texts) {
+  molven::view::prepareStandardStreams();
+  const std::vector<std::string_view> arguments(texts.begin(), texts.end());
   return molven::view::run(molven::view::parseCommandLine(arguments));
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+/// Takes the arguments as Windows gives them, UTF-16, each kept whole in UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> texts;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view argument(argv[i]);
+    texts.push_back(molven::view::utf8Of(std::u16string(argument.begin(), argument.end())));
+  }
+  return runArguments(texts);
+}
+#else
+/// Takes the arguments as bytes.
+int main(int argc, char** argv) {
+  return runArguments(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -21,13 +21,13 @@
 //
 // How it keeps it. The rest of the folder is private to it and to its tests; `add` tries, in
 // this order: runs of one repeated one-digit line; digit_lines.h, blocks of short whole numbers
-// ended by CR LF, a lone LF or a comma; the blocks of usual lines, a whole number or a short
-// fraction each, read eight bytes at once by counter_text.h; and field_runs.h, every other field,
-// read by its text (the bytes between blanks, commas and line ends: all a field's value depends
-// on; the delimiters between two texts only end fields, an empty one is 0). field_texts.h keeps
-// the Counts of the texts read before by their bytes (up to eight in one word, up to 32 in four);
-// a text seen first is read by countValueIfValid, the general rules' own value. running_sum.h is
-// the sum they all add to; neon_bits.h gathers a NEON comparison into bits.
+// (blanks before them) ended by CR LF, a lone LF or a comma; the blocks of usual lines, a whole
+// number or a short fraction each, read eight bytes at once by counter_text.h; and field_runs.h,
+// every other field, read by its text (the bytes between blanks, commas and line ends: all a
+// field's value depends on; the delimiters between two texts only end fields, an empty one is 0).
+// field_texts.h keeps the Counts of the texts read before by their bytes (up to eight in one word,
+// up to 32 in four); a text seen first is read by countValueIfValid, the general rules' own value.
+// running_sum.h is the sum they all add to; neon_bits.h gathers a NEON comparison into bits.
 //
 // What holds it. Every way runs in every test run, each held to the general rules as its oracle:
 // the differential test (tests/counters/buffered_read_test.cpp: a table of files, the usual and
@@ -37,10 +37,10 @@
 // buffer each way), the digit lines' own tests (tests/counters/digit_lines_test.cpp), and the
 // fields fuzzer, whose corpus every build's tests replay (`fields_corpus`, the cross builds' in
 // the emulator). A change is checked by breaking it on purpose: a fault in each way's masks, in
-// each text key cut short, in the empty field after the last text or in the end of the reading by
-// texts must fail these tests; a fault in the NEON way shows under `make test-arch-arm64` (or
-// `qemu-aarch64-static build-arm64/tests/unit_tests`). A change near it is measured with
-// `make bench` and callgrind before and after.
+// each text key cut short, in the blanks a digit line takes, in the empty field after the last text
+// or in the end of the reading by texts must fail these tests; a fault in the NEON way shows under
+// `make test-arch-arm64` (or `qemu-aarch64-static build-arm64/tests/unit_tests`). A change near it
+// is measured with `make bench` and callgrind before and after.
 //
 // The general rules' own quick paths are held to the same values: a number field that lies whole
 // in the buffer is read in place (bufferedNumberField, textfiles/field_reader.cpp; the

@@ -40,7 +40,8 @@ struct DigitBlock {
 
 /// Sorting a block's bytes and reading its digit runs a byte at a time, with no vectors.
 struct ScalarBlocks {
-  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  /// The digit runs of the block at `at`, whose bytes are digits, blanks, line ends and 0x00
+  /// only.
   static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
     // a byte's digit value and whether it is a digit, the bytes before the block none
     const auto digitAt = [at](std::size_t index, std::size_t back) -> std::uint8_t {
@@ -69,12 +70,22 @@ struct ScalarBlocks {
     }
     return block;
   }
+
+  /// The blanks of the block at `at`.
+  static std::uint64_t blanksOf(const std::uint8_t* at) {
+    std::uint64_t blanks = 0;
+    for (std::size_t index = 0; index < kBlockLength; ++index) {
+      if (at[index] == ' ') blanks |= std::uint64_t{1} << index;
+    }
+    return blanks;
+  }
 };
 
 #if defined(__SSE2__)
 /// Sorting a block's bytes and reading its digit runs with SSE2, 16 bytes at a time.
 struct Sse2Blocks {
-  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  /// The digit runs of the block at `at`, whose bytes are digits, blanks, line ends and 0x00
+  /// only.
   static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
     __m128i previousPairs = _mm_setzero_si128();
 #pragma GCC unroll 4
@@ -121,11 +132,25 @@ struct Sse2Blocks {
     }
     return block;
   }
+
+  /// The blanks of the block at `at`.
+  static std::uint64_t blanksOf(const std::uint8_t* at) {
+    std::uint64_t blanks = 0;
+#pragma GCC unroll 4
+    for (int part = 0; part < static_cast<int>(kBlockLength / 16); ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      blanks |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))))
+                << (16 * part);
+    }
+    return blanks;
+  }
 };
 #elif defined(__AARCH64EL__) && defined(__ARM_NEON)
 /// Sorting a block's bytes and reading its digit runs with NEON, 16 bytes at a time.
 struct NeonBlocks {
-  /// The digit runs of the block at `at`, whose bytes are digits, line ends and 0x00 only.
+  /// The digit runs of the block at `at`, whose bytes are digits, blanks, line ends and 0x00
+  /// only.
   static void readDigitRuns(const std::uint8_t* at, DigitRuns& runs) {
     const uint8x16_t none = vdupq_n_u8(0);
     uint8x16_t previousPairs = none;
@@ -164,6 +189,16 @@ struct NeonBlocks {
     }
     return {bitsOf(lineFeeds), bitsOf(returns), bitsOf(digits)};
   }
+
+  /// The blanks of the block at `at`.
+  static std::uint64_t blanksOf(const std::uint8_t* at) {
+    uint8x16_t blanks[4];
+#pragma GCC unroll 4
+    for (std::size_t part = 0; part < kBlockLength / 16; ++part) {
+      blanks[part] = vceqq_u8(vld1q_u8(at + 16 * part), vdupq_n_u8(' '));
+    }
+    return bitsOf(blanks);
+  }
 };
 #endif
 
@@ -182,7 +217,11 @@ const std::uint8_t* addDigitLinesWith(const std::uint8_t* at, const std::uint8_t
     if (lineFeeds == 0 || (lineFeeds & 1) != 0) break;  // none, or an empty line first
     const std::uint64_t lines = (std::uint64_t{2} << (63 - std::countl_zero(lineFeeds))) - 1;
     const std::uint64_t returns = block.returns & lines;
-    if (((block.digits & lines) | lineFeeds | returns) != lines) break;  // another byte
+    if (const std::uint64_t others = lines & ~(block.digits | lineFeeds | returns); others != 0) {
+      // the others may be blanks before a line's digits, where they read as leading zeros (blanks
+      // alone are an empty field, 0), and not after one, where a blank ends the field's text
+      if (others != (Blocks::blanksOf(at) & lines) || (others & (block.digits << 1)) != 0) break;
+    }
     if (returns != 0 && returns != lineFeeds >> 1) break;
     if (!shortTexts<kDigitLineDigits>(lineFeeds, returns, lines)) break;
     DigitRuns runs;

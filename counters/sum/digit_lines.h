@@ -1,10 +1,11 @@
 #pragma once
-// Adding up the lines that most counter files hold -- a whole number of one to four digits and a
-// CR LF, a lone LF or a comma -- a 64-byte block at a time, straight from an input channel's
-// buffer; private to the buffered counter sum (counter_sum.h). A block is taken only when every
-// line that ends in it is such a line, and its lines are added exactly as the field-by-field
-// reading adds them: as integers while the sum is a whole number within 2^24, else one
-// single-precision addition each, in file order, each line's Count the one the rules give.
+// Adding up the lines that most counter files hold -- a whole number of one to four digits, maybe
+// after blanks (one to four bytes in all), and a CR LF, a lone LF or a comma -- a 64-byte block at
+// a time, straight from an input channel's buffer; private to the buffered counter sum
+// (counter_sum.h). A block is taken only when every line that ends in it is such a line, and its
+// lines are added exactly as the field-by-field reading adds them: as integers while the sum is a
+// whole number within 2^24, else one single-precision addition each, in file order, each line's
+// Count the one the rules give.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,11 +46,12 @@ bool shortTexts(std::uint64_t lineFeeds, std::uint64_t returns, std::uint64_t li
   return runsOf<kLongest + 1>(lines & ~(lineFeeds | returns)) == 0;
 }
 
-/// Adds the lines of the blocks in a row from `at` (before `end`) whose lines are all texts of 1
-/// to kDigitLineDigits digits, ended all by CR LF or all by a lone LF or a comma, sorting each
-/// block's bytes the `way` given, for as long as the sum can take a block's lines without a check:
-/// in single precision, or as an integer far enough within 2^24. Gives where it stopped: after the
-/// last LF it took, or `at`. The kBlockLength bytes before and after [at, end) must be readable.
+/// Adds the lines of the blocks in a row from `at` (the start of a line, before `end`) whose lines
+/// all hold 1 to kDigitLineDigits bytes, blanks and then digits (blanks alone are an empty field),
+/// ended all by CR LF or all by a lone LF or a comma, sorting each block's bytes the `way` given,
+/// for as long as the sum can take a block's lines without a check: in single precision, or as an
+/// integer far enough within 2^24. Gives where it stopped: after the last LF it took, or `at`. The
+/// kBlockLength bytes before and after [at, end) must be readable.
 const std::uint8_t* addDigitLines(const std::uint8_t* at, const std::uint8_t* end, RunningSum& sum,
                                   SumWay way);
 

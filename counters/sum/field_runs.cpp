@@ -192,19 +192,10 @@ RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTex
     const std::uint64_t textBytes = ~masks.stops & inside;
     std::uint64_t starts = textBytes & ~(textBytes << 1);
     std::uint64_t stops = masks.stops & (textBytes << 1) & usable;  // the first after each text
-    const std::uint8_t* const from = window;
-    for (; starts != 0; starts &= starts - 1) {
+    // each stop ends the text of the start before it: the texts the window ends come first
+    for (; stops != 0; starts &= starts - 1, stops &= stops - 1) {
       const int start = std::countr_zero(starts);
-      if (stops == 0) {  // a text the window does not end: read from its start, or left
-        if (start != 0) {
-          window += start;
-        } else {
-          next = window;
-        }
-        break;
-      }
       const int stop = std::countr_zero(stops);
-      stops &= stops - 1;
       const FieldText* const entry =
           entryOf(window + start, window + stop, texts, longTexts, scratch);
       if (entry == nullptr) [[unlikely]] {
@@ -215,7 +206,14 @@ RunsTaken addFieldRuns(const std::uint8_t* at, const std::uint8_t* end, FieldTex
       sum.addCount(entry->count, entry->whole);
     }
     if (next != until) break;
-    if (window == from) window += std::min(left, kWindowLength);
+    if (starts == 0) {
+      window += std::min(left, kWindowLength);
+    } else if (const int start = std::countr_zero(starts); start != 0) {
+      window += start;  // a text the window does not end: read from its start
+    } else {
+      next = window;  // a text that no window ends
+      break;
+    }
   }
   if (next != until) next = handOver(at, next);
   // the last field read is the last text taken, or an empty field after it

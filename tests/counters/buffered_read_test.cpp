@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -174,8 +175,12 @@ TEST(CounterLines, GiveTheCountOfTheirTextForEveryShortDecimal) {
       ADD_FAILURE() << text << ": read otherwise eight bytes at once";
     }
   };
-  // every short decimal, shared out among the machine's cores
-  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  // every short decimal, shared out among the machine's cores, or as many workers as
+  // MOLVEN_TEST_WORKERS says (under Wine, whose heap takes one lock, more only wait)
+  const char* workersAsked = std::getenv("MOLVEN_TEST_WORKERS");
+  const unsigned workers = workersAsked != nullptr
+                               ? std::max(1u, static_cast<unsigned>(std::atoi(workersAsked)))
+                               : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> threads;
   for (unsigned worker = 0; worker < workers; ++worker) {
     threads.emplace_back([&check, worker, workers] {

@@ -65,6 +65,11 @@ TEST_P(DigitLinesTest, TakeWholeBlocksOfShortWholeNumbersAndStopWhereTheyEnd) {
       {"12,345\n6,0,", 0, 11, 363},          // a comma ends a field as a lone LF does
       {"1,,2,", 0, 0, 0},                    // an empty field
       {"1\r\n2,", 0, 0, 0},                  // CR LF and a comma in one block
+      {" 12\r\n  3\r\n 7\r\n", 0, 14, 22},    // blanks before the digits are no part of them
+      {" \n5\n  ,", 0, 7, 5},                // blanks alone: an empty field, 0
+      {"12 \n", 0, 0, 0},                    // a blank after the digits ends the text
+      {"1 2\n", 0, 0, 0},                    // two texts in one line
+      {"  123\n", 0, 0, 0},                  // five bytes before the line end
       {times("5\n", 40), 0, 80, 200},        // more lines than one look takes
       {times("123\r\n", 30) + "1", 0, 150, 3690},
   };

@@ -5,6 +5,10 @@
 #include <climits>
 #include <string>
 
+#ifndef NAME_MAX
+#define NAME_MAX 255  // Windows: the longest name an NTFS directory entry takes, in UTF-16 units
+#endif
+
 namespace molven::host {
 namespace {
 

@@ -16,19 +16,19 @@ struct Case {
   int failure = 0;
 };
 
-// The canonical form, or "failure N".
-Text outcome(const Text& path, const Text& currentDirectory) {
+// The canonical form under `rules`, or "failure N".
+Text outcome(PathRules rules, const Text& path, const Text& currentDirectory) {
   try {
-    return canonicalPath(path, currentDirectory);
+    return canonicalPath(rules, path, currentDirectory);
   } catch (const RunFailure& failure) {
     return "failure " + std::to_string(failure.number());
   }
 }
 
-void expectOutcomes(const std::vector<Case>& cases) {
+void expectOutcomes(const std::vector<Case>& cases, PathRules rules = PathRules::Posix) {
   for (const Case& c : cases) {
     const Text expected = c.failure ? "failure " + std::to_string(c.failure) : c.canonical;
-    EXPECT_EQ(outcome(c.path, c.currentDirectory), expected)
+    EXPECT_EQ(outcome(rules, c.path, c.currentDirectory), expected)
         << "path '" << c.path << "' in '" << c.currentDirectory << "'";
   }
 }
@@ -108,6 +108,76 @@ TEST(CanonicalPath, TheLimitAppliesToTheResult) {
       {Text(94, 'p'), deep, "", 64},
       {"/" + longest + "a/../b", "/board", "/b"},
   });
+}
+
+TEST(CanonicalPathOnWindows, ADriveOrAUncRootIsTheBoardsOwnPath) {
+  expectOutcomes(
+      {
+          {"C:\\BBS\\DOORS\\LANTERN.CNT", "C:\\BBS", "C:\\BBS\\DOORS\\LANTERN.CNT"},
+          {"d:/bbs/doors/a.cnt", "C:\\BBS", "D:\\bbs\\doors\\a.cnt"},
+          {"\\\\server\\bbs\\doors\\a.cnt", "C:\\BBS", "\\\\server\\bbs\\doors\\a.cnt"},
+          {"//server/bbs/a.cnt", "C:\\", "\\\\server\\bbs\\a.cnt"},
+          {"\\\\server\\bbs", "C:\\", "\\\\server\\bbs\\"},
+          {"C:\\", "D:\\x", "C:\\"},
+          {"C:", "C:\\BBS\\", "C:\\BBS"},
+          {"c:\\a\\..\\b", "C:\\BBS", "C:\\b"},
+          {"\\\\server\\bbs\\a\\..\\b", "C:\\BBS", "\\\\server\\bbs\\b"},
+          {"C:*?", "C:\\", "", 64},  // the bytes are checked after the drive
+          {"C:\\..", "C:\\BBS", "", 64},
+          {"\\\\server\\bbs\\..", "C:\\BBS", "", 64},  // ".." stops at the share
+          {"\\\\server", "C:\\BBS", "", 64},
+          {"\\\\server\\", "C:\\BBS", "", 64},
+          {"\\\\\\bbs\\a", "C:\\BBS", "", 64},
+          {"\\\\.\\pipe\\a", "C:\\BBS", "", 64},  // no device namespace
+          {"\\\\..\\bbs\\a", "C:\\BBS", "", 64},
+          {"\\\\server\\..\\a", "C:\\BBS", "", 64},
+          {"C:a:b", "C:\\BBS", "", 64},
+          {"1:a", "C:\\BBS", "", 64},
+      },
+      PathRules::Windows);
+}
+
+TEST(CanonicalPathOnWindows, ARelativePathStartsFromTheCurrentDirectoryOrItsRoot) {
+  expectOutcomes(
+      {
+          {"doors\\a.cnt", "C:\\BBS", "C:\\BBS\\doors\\a.cnt"},
+          {"doors/a.cnt", "c:/BBS/", "C:\\BBS\\doors\\a.cnt"},
+          {"..\\x", "C:\\BBS\\SUB", "C:\\BBS\\x"},
+          {"\\x", "C:\\BBS\\SUB", "C:\\x"},
+          {"/x", "\\\\server\\bbs\\sub", "\\\\server\\bbs\\x"},
+          {"a", "\\\\server\\bbs", "\\\\server\\bbs\\a"},
+          {"..", "C:\\", "", 64},
+          {"c:doors\\a.cnt", "C:\\BBS", "C:\\BBS\\doors\\a.cnt"},
+          {"D:doors\\a.cnt", "C:\\BBS", "", 68},  // that drive's directory is not known
+          {"C:a", "\\\\server\\bbs", "", 68},
+          {"a", "/board", "", 68},  // a current directory on no drive
+      },
+      PathRules::Windows);
+}
+
+// The system drops a name's trailing dots and spaces; the canonical name is the name it opens.
+TEST(CanonicalPathOnWindows, TrailingDotsAndSpacesAreDropped) {
+  expectOutcomes(
+      {
+          {"trail.", "C:\\BBS", "C:\\BBS\\trail"},
+          {"a.cnt  \\b . ", "C:\\BBS", "C:\\BBS\\a.cnt\\b"},
+          {"\xE9t\xE9.\xFF", "C:\\BBS", "C:\\BBS\\\xE9t\xE9.\xFF"},
+          {" ", "C:\\BBS", "", 64},
+          {"a\\ .\\b", "C:\\BBS", "", 64},
+          {".hidden", "C:\\BBS", "", 64},
+          {"a.b.c", "C:\\BBS", "", 64},
+      },
+      PathRules::Windows);
+}
+
+TEST(CanonicalPathOnWindows, TheLimitAppliesToTheResult) {
+  const Text longest(kMaxCanonicalLength - 3, 'a');
+  expectOutcomes(
+      {
+          {"C:\\" + longest, "C:\\BBS", "C:\\" + longest},
+          {"C:\\" + longest + "a", "C:\\BBS", "", 64},
+      },
+      PathRules::Windows);
 }
 
 }  // namespace

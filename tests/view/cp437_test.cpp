@@ -1,7 +1,11 @@
 #include "view/cp437.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -58,8 +62,25 @@ TEST(Cp437, UpperHalfIsOneHundredTwentyEightDistinctPrintableCharacters) {
   EXPECT_EQ(seen.size(), 128u);
 }
 
+#if defined(_WIN32)
+/// `bytes` converted from code page 437 to UTF-8 by Windows' own converters.
+std::string systemCp437ToUtf8(const std::string& bytes) {
+  const int length = static_cast<int>(bytes.size());
+  std::wstring wide(bytes.size(), L'\0');
+  const int units = MultiByteToWideChar(437, 0, bytes.data(), length, wide.data(), length);
+  std::string utf8(bytes.size() * 3, '\0');
+  const int written = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(),
+                                          static_cast<int>(utf8.size()), nullptr, nullptr);
+  if (units == 0 || written == 0) ADD_FAILURE() << "no conversion: " << GetLastError();
+  utf8.resize(static_cast<std::size_t>(written));
+  return utf8;
+}
+
+/// Windows always has its converters.
+bool glibcConverterMissingUnderEmulation() { return false; }
+#else
 /// `bytes` converted from code page 437 to UTF-8 by glibc's own converter.
-std::string glibcCp437ToUtf8(std::string bytes) {
+std::string systemCp437ToUtf8(std::string bytes) {
   const iconv_t converter = iconv_open("UTF-8", "CP437");
   if (converter == reinterpret_cast<iconv_t>(-1)) {
     ADD_FAILURE() << "iconv_open: " << std::strerror(errno);
@@ -86,6 +107,7 @@ bool glibcConverterMissingUnderEmulation() {
   if (probe != reinterpret_cast<iconv_t>(-1)) iconv_close(probe);
   return probe == reinterpret_cast<iconv_t>(-1) && molven::testing::underEmulation();
 }
+#endif
 
 constexpr const char* kNoEmulatedConverter =
     "the emulated architecture's C library has no CP437 converter here";
@@ -94,7 +116,7 @@ TEST(Cp437, UpperHalfIsGlibcsCodePage437) {
   if (glibcConverterMissingUnderEmulation()) GTEST_SKIP() << kNoEmulatedConverter;
   for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
     EXPECT_EQ(cp437UpperToUtf8(static_cast<unsigned char>(byte)),
-              glibcCp437ToUtf8(std::string(1, static_cast<char>(byte))))
+              systemCp437ToUtf8(std::string(1, static_cast<char>(byte))))
         << std::hex << byte;
   }
 }
@@ -114,7 +136,7 @@ TEST(Cp437, TerminalShowsEveryCharacterAsGlibcDoes) {
   AvatarDecoder decoder(screen);
   decoder.decode(characters);
   decoder.finish();
-  EXPECT_EQ(shown, glibcCp437ToUtf8(characters));
+  EXPECT_EQ(shown, systemCp437ToUtf8(characters));
 }
 
 }  // namespace
