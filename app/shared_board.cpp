@@ -1,5 +1,6 @@
 #include "app/shared_board.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,10 +24,10 @@ struct SharedFiles {
 std::optional<std::string> sharedFileSystemOf(host::Host& host, const CheckResult& result,
                                               const Text& path) {
   const std::optional<std::string> name = boardFileName(result, path);
-  host::Handle handle = -1;
-  if (!name || host.openRead(*name, handle) != host::Refusal::None) return std::nullopt;
-  const host::FileSystem fileSystem = host.fileSystemOf(handle);
-  host.close(handle);
+  std::unique_ptr<host::File> file;
+  if (!name || host.openRead(*name, file) != host::Refusal::None) return std::nullopt;
+  const host::FileSystem fileSystem = file->fileSystem();
+  file.reset();
   if (!fileSystem.shared) return std::nullopt;
   return fileSystem.name;
 }

@@ -1,6 +1,7 @@
 #include "board/configuration_lines.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace molven {
@@ -11,17 +12,16 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The bytes of `path`, up to kMostBytes; false when it cannot be opened or read.
 bool readBytes(host::Host& host, const std::string& path, std::string& bytes) {
-  host::Handle handle = -1;
-  if (host.openRead(path, handle) != host::Refusal::None) return false;
+  std::unique_ptr<host::File> file;
+  if (host.openRead(path, file) != host::Refusal::None) return false;
   std::uint8_t block[4096];
   bool ok = true;
   while (bytes.size() < kMostBytes) {
-    const host::Transfer got = host.read(handle, block, sizeof block);
+    const host::Transfer got = file->read(block, sizeof block);
     if (got.refusal != host::Refusal::None) ok = false;
     if (got.bytes == 0 || !ok) break;
     bytes.append(reinterpret_cast<const char*>(block), got.bytes);
   }
-  host.close(handle);
   return ok;
 }
 

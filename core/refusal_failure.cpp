@@ -3,8 +3,6 @@
 namespace molven {
 namespace {
 
-using host::Refusal;
-
 /// One row of the table: the failure at each step.
 struct StepFailures {
   Failure openInput;

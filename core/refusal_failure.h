@@ -22,7 +22,7 @@
 // Transfers on a device are the channel's own rule: whatever the refusal, DeviceIOError.
 
 #include "core/failure.h"
-#include "host/host.h"
+#include "core/refusal.h"
 
 namespace molven {
 
@@ -30,6 +30,6 @@ namespace molven {
 enum class HostStep { OpenInput, OpenOutput, Create, Transfer };
 
 /// The failure a host refusal at `step` ends the run with (the table above).
-Failure failureFor(host::Refusal refusal, HostStep step);
+Failure failureFor(Refusal refusal, HostStep step);
 
 }  // namespace molven

@@ -1,15 +1,22 @@
 #include "counters/counter_file.h"
 
-#include <algorithm>
 #include <new>
 
 #include "core/refusal_failure.h"
 #include "counters/counter_file_sum.h"
 #include "counters/rewrite_in_place.h"
+#include "numbers/number_text.h"
 
 namespace molven {
+namespace {
 
 using host::Refusal;
+
+/// The bytes a counter file holding `sum` starts with: its record form on a line of its own, as
+/// the line writer writes a count in record form to a channel.
+std::string sumLine(Count sum) { return recordForm(sum) + "\r\n"; }
+
+}  // namespace
 
 CounterFile::CounterFile(Run& run, const Text& path, std::int16_t channel, HeldCounters& heldBefore,
                          const Where& where)
@@ -21,9 +28,9 @@ CounterFile::CounterFile(Run& run, const Text& path, std::int16_t channel, HeldC
       run.channels.openChannel(path, channel, -1, OpenMode::Input, where);
     } else {
       open(checked, where);
-      if (handle_ != -1) {
-        hold(heldBefore, where);
-        run.channels.openInputOn(checked, channel, handle_, size_, HandleOwner::Opener, where);
+      if (file_) {
+        hold(heldBefore, checked.name, where);
+        run.channels.openInputOn(checked, channel, *file_, size_, where);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -40,41 +47,41 @@ CounterFile::~CounterFile() { letGo(); }
 
 void CounterFile::open(const CheckedOpen& checked, const Where& where) {
   host::Host& host = run_.host;
-  host::Handle handle = -1;
-  Refusal refusal = host.openReadWrite(checked.name, handle);
+  std::unique_ptr<host::File> file;
+  std::unique_ptr<host::Directory> directory;
+  Refusal refusal = host.openReadWrite(checked.name, file, directory);
   // A file that may not be written is read all the same; its rewrite then fails.
   if (refusal != Refusal::None && refusal != Refusal::AccessDenied &&
       refusal != Refusal::WriteProtected) {
     raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
   }
   const bool writable = refusal == Refusal::None;
-  if (!writable) refusal = host.openRead(checked.name, handle);
+  if (!writable) refusal = host.openRead(checked.name, file);
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
-  if (!host.isRegularFile(handle)) {
-    host.close(handle);  // a FIFO, a socket or a device: nothing is read from it
+  if (!file->isRegularFile()) {
+    file.reset();  // a FIFO, a socket or a device: nothing is read from it
     raiseRunFailure(failureFor(Refusal::AccessDenied, HostStep::OpenInput), where);
   }
   if (writable) {
-    handle_ = handle;
-    name_ = checked.name;
+    file_ = std::move(file);
+    directory_ = std::move(directory);
     return;
   }
   std::uint64_t size = 0;  // a counter that may not be written is read to its size as well
   std::optional<std::uint64_t> readLimit;
-  if (host.sizeOf(handle, size) == Refusal::None) readLimit = size;
-  run_.channels.openInputOn(checked, channel_, handle, readLimit, HandleOwner::Channel, where);
+  if (file->size(size) == Refusal::None) readLimit = size;
+  run_.channels.openInputOn(checked, channel_, std::move(file), readLimit, where);
 }
 
-void CounterFile::hold(HeldCounters& heldBefore, const Where& where) {
-  host::Host& host = run_.host;
+void CounterFile::hold(HeldCounters& heldBefore, const Text& name, const Where& where) {
   // Where other machines may write the file, a lease proves nothing: none is taken.
-  Refusal refusal =
-      host.fileSystemOf(handle_).shared ? Refusal::Unsupported : host.holdExclusive(handle_);
+  host::File& file = *file_;
+  Refusal refusal = file.fileSystem().shared ? Refusal::Unsupported : file.hold();
   exclusive_ = refusal == Refusal::None;
   if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
     // No rule of the rewrite needs it, but it keeps the count apart from a program that rewrites
     // or empties the file under the lock, and holds back the doors that lock before they append.
-    refusal = host.lockExclusive(handle_, kHoldBound);
+    refusal = file.lock(kHoldBound);
     // Others keep it locked past the bound, or the file system takes no lock: it is counted and
     // rewritten as for doors that take no lock.
     if (refusal == Refusal::Unsupported || refusal == Refusal::SharingViolation) {
@@ -82,16 +89,15 @@ void CounterFile::hold(HeldCounters& heldBefore, const Where& where) {
     }
   }
   RewriteRefusal failed{refusal, HostStep::OpenInput};  // a lock taken while opening
-  if (!failed) failed = recoverRewrite(host, name_, handle_, journalsSetAside_);
-  if (!failed) failed = {host.sizeOf(handle_, size_)};
+  if (!failed) failed = recoverRewrite(run_.host, *directory_, file, journalsSetAside_);
+  if (!failed) failed = {file.size(size_)};
   if (failed) raiseRunFailure(failed.failure(), where);
   // The file the handle reached, not the one the name reached before: a name swapped for another
   // name of a file counted already fails as two names of one file do.
-  if (const std::optional<host::FileIdentity> identity = host.identityOf(handle_)) {
-    if (std::find(heldBefore.begin(), heldBefore.end(), *identity) != heldBefore.end()) {
-      raiseRunFailure(Failure::FileAlreadyOpen, where);
-    }
-    heldBefore.push_back(*identity);
+  if (const std::optional<host::FileIdentity> identity = file.identity()) {
+    const FileKey held{name, identity};
+    if (isAmong(held, heldBefore)) raiseRunFailure(Failure::FileAlreadyOpen, where);
+    heldBefore.push_back(held);
   }
 }
 
@@ -102,13 +108,13 @@ void CounterFile::sum(Count& sum, Count& last, const Where& where) {
 std::uint64_t CounterFile::consumedBytes() {
   // All it read when its reading met the end of the file; where it stopped before (a 0x1A ends
   // the data), every byte up to the size the file had once held.
-  const Channel& read = *run_.channels.find(channel_);
+  const InputChannel& read = run_.channels.channelForReading(channel_);
   return read.endOfFileMet ? read.fileOffset : size_;
 }
 
 void CounterFile::rewrite(Count sum, const Where& where) {
   ChannelTable& channels = run_.channels;
-  if (handle_ == -1) {
+  if (!file_) {
     channels.closeChannel(channel_, where);
     reading_ = false;
     channels.openChannel(path_, channel_, -1, OpenMode::Output, where);
@@ -116,15 +122,13 @@ void CounterFile::rewrite(Count sum, const Where& where) {
     channels.closeChannel(channel_, where);
     return;
   }
-  const CountedFile counted{handle_, exclusive_, consumedBytes()};
+  const CountedFile counted{*file_, exclusive_, consumedBytes()};
   channels.closeChannel(channel_, where);
   reading_ = false;
-  channels.openGathering(channel_, where);
-  writeSum(sum, where);
-  const std::string bytes = channels.takeGathered(channel_, where);
-  RewriteRefusal failed = rewriteInPlace(run_.host, name_, counted, bytes);
-  const Refusal closed = run_.host.close(handle_);
-  handle_ = -1;
+  RewriteRefusal failed = rewriteInPlace(run_.host, *directory_, counted, sumLine(sum));
+  const Refusal closed = file_->close();
+  file_.reset();
+  directory_.reset();
   if (!failed) failed = {closed};
   if (failed) raiseRunFailure(failed.failure(), where);
 }
@@ -134,10 +138,10 @@ void CounterFile::writeSum(Count sum, const Where& where) {
 }
 
 void CounterFile::letGo() {
-  if (handle_ == -1) return;
-  if (reading_) run_.channels.closeChannel(channel_);  // reads the handle: it goes first
-  run_.host.close(handle_);
-  handle_ = -1;
+  if (!file_) return;
+  if (reading_) run_.channels.closeChannel(channel_);  // reads the file: it goes first
+  file_.reset();
+  directory_.reset();
 }
 
 }  // namespace molven

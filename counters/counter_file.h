@@ -12,6 +12,7 @@
 #include "core/values.h"
 #include "host/host.h"
 #include "run/run.h"
+#include "textfiles/file_key.h"
 
 namespace molven {
 
@@ -19,7 +20,7 @@ namespace molven {
 inline constexpr std::chrono::milliseconds kHoldBound{2000};
 
 /// The counter files a run has held so far, by the file each handle reached.
-using HeldCounters = std::vector<host::FileIdentity>;
+using HeldCounters = std::vector<FileKey>;
 
 /// One counter file, held from its count to its rewrite on the input and then the output channel
 /// of its number.
@@ -70,8 +71,9 @@ class CounterFile {
   /// file.
   void open(const CheckedOpen& checked, const Where& where);
   /// Holds the open file back from other writers, completes an unfinished rewrite, takes its
-  /// size and joins it to `heldBefore`.
-  void hold(HeldCounters& heldBefore, const Where& where);
+  /// size and joins it, by its canonical name `name` and the identity of the file held, to
+  /// `heldBefore`.
+  void hold(HeldCounters& heldBefore, const Text& name, const Where& where);
   /// The bytes the count took.
   std::uint64_t consumedBytes();
   /// Writes `sum` in record form as one line on the channel.
@@ -81,12 +83,12 @@ class CounterFile {
 
   Run& run_;
   std::int16_t channel_;
-  Text path_;                 ///< as it was given, for the output open of a file never held
-  Text name_;                 ///< its canonical name, the name its journal goes by
-  host::Handle handle_ = -1;  ///< the held file; -1 when the input channel owns what it reads
-  bool exclusive_ = false;    ///< under a lease
-  std::uint64_t size_ = 0;    ///< its size once held: the count reads no byte past it
-  bool reading_ = false;      ///< its input channel is open
+  Text path_;                         ///< as it was given, for the output open of a file never held
+  std::unique_ptr<host::File> file_;  ///< the held file; none when the input channel owns it
+  std::unique_ptr<host::Directory> directory_;  ///< the held file's, where its journal goes
+  bool exclusive_ = false;                      ///< under a lease
+  std::uint64_t size_ = 0;  ///< its size once held: the count reads no byte past it
+  bool reading_ = false;    ///< its input channel is open
   std::vector<std::string> journalsSetAside_;
 };
 

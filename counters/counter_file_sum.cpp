@@ -16,7 +16,7 @@ constexpr std::size_t kLongestStretch = 2 * kInputBlockLength;
 
 void addNumberFields(ChannelTable& channels, std::int16_t channel, Count& sum, Count& last,
                      const Where& where, SumWay way) {
-  Channel& open = channels.channelForEndTest(channel, where);
+  InputChannel& open = channels.channelForEndTest(channel, where);
   BufferedCounterSum buffered(way);
   std::size_t stretch = kBytesLeftToRules;
   for (;;) {

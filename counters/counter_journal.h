@@ -9,6 +9,7 @@
 // written under the first name; elsewhere under the next free name. Every name is looked at, so a
 // journal written under a later name is found also once the names before it are free again.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ namespace molven {
 /// The journal of one counter file, looked for once at its names.
 class CounterJournal {
  public:
-  /// The journal of the counter file `counterPath` (a canonical name).
-  CounterJournal(host::Host& host, std::string counterPath);
+  /// The journal of the counter file whose directory is `directory` (the one its open went
+  /// through).
+  CounterJournal(host::Host& host, host::Directory& directory);
 
   /// The bytes of the journal of molven's (no more than a little over a page: a longer file is
   /// none of its journals), `NotFound` when there is none.
@@ -43,19 +45,18 @@ class CounterJournal {
   bool isOwn(const host::EntryFacts& facts);
   /// Opens name `n`, seen as a journal of molven's, as `how` says: `Unsafe` when the file opened
   /// is not the one seen.
-  host::Refusal openSeen(std::size_t n, host::BesideOpen how, host::Handle& handle);
+  host::Refusal openSeen(std::size_t n, host::BesideOpen how, std::unique_ptr<host::File>& file);
   /// Moves what lies at the first name aside where it is not molven's and the host may move it:
   /// that name is free then.
   void moveAsideFirstName();
   /// Writes, syncs and closes the journal just opened, and cuts it after `bytes` where it is not
   /// one just `made` (a file made empty needs no cut, which some network shares refuse).
-  host::Refusal store(host::Handle handle, std::string_view bytes, bool made);
+  host::Refusal store(host::File& file, std::string_view bytes, bool made);
 
   host::Host& host_;
-  std::string counterPath_;
+  host::Directory& directory_;
   bool looked_ = false;
   host::Refusal lookRefusal_ = host::Refusal::None;
-  std::string directory_;                ///< of the counter's real target
   std::vector<std::string> names_;       ///< the journal's names, the first first
   std::vector<host::EntryFacts> facts_;  ///< what lies at each
   std::string chosen_;                   ///< the name read or written, else empty

@@ -16,24 +16,19 @@ const std::uint8_t* bytesOf(std::string_view text) {
   return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-/// Writes all of `bytes` at `offset`: a short write is a full disk.
-Refusal writeWhole(host::Host& host, host::Handle handle, std::uint64_t offset,
-                   std::string_view bytes) {
-  const host::Transfer put = host.writeAt(handle, offset, bytesOf(bytes), bytes.size());
-  if (put.refusal != Refusal::None) return put.refusal;
-  return put.bytes < bytes.size() ? Refusal::DiskFull : Refusal::None;
+/// Writes all of `bytes` at `offset`.
+Refusal writeWhole(host::File& file, std::uint64_t offset, std::string_view bytes) {
+  return file.writeAt(offset, bytesOf(bytes), bytes.size()).refusal;
 }
 
 /// Zeros after the new bytes, then the new bytes: the consumed bytes then read as the new count.
-Refusal overwriteConsumed(host::Host& host, host::Handle handle, std::uint64_t consumed,
-                          std::string_view bytes) {
+Refusal overwriteConsumed(host::File& file, std::uint64_t consumed, std::string_view bytes) {
   if (consumed > bytes.size()) {
-    if (const Refusal r = host.zeroRange(handle, bytes.size(), consumed - bytes.size());
-        r != Refusal::None) {
+    if (const Refusal r = file.zero(bytes.size(), consumed - bytes.size()); r != Refusal::None) {
       return r;
     }
   }
-  return writeWhole(host, handle, 0, bytes);
+  return writeWhole(file, 0, bytes);
 }
 
 /// Whether a journal refused with `refusal` cannot be had at all: its directory takes no new file,
@@ -80,9 +75,9 @@ std::optional<Journal> parseJournal(std::string_view text) {
   return journal;
 }
 
-RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle,
+RewriteRefusal recoverRewrite(host::Host& host, host::Directory& directory, host::File& file,
                               std::vector<std::string>& setAside) {
-  CounterJournal journalFile(host, path);
+  CounterJournal journalFile(host, directory);
   std::string text;
   const Refusal read = journalFile.read(text);
   setAside = journalFile.setAside();
@@ -92,45 +87,44 @@ RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::H
   }
   // The journal is of the file held, whatever the name reaches now.
   const std::optional<Journal> journal = parseJournal(text);
-  if (journal && host.identityOf(handle) == journal->identity) {
+  if (journal && file.identity() == journal->identity) {
     std::uint64_t size = 0;
-    if (const Refusal r = host.sizeOf(handle, size); r != Refusal::None) return {r};
+    if (const Refusal r = file.size(size); r != Refusal::None) return {r};
     std::string start(journal->bytes.size(), '\0');
     const host::Transfer got =
-        host.readAt(handle, 0, reinterpret_cast<std::uint8_t*>(start.data()), start.size());
+        file.readAt(0, reinterpret_cast<std::uint8_t*>(start.data()), start.size());
     if (got.refusal != Refusal::None) return {got.refusal};
     start.resize(got.bytes);
     if (size >= journal->consumed && start != journal->bytes) {
-      if (const Refusal r = overwriteConsumed(host, handle, journal->consumed, journal->bytes);
+      if (const Refusal r = overwriteConsumed(file, journal->consumed, journal->bytes);
           r != Refusal::None) {
         return {r};
       }
-      if (const Refusal r = host.sync(handle); r != Refusal::None) return {r};
+      if (const Refusal r = file.sync(); r != Refusal::None) return {r};
     }
   }
   journalFile.remove();
   return {};
 }
 
-RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const CountedFile& counted,
-                              std::string_view bytes) {
+RewriteRefusal rewriteInPlace(host::Host& host, host::Directory& directory,
+                              const CountedFile& counted, std::string_view bytes) {
   // Looked at once, before the first write: a process that opens the file from now on waits for
   // the lease far longer (lease-break-time) than the rewrite takes.
-  const bool leased = counted.exclusive && host.stillHeldExclusive(counted.handle);
+  const bool leased = counted.exclusive && counted.file.stillHeld();
   const std::uint64_t consumed = counted.consumed;
   if (!leased && bytes.size() > consumed) return {};  // it reads as its count already
   const bool journaled = consumed > kOnePage;
-  CounterJournal journalFile(host, path);
+  CounterJournal journalFile(host, directory);
   if (!journaled) {
     std::string padded(bytes);
     // At most a page: a size on every architecture.
     if (consumed > padded.size()) {
       padded.append(static_cast<std::size_t>(consumed - padded.size()), '\0');
     }
-    if (const Refusal r = writeWhole(host, counted.handle, 0, padded); r != Refusal::None)
-      return {r};
+    if (const Refusal r = writeWhole(counted.file, 0, padded); r != Refusal::None) return {r};
   } else {
-    const std::optional<host::FileIdentity> identity = host.identityOf(counted.handle);
+    const std::optional<host::FileIdentity> identity = counted.file.identity();
     const Journal journal{identity.value_or(host::FileIdentity{}), consumed, std::string(bytes)};
     const Refusal journaling = journalFile.write(journalText(journal));
     // Without its journal the file is left as it was, counted but not made shorter.
@@ -138,16 +132,14 @@ RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const C
     if (journaling != Refusal::None) {
       return {journaling, journaling == Refusal::DiskFull ? HostStep::Transfer : HostStep::Create};
     }
-    if (const Refusal r = overwriteConsumed(host, counted.handle, consumed, bytes);
-        r != Refusal::None) {
+    if (const Refusal r = overwriteConsumed(counted.file, consumed, bytes); r != Refusal::None) {
       return {r};
     }
   }
   if (leased) {
-    if (const Refusal r = host.truncateAt(counted.handle, bytes.size()); r != Refusal::None)
-      return {r};
+    if (const Refusal r = counted.file.cut(bytes.size()); r != Refusal::None) return {r};
   }
-  if (const Refusal r = host.sync(counted.handle); r != Refusal::None) return {r};
+  if (const Refusal r = counted.file.sync(); r != Refusal::None) return {r};
   if (journaled) journalFile.remove();
   return {};
 }

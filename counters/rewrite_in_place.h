@@ -43,8 +43,8 @@ inline constexpr std::uint64_t kOnePage = 4096;
 
 /// The counter file a rewrite in place replaces the counted bytes of.
 struct CountedFile {
-  host::Handle handle = -1;    ///< open for reading and writing
-  bool exclusive = false;      ///< a lease was taken on it (see Host::holdExclusive)
+  host::File& file;            ///< open for reading and writing
+  bool exclusive = false;      ///< a lease was taken on it (see File::hold)
   std::uint64_t consumed = 0;  ///< the bytes the count took, which the rewrite replaces
 };
 
@@ -73,19 +73,19 @@ std::string journalText(const Journal& journal);
 /// written: its rewrite never began).
 std::optional<Journal> parseJournal(std::string_view text);
 
-/// Completes a rewrite of the counter file at `path`, open on `handle`, that a journal beside it
+/// Completes a rewrite of the counter file open as `file` in `directory`, that a journal beside it
 /// shows unfinished -- the file still at least as long as its consumed bytes and not yet starting
 /// with the new ones -- and removes the journal. A journal of another file than the one open on
 /// `handle` (the name reached a different one), a torn one or one with bytes past its recorded
 /// length is removed unused. Only a journal this process's user made is ever read (see
 /// counters/counter_journal.h); `setAside` gets the paths of what else lies at its names.
-RewriteRefusal recoverRewrite(host::Host& host, const std::string& path, host::Handle handle,
+RewriteRefusal recoverRewrite(host::Host& host, host::Directory& directory, host::File& file,
                               std::vector<std::string>& setAside);
 
-/// Replaces the first `counted.consumed` bytes of the counter file at `path` by `bytes` (a count
-/// in record form) by the rules above, keeping every byte after them, and makes it durable. A
+/// Replaces the first `counted.consumed` bytes of the counter file in `directory` by `bytes` (a
+/// count in record form) by the rules above, keeping every byte after them, and makes it durable. A
 /// file the rules leave as it is is no refusal.
-RewriteRefusal rewriteInPlace(host::Host& host, const std::string& path, const CountedFile& counted,
-                              std::string_view bytes);
+RewriteRefusal rewriteInPlace(host::Host& host, host::Directory& directory,
+                              const CountedFile& counted, std::string_view bytes);
 
 }  // namespace molven

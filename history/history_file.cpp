@@ -26,17 +26,15 @@ void refuseSharedHistory(Run& run, const Configuration& configuration, const Doo
                          const Text& path, const Where& where) {
   const std::optional<FileKey> history = run.channels.fileKeyOf(path);
   if (!history) return;
-  if (run.configurationKey.isSameFileAs(*history)) {
-    raiseRunFailure(Failure::FileAlreadyOpen, where);
-  }
-  std::vector<Text> others = {configuration.plainBulletinPath, configuration.avatarBulletinPath};
+  std::vector<FileKey> others{run.configurationKey};
+  std::vector<Text> paths = {configuration.plainBulletinPath, configuration.avatarBulletinPath};
   for (int door = 1; door <= doorsToHandle(configuration); ++door) {
-    others.push_back(doors.entry(door).path);
+    paths.push_back(doors.entry(door).path);
   }
-  for (const Text& other : others) {
-    const std::optional<FileKey> key = run.channels.fileKeyOf(other);
-    if (key && key->isSameFileAs(*history)) raiseRunFailure(Failure::FileAlreadyOpen, where);
+  for (const Text& other : paths) {
+    if (std::optional<FileKey> key = run.channels.fileKeyOf(other)) others.push_back(*key);
   }
+  if (isAmong(*history, others)) raiseRunFailure(Failure::FileAlreadyOpen, where);
 }
 
 }  // namespace
@@ -48,9 +46,13 @@ HistoryFile::HistoryFile(Run& run, const Configuration& configuration, const Doo
   raiseOn(host_.currentDirectory(directory), HostStep::OpenOutput, where);
   name_ = canonicalPath(*use.path, directory, where);
   refuseSharedHistory(run, configuration, doors, *use.path, where);
-  const Refusal refusal = host_.openReadWrite(name_, handle_);
+  std::unique_ptr<host::Directory> through;
+  const Refusal refusal = host_.openReadWrite(name_, file_, through);
   if (refusal == Refusal::NotFound) {
-    raiseOn(host_.probeCreate(name_), HostStep::Create, where);
+    std::unique_ptr<host::Directory> beside;
+    Refusal probed = host_.directoryBeside(name_, beside);
+    if (probed == Refusal::None) probed = beside->probeCreate();
+    raiseOn(probed, HostStep::Create, where);
     return;
   }
   raiseOn(refusal, HostStep::OpenOutput, where);
@@ -59,13 +61,11 @@ HistoryFile::HistoryFile(Run& run, const Configuration& configuration, const Doo
   if (use.countRuns) use.runs = shape_.runs;
 }
 
-HistoryFile::~HistoryFile() {
-  if (handle_ >= 0) host_.close(handle_);
-}
+HistoryFile::~HistoryFile() = default;
 
 void HistoryFile::openExisting(bool countRuns, const Where& where) {
-  if (!host_.isRegularFile(handle_)) raiseRunFailure(Failure::PathFileAccessError, where);
-  raiseOn(host_.sizeOf(handle_, size_), HostStep::Transfer, where);
+  if (!file_->isRegularFile()) raiseRunFailure(Failure::PathFileAccessError, where);
+  raiseOn(file_->size(size_), HostStep::Transfer, where);
   shape_ = countRuns ? scanFrom(HistoryScanner(), 0, where) : scanTail(where);
   if (shape_.kind == HistoryShape::Kind::Foreign) raiseRunFailure(Failure::BadFileMode, where);
 }
@@ -75,7 +75,7 @@ HistoryShape HistoryFile::scanFrom(HistoryScanner scanner, std::uint64_t offset,
                                    const Where& where) {
   std::vector<std::uint8_t> piece(kScanPiece);
   while (offset < size_ && !scanner.isForeign()) {
-    const host::Transfer got = host_.readAt(handle_, offset, piece.data(), piece.size());
+    const host::Transfer got = file_->readAt(offset, piece.data(), piece.size());
     raiseOn(got.refusal, HostStep::Transfer, where);
     if (got.bytes == 0) break;
     scanner.add({reinterpret_cast<const char*>(piece.data()), got.bytes});
@@ -113,9 +113,8 @@ std::string HistoryFile::readRange(std::uint64_t offset, std::uint64_t length, c
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const host::Transfer got =
-        host_.readAt(handle_, offset + done, reinterpret_cast<std::uint8_t*>(bytes.data() + done),
-                     bytes.size() - done);
+    const host::Transfer got = file_->readAt(
+        offset + done, reinterpret_cast<std::uint8_t*>(bytes.data() + done), bytes.size() - done);
     raiseOn(got.refusal, HostStep::Transfer, where);
     if (got.bytes == 0) break;
     done += got.bytes;
@@ -126,38 +125,35 @@ std::string HistoryFile::readRange(std::uint64_t offset, std::uint64_t length, c
 
 void HistoryFile::append(const Text& block, const Where& where) {
   if (block.empty()) return;
-  const bool headed = handle_ >= 0 && shape_.kind == HistoryShape::Kind::History;
+  const bool headed = file_ && shape_.kind == HistoryShape::Kind::History;
   const Text bytes = headed ? block : Text(kHistoryHeader) + block;
-  if (handle_ < 0) return makeNew(bytes, where);
+  if (!file_) return makeNew(bytes, where);
   appendInPlace(bytes, where);
 }
 
 void HistoryFile::appendInPlace(const Text& bytes, const Where& where) {
   const std::uint64_t end = shape_.wholeEnd;
-  if (size_ > end) raiseOn(host_.truncateAt(handle_, end), HostStep::Transfer, where);
-  const host::Transfer written = host_.writeAt(
-      handle_, end, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  Refusal refusal = written.refusal;
-  if (refusal == Refusal::None && written.bytes < bytes.size()) refusal = Refusal::DiskFull;
-  if (refusal == Refusal::None) refusal = host_.sync(handle_);
+  if (size_ > end) raiseOn(file_->cut(end), HostStep::Transfer, where);
+  Refusal refusal =
+      file_->writeAt(end, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
+          .refusal;
+  if (refusal == Refusal::None) refusal = file_->sync();
   if (refusal != Refusal::None) {
-    host_.truncateAt(handle_, end);  // no part of a block is left behind
+    file_->cut(end);  // no part of a block is left behind
     raiseOn(refusal, HostStep::Transfer, where);
   }
 }
 
 void HistoryFile::makeNew(const Text& bytes, const Where& where) {
-  host::Replacement made;
-  raiseOn(host_.createReplacement(-1, name_, made), HostStep::Create, where);
-  const host::Transfer written =
-      host_.write(made.handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  Refusal refusal = written.refusal;
-  if (refusal == Refusal::None && written.bytes < bytes.size()) refusal = Refusal::DiskFull;
+  std::unique_ptr<host::Replacement> made;
+  raiseOn(host_.createReplacement(nullptr, name_, made), HostStep::Create, where);
+  const Refusal refusal =
+      made->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()).refusal;
   if (refusal != Refusal::None) {
-    host_.discardReplacement(made);
+    made.reset();  // discarded: nothing is put in place
     raiseOn(refusal, HostStep::Transfer, where);
   }
-  raiseOn(host_.commitReplacement(made), HostStep::Transfer, where);
+  raiseOn(made->commit(), HostStep::Transfer, where);
 }
 
 }  // namespace molven

@@ -52,8 +52,8 @@ class HistoryFile {
   void makeNew(const Text& bytes, const Where& where);
 
   host::Host& host_;
-  Text name_;  ///< the canonical name
-  host::Handle handle_ = -1;
+  Text name_;                         ///< the canonical name
+  std::unique_ptr<host::File> file_;  ///< the existing file, open; none for a new one
   HistoryShape shape_;
   std::uint64_t size_ = 0;
 };

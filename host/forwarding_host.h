@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,94 +19,28 @@ class ForwardingHost : public Host {
  public:
   explicit ForwardingHost(Host& target) : target_(target) {}
 
-  Refusal openRead(const std::string& path, Handle& handle) override {
-    return target_.openRead(path, handle);
+  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override {
+    return target_.openRead(path, file);
   }
-  Refusal openWrite(const std::string& path, Handle& handle) override {
-    return target_.openWrite(path, handle);
+  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override {
+    return target_.openWrite(path, file);
   }
-  Refusal openStream(Stream stream, Handle& handle) override {
-    return target_.openStream(stream, handle);
+  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
+                        std::unique_ptr<Directory>& through) override {
+    return target_.openReadWrite(path, file, through);
   }
-  Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
-    return target_.read(handle, bytes, size);
+  Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
+    return target_.openStream(stream, file);
   }
-  Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override {
-    return target_.write(handle, bytes, size);
-  }
-  bool isDeviceOrPipe(Handle handle) override { return target_.isDeviceOrPipe(handle); }
-  bool isRegularFile(Handle handle) override { return target_.isRegularFile(handle); }
-  Refusal close(Handle handle) override { return target_.close(handle); }
-  Refusal createReplacement(Handle target, const std::string& path,
-                            Replacement& replacement) override {
+  Refusal createReplacement(File* target, const std::string& path,
+                            std::unique_ptr<Replacement>& replacement) override {
     return target_.createReplacement(target, path, replacement);
   }
-  Refusal commitReplacement(const Replacement& replacement) override {
-    return target_.commitReplacement(replacement);
-  }
-  void discardReplacement(const Replacement& replacement) override {
-    target_.discardReplacement(replacement);
-  }
-  Refusal openReadWrite(const std::string& path, Handle& handle) override {
-    return target_.openReadWrite(path, handle);
-  }
-  Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override {
-    return target_.lockExclusive(handle, bound);
-  }
-  Refusal holdExclusive(Handle handle) override { return target_.holdExclusive(handle); }
-  bool stillHeldExclusive(Handle handle) override { return target_.stillHeldExclusive(handle); }
-  Refusal skipHole(Handle handle, std::uint64_t& skipped) override {
-    return target_.skipHole(handle, skipped);
-  }
-  FileSystem fileSystemOf(Handle handle) override { return target_.fileSystemOf(handle); }
-  Refusal sizeOf(Handle handle, std::uint64_t& size) override {
-    return target_.sizeOf(handle, size);
-  }
-  Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
-                  std::size_t size) override {
-    return target_.readAt(handle, offset, bytes, size);
-  }
-  Transfer writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
-                   std::size_t size) override {
-    return target_.writeAt(handle, offset, bytes, size);
-  }
-  Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) override {
-    return target_.zeroRange(handle, offset, length);
-  }
-  Refusal truncateAt(Handle handle, std::uint64_t length) override {
-    return target_.truncateAt(handle, length);
-  }
-  Refusal reserve(Handle handle, std::uint64_t length) override {
-    return target_.reserve(handle, length);
-  }
-  Refusal sync(Handle handle) override { return target_.sync(handle); }
-  Refusal placeBeside(const std::string& beside, std::string& directory,
-                      std::string& name) override {
-    return target_.placeBeside(beside, directory, name);
-  }
-  Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                     std::vector<EntryFacts>& facts) override {
-    return target_.lookBeside(beside, names, facts);
-  }
-  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
-                     Handle& handle, EntryFacts& opened) override {
-    return target_.openBeside(beside, name, how, handle, opened);
-  }
-  void removeBeside(const std::string& beside, const std::string& name) override {
-    target_.removeBeside(beside, name);
-  }
-  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                          std::string& setAside) override {
-    return target_.moveAsideBeside(beside, name, setAside);
-  }
-  Refusal probeMoveAside(const std::string& beside) override {
-    return target_.probeMoveAside(beside);
+  Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {
+    return target_.directoryBeside(path, directory);
   }
   std::optional<FileIdentity> identity(const std::string& path) override {
     return target_.identity(path);
-  }
-  std::optional<FileIdentity> identityOf(Handle handle) override {
-    return target_.identityOf(handle);
   }
   Refusal currentDirectory(std::string& directory) override {
     return target_.currentDirectory(directory);
@@ -113,25 +48,21 @@ class ForwardingHost : public Host {
   Refusal changeDirectory(const std::string& path) override {
     return target_.changeDirectory(path);
   }
-  Refusal probeCreate(const std::string& path) override { return target_.probeCreate(path); }
-  Refusal roomBeside(const std::string& path, std::uint64_t& room) override {
-    return target_.roomBeside(path, room);
-  }
-  Refusal holdHandle(Handle& handle) override { return target_.holdHandle(handle); }
+  Refusal holdHandle(std::unique_ptr<File>& file) override { return target_.holdHandle(file); }
   std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
     return target_.replacementsLeftBeside(path);
   }
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                  Handle& handle) override {
-    return target_.lockRun(path, make, bound, handle);
+                  std::unique_ptr<File>& lock) override {
+    return target_.lockRun(path, make, bound, lock);
   }
-  void unlockRun(Handle handle) override { target_.unlockRun(handle); }
   void keepAccessTimes() override { target_.keepAccessTimes(); }
   Refusal walkTo(const std::string& path, PathWalk& walk) override {
     return target_.walkTo(path, walk);
   }
-  Refusal openReadWalked(const std::string& path, Handle& handle, PathWalk& walk) override {
-    return target_.openReadWalked(path, handle, walk);
+  Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
+                         PathWalk& walk) override {
+    return target_.openReadWalked(path, file, walk);
   }
   std::uint32_t effectiveUser() override { return target_.effectiveUser(); }
   IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {

@@ -1,5 +1,7 @@
 #include "run/configuration_trust.h"
 
+#include <memory>
+
 #include "core/path_components.h"
 #include "core/refusal_failure.h"
 
@@ -105,14 +107,13 @@ Refusal takeOwnersIdentity(Run& run, const std::string& path) {
 
 /// Opens the configuration `path` for reading, and keeps the open only when what it passed and
 /// reached is as safe as the user the run is made as (see trusted()).
-Refusal openTrusted(Run& run, const std::string& path, host::Handle& handle) {
+Refusal openTrusted(Run& run, const std::string& path, std::unique_ptr<host::File>& file) {
   host::PathWalk walk;
-  const Refusal refusal = run.host.openReadWalked(path, handle, walk);
+  const Refusal refusal = run.host.openReadWalked(path, file, walk);
   noteUnsafeStep(run, refusal, walk);
   if (refusal != Refusal::None) return refusal;
   if (walkTrusted(walk, run.host.effectiveUser(), run.distrust)) return Refusal::None;
-  run.host.close(handle);
-  handle = -1;
+  file.reset();
   return Refusal::Unsafe;
 }
 
@@ -120,14 +121,14 @@ Refusal openTrusted(Run& run, const std::string& path, host::Handle& handle) {
 
 void openConfiguration(Run& run, const Text& path, std::int16_t channel, const Where& where) {
   const CheckedOpen checked = run.channels.checkOpen(path, channel, -1, OpenMode::Input, where);
-  host::Handle handle = -1;
+  std::unique_ptr<host::File> file;
   Refusal refusal = takeOwnersIdentity(run, checked.name);
-  if (refusal == Refusal::None) refusal = openTrusted(run, checked.name, handle);
+  if (refusal == Refusal::None) refusal = openTrusted(run, checked.name, file);
   if (refusal != Refusal::None) {
     raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);  // part of its open
   }
-  run.configurationKey = FileKey{checked.name, run.host.identityOf(handle)};
-  run.channels.openInputOn(checked, channel, handle, std::nullopt, HandleOwner::Channel, where);
+  run.configurationKey = FileKey{checked.name, file->identity()};
+  run.channels.openInputOn(checked, channel, std::move(file), std::nullopt, where);
 }
 
 }  // namespace molven

@@ -10,9 +10,7 @@ void refuseSharedFiles(Run& run, Configuration& configuration, const DoorTable& 
   const auto add = [&](const Text& path, bool bulletin) {
     const std::optional<FileKey> key = run.channels.fileKeyOf(path);
     if (!key) return;
-    for (const FileKey& seen : files) {
-      if (key->isSameFileAs(seen)) raiseRunFailure(Failure::FileAlreadyOpen, where);
-    }
+    if (isAmong(*key, files)) raiseRunFailure(Failure::FileAlreadyOpen, where);
     if (!bulletin) files.push_back(*key);
   };
   ProgressStep step(configuration.progress, Stage::SharedFiles);

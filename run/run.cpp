@@ -16,24 +16,20 @@ Run::~Run() { unlockBoard(*this); }
 
 void lockBoard(Run& run, const Text& path, const Where& where) {
   std::string directory;
-  host::Handle handle = -1;
+  std::unique_ptr<host::File> lock;
   host::Refusal refusal = run.host.currentDirectory(directory);
   if (refusal == host::Refusal::None) {
-    refusal = run.host.lockRun(canonicalPath(path, directory, where), true, kRunLockBound, handle);
+    refusal = run.host.lockRun(canonicalPath(path, directory, where), true, kRunLockBound, lock);
   }
   // The configuration was opened: a name that reaches no file now (gone since, or no handle left
   // to reach it) takes no lock, and the run does not go on without one.
-  if (refusal == host::Refusal::None && handle < 0) refusal = host::Refusal::NotFound;
+  if (refusal == host::Refusal::None && !lock) refusal = host::Refusal::NotFound;
   if (refusal != host::Refusal::None) {
     raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);  // a lock of the open
   }
-  run.boardLock = handle;
+  run.boardLock = std::move(lock);
 }
 
-void unlockBoard(Run& run) {
-  if (run.boardLock < 0) return;
-  run.host.unlockRun(run.boardLock);
-  run.boardLock = -1;
-}
+void unlockBoard(Run& run) { run.boardLock.reset(); }
 
 }  // namespace molven

@@ -2,6 +2,7 @@
 // What a run owns below the program's own data.
 
 #include <chrono>
+#include <memory>
 
 #include "host/host.h"
 #include "run/distrust.h"
@@ -24,9 +25,9 @@ struct Run {
   LineWriter writer;
   bool inputIsTerminal;
   bool outputIsTerminal;
-  host::Handle boardLock = -1;  ///< the run lock's file, while it is held
-  Distrust distrust;            ///< why the configuration is not trusted, once that ends the run
-  FileKey configurationKey;     ///< the configuration file its one open reached
+  std::unique_ptr<host::File> boardLock;  ///< the run lock, while it is held
+  Distrust distrust;         ///< why the configuration is not trusted, once that ends the run
+  FileKey configurationKey;  ///< the configuration file its one open reached
 };
 
 /// How long a run waits for an earlier run on the same board to end before it gives up (70).

@@ -8,7 +8,6 @@
 
 #include "core/refusal_failure.h"
 #include "paths/canonical_path.h"
-#include "textfiles/code_page_437.h"
 
 namespace molven {
 namespace {
@@ -88,7 +87,12 @@ CheckedOpen ChannelTable::checkAndName(const Text& path, std::int16_t channel,
 
 std::unique_ptr<Channel> ChannelTable::newChannel(std::int16_t number, OpenMode mode,
                                                   std::int16_t bufferLength) {
-  auto made = std::make_unique<Channel>();
+  std::unique_ptr<Channel> made;
+  if (mode == OpenMode::Input) {
+    made = std::make_unique<InputChannel>();
+  } else {
+    made = std::make_unique<OutputChannel>();
+  }
   made->number = static_cast<std::uint8_t>(number);
   made->mode = mode;
   made->bufferLength = bufferLength;
@@ -97,20 +101,20 @@ std::unique_ptr<Channel> ChannelTable::newChannel(std::int16_t number, OpenMode 
 
 void ChannelTable::install(std::unique_ptr<Channel> channel, const Where& where) {
   try {
-    if (channel->isDevice) {
-      channel->bufferLength = 1;
-      channel->blockLength = 1;
+    if (channel->isDevice) channel->bufferLength = 1;
+    auto length = static_cast<std::size_t>(channel->bufferLength);
+    if (channel->mode == OpenMode::Input) {
+      auto& input = static_cast<InputChannel&>(*channel);
+      if (input.isDevice) input.blockLength = 1;
+      if (input.readLimit && *input.readLimit < input.blockLength) {
+        input.blockLength = static_cast<std::size_t>(*input.readLimit);
+      }
+      length = input.blockLength + kLongestUnreadKept;
     }
-    if (channel->readLimit && *channel->readLimit < channel->blockLength) {
-      channel->blockLength = static_cast<std::size_t>(*channel->readLimit);
-    }
-    const std::size_t length = channel->mode == OpenMode::Input
-                                   ? channel->blockLength + kLongestUnreadKept
-                                   : static_cast<std::size_t>(channel->bufferLength);
     channel->storage = std::make_unique<std::uint8_t[]>(kScanMargin + length + kScanMargin);
     channel->buffer = channel->storage.get() + kScanMargin;
   } catch (const std::bad_alloc&) {
-    letGo(*channel);
+    channel.reset();  // a replacement uncommitted is discarded, an owned file closed
     raiseRunFailure(Failure::OutOfMemory, where);
   }
   const std::size_t number = channel->number;
@@ -123,80 +127,71 @@ void ChannelTable::openAndMake(const Text& path, std::int16_t channel, std::int1
   std::unique_ptr<Channel> opened = newChannel(channel, mode, checked.bufferLength);
   opened->canonicalName = std::move(checked.name);
   opened->stream = checked.device;
-  opened->blockLength = checked.blockLength;
+  if (mode == OpenMode::Input)
+    static_cast<InputChannel&>(*opened).blockLength = checked.blockLength;
   const bool device = checked.device.has_value();
   if (!device) opened->identity = host_.identity(opened->canonicalName);
   if (mode == OpenMode::Output && !device) {
+    std::vector<FileKey> open;
     for (const auto& other : channels_) {
-      if (!other || other->isDevice) continue;
-      const FileKey key{opened->canonicalName, opened->identity};
-      if (key.isSameFileAs({other->canonicalName, other->identity})) {
-        raiseRunFailure(Failure::FileAlreadyOpen, where);
-      }
+      if (other && !other->isDevice) open.push_back({other->canonicalName, other->identity});
+    }
+    if (isAmong({opened->canonicalName, opened->identity}, open)) {
+      raiseRunFailure(Failure::FileAlreadyOpen, where);
     }
   }
-  openHost(*opened, mode, where);
-  opened->isDevice = device || host_.isDeviceOrPipe(opened->handle);
+  if (mode == OpenMode::Input) {
+    openInput(static_cast<InputChannel&>(*opened), where);
+  } else {
+    openOutput(static_cast<OutputChannel&>(*opened), where);
+  }
   install(std::move(opened), where);
-  Channel& made = *channels_[static_cast<std::size_t>(channel)];
-  if (mode == OpenMode::Output && !made.isDevice && !made.replacement) {
-    made.identity = host_.identity(made.canonicalName);
-    host::Replacement replacement;
-    const Refusal refusal = host_.createReplacement(made.handle, made.canonicalName, replacement);
-    if (refusal == Refusal::None) {
-      host_.close(made.handle);
-      made.handle = replacement.handle;
-      made.replacement = std::move(replacement);
-    } else if (refusal == Refusal::AccessDenied) {
-      made.inPlace = true;  // the directory takes no new file: write the target in place
-      made.gathers = true;
-    } else {
-      release(made.number);  // a refused create: no handle left, no room in the directory, ...
-      raiseRunFailure(failureFor(refusal, HostStep::Create), where);
-    }
+}
+
+void ChannelTable::replaceOrWriteInPlace(OutputChannel& channel, std::unique_ptr<host::File> target,
+                                         const Where& where) {
+  channel.identity = host_.identity(channel.canonicalName);
+  std::unique_ptr<host::Replacement> replacement;
+  const Refusal refusal = host_.createReplacement(target.get(), channel.canonicalName, replacement);
+  if (refusal == Refusal::None) {
+    target.reset();
+    channel.sink = replacementSink(std::move(replacement));
+  } else if (refusal == Refusal::AccessDenied) {
+    channel.sink = inPlaceSink(std::move(target));  // the directory takes no new file
+  } else {
+    raiseRunFailure(failureFor(refusal, HostStep::Create), where);  // no handle left, no room...
   }
 }
 
 void ChannelTable::openInputOn(const CheckedOpen& checked, std::int16_t channel,
-                               host::Handle handle, std::optional<std::uint64_t> readLimit,
-                               HandleOwner owner, const Where& where) {
+                               std::unique_ptr<host::File> file,
+                               std::optional<std::uint64_t> readLimit, const Where& where) {
+  host::File& opened = *file;
+  openInputWith(checked, channel, opened, std::move(file), readLimit, where);
+}
+
+void ChannelTable::openInputOn(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                               std::optional<std::uint64_t> readLimit, const Where& where) {
+  openInputWith(checked, channel, file, nullptr, readLimit, where);
+}
+
+void ChannelTable::openInputWith(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                                 std::unique_ptr<host::File> owned,
+                                 std::optional<std::uint64_t> readLimit, const Where& where) {
   std::unique_ptr<Channel> opened;
   try {
     opened = newChannel(channel, OpenMode::Input, checked.bufferLength);
     opened->canonicalName = checked.name;
-    opened->blockLength = checked.blockLength;
-  } catch (const std::bad_alloc&) {
-    if (owner == HandleOwner::Channel) host_.close(handle);
-    raiseRunFailure(Failure::OutOfMemory, where);
-  }
-  opened->handle = handle;
-  opened->ownsHandle = owner == HandleOwner::Channel;
-  opened->isDevice = host_.isDeviceOrPipe(handle);
-  opened->readLimit = readLimit;
-  install(std::move(opened), where);
-}
-
-void ChannelTable::openGathering(std::int16_t channel, const Where& where) {
-  if (channel < 1 || channel > 255) raiseRunFailure(Failure::BadFileNameOrNumber, where);
-  if (channels_[static_cast<std::size_t>(channel)])
-    raiseRunFailure(Failure::FileAlreadyOpen, where);
-  std::unique_ptr<Channel> opened;
-  try {
-    opened = newChannel(channel, OpenMode::Output, kDefaultBufferLength);
   } catch (const std::bad_alloc&) {
     raiseRunFailure(Failure::OutOfMemory, where);
   }
-  opened->ownsHandle = false;
-  opened->gathers = true;
+  auto& input = static_cast<InputChannel&>(*opened);
+  input.blockLength = checked.blockLength;
+  input.file = &file;
+  input.owned = std::move(owned);
+  input.isDevice = file.isDeviceOrPipe();
+  input.readLimit = readLimit;
   install(std::move(opened), where);
-}
-
-std::string ChannelTable::takeGathered(std::int16_t channel, const Where& where) {
-  Channel& open = channelForWriting(channel, where);
-  flushChannel(open, where);
-  std::string bytes = std::move(open.gathered);
-  release(open.number);
-  return bytes;
 }
 
 std::optional<FileKey> ChannelTable::fileKeyOf(const Text& path) {
@@ -221,44 +216,54 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
   return canonicalPath(path, directory, where);
 }
 
-void ChannelTable::openHost(Channel& channel, OpenMode mode, const Where& where) {
-  const std::string& name = channel.canonicalName;
+void ChannelTable::openInput(InputChannel& channel, const Where& where) {
+  const Refusal refusal = channel.stream ? host_.openStream(*channel.stream, channel.owned)
+                                         : host_.openRead(channel.canonicalName, channel.owned);
+  if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
+  channel.file = channel.owned.get();
+  channel.isDevice = channel.stream || channel.file->isDeviceOrPipe();
+}
+
+void ChannelTable::openOutput(OutputChannel& channel, const Where& where) {
+  std::unique_ptr<host::File> file;
   if (channel.stream) {
-    const Refusal refusal = host_.openStream(*channel.stream, channel.handle);
-    channel.toTerminal = mode == OpenMode::Output && host_.isTerminal(host::Stream::Output);
-    const HostStep step = mode == OpenMode::Input ? HostStep::OpenInput : HostStep::OpenOutput;
-    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, step), where);
+    const Refusal refusal = host_.openStream(*channel.stream, file);
+    const bool toTerminal = host_.isTerminal(host::Stream::Output);
+    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
+    channel.isDevice = true;
+    channel.sink = fileSink(std::move(file), toTerminal);
     return;
   }
-  if (mode == OpenMode::Input) {
-    const Refusal refusal = host_.openRead(name, channel.handle);
-    if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
-    return;
-  }
-  const Refusal refusal = host_.openWrite(name, channel.handle);
+  const Refusal refusal = host_.openWrite(channel.canonicalName, file);
   if (refusal == Refusal::NotFound) {
     // A new file is made beside its name and renamed into place at the close: a run that ends
     // before leaves no file there at all.
-    host::Replacement replacement;
-    const Refusal made = host_.createReplacement(-1, name, replacement);
+    std::unique_ptr<host::Replacement> replacement;
+    const Refusal made = host_.createReplacement(nullptr, channel.canonicalName, replacement);
     if (made != Refusal::None) raiseRunFailure(failureFor(made, HostStep::Create), where);
-    channel.handle = replacement.handle;
-    channel.replacement = std::move(replacement);
+    channel.isDevice = replacement->isDeviceOrPipe();
+    channel.sink = replacementSink(std::move(replacement));
     return;
   }
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenOutput), where);
+  channel.isDevice = file->isDeviceOrPipe();
+  if (channel.isDevice) {
+    channel.sink = fileSink(std::move(file), false);
+  } else {
+    replaceOrWriteInPlace(channel, std::move(file), where);
+  }
 }
 
 void ChannelTable::closeChannel(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) return;
-  if (open->mode == OpenMode::Output) flushChannel(*open, where);
-  if (open->inPlace) writeInPlace(*open, where);
   Refusal refusal = Refusal::None;
-  if (open->replacement) {
-    refusal = host_.commitReplacement(*open->replacement);
-  } else if (open->ownsHandle) {
-    refusal = host_.close(open->handle);
+  if (open->mode == OpenMode::Output) {
+    auto& output = static_cast<OutputChannel&>(*open);
+    flushChannel(output, where);
+    refusal = output.sink->finish();
+  } else if (auto& input = static_cast<InputChannel&>(*open); input.owned) {
+    refusal = input.owned->close();
   }
   const bool isDevice = open->isDevice;
   channels_[open->number].reset();
@@ -272,7 +277,8 @@ void ChannelTable::closeAllChannels(const Where& where) {
 void ChannelTable::closeWholeChannels(const Where& where) {
   for (const int number : openNumbers()) {
     Channel& open = *channels_[static_cast<std::size_t>(number)];
-    if (open.mode == OpenMode::Output && !open.isDevice && !open.whole) {
+    if (open.mode == OpenMode::Output && !open.isDevice &&
+        !static_cast<OutputChannel&>(open).whole) {
       release(open.number);  // its bytes are not all there: the file keeps what it held
     } else {
       closeChannel(static_cast<std::int16_t>(number), where);
@@ -281,7 +287,8 @@ void ChannelTable::closeWholeChannels(const Where& where) {
 }
 
 void ChannelTable::markWhole(std::int16_t channel) {
-  if (Channel* open = find(channel)) open->whole = true;
+  Channel* open = find(channel);
+  if (open && open->mode == OpenMode::Output) static_cast<OutputChannel*>(open)->whole = true;
 }
 
 std::vector<int> ChannelTable::openNumbers() const {
@@ -292,14 +299,14 @@ std::vector<int> ChannelTable::openNumbers() const {
   return numbers;
 }
 
-Channel& ChannelTable::channelForWriting(std::int16_t channel, const Where& where) {
+OutputChannel& ChannelTable::channelForWriting(std::int16_t channel, const Where& where) {
   Channel* open = find(channel);
   if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
   if (open->mode == OpenMode::Input) raiseRunFailure(Failure::BadFileMode, where);
-  return *open;
+  return static_cast<OutputChannel&>(*open);
 }
 
-bool ChannelTable::refill(Channel& channel, const Where& where) {
+bool ChannelTable::refill(InputChannel& channel, const Where& where) {
   if (channel.endOfFileMet || !readAfter(channel, 0, where)) {
     channel.dataEnded = true;
     return false;
@@ -307,7 +314,7 @@ bool ChannelTable::refill(Channel& channel, const Where& where) {
   return true;
 }
 
-bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
+bool ChannelTable::refillKeepingUnread(InputChannel& channel, const Where& where) {
   const auto unread = static_cast<std::size_t>(channel.bufferedEnd - channel.position);
   if (channel.dataEnded || channel.endOfFileMet || unread >= kLongestUnreadKept) return false;
   // a 0x1A among them ends a disk file's data: nothing after it is read
@@ -323,7 +330,7 @@ bool ChannelTable::refillKeepingUnread(Channel& channel, const Where& where) {
   return false;
 }
 
-bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& where) {
+bool ChannelTable::readAfter(InputChannel& channel, std::size_t kept, const Where& where) {
   std::size_t wanted = channel.blockLength;
   if (channel.readLimit) {
     // a file read to a set size is read no further: the bytes it gains meanwhile are not read
@@ -331,8 +338,8 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
         std::min<std::uint64_t>(wanted, *channel.readLimit - channel.fileOffset));
   }
   const host::Transfer got =
-      wanted == 0 ? host::Transfer{} : host_.read(channel.handle, channel.buffer + kept, wanted);
-  if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, false, where);
+      wanted == 0 ? host::Transfer{} : channel.file->read(channel.buffer + kept, wanted);
+  if (got.refusal != Refusal::None) failTransfer(channel, got.refusal, where);
   if (got.bytes == 0) {
     channel.endOfFileMet = true;
     return false;
@@ -346,76 +353,29 @@ bool ChannelTable::readAfter(Channel& channel, std::size_t kept, const Where& wh
   return true;
 }
 
-void ChannelTable::skipHole(Channel& channel, const Where& where) {
+void ChannelTable::skipHole(InputChannel& channel, const Where& where) {
   std::uint64_t skipped = 0;
-  const Refusal refusal = host_.skipHole(channel.handle, skipped);
-  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
+  const Refusal refusal = channel.file->skipHole(skipped);
+  if (refusal != Refusal::None) failTransfer(channel, refusal, where);
   // 0x00 bytes read as nothing: the zeros already in the buffer stand for the whole hole
   channel.fileOffset = std::min(channel.fileOffset + skipped, *channel.readLimit);
 }
 
-void ChannelTable::flushChannel(Channel& channel, const Where& where) {
-  if (channel.gathers) {
-    channel.gathered.append(reinterpret_cast<const char*>(channel.buffer), channel.position);
-    channel.position = 0;
-    return;
-  }
+void ChannelTable::flushChannel(OutputChannel& channel, const Where& where) {
   if (channel.position == 0) return;
-  if (channel.toTerminal) {
-    writeToTerminal(channel, where);
-    return;
-  }
-  const host::Transfer put = host_.write(channel.handle, channel.buffer, channel.position);
-  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
-  if (put.bytes < channel.position) failTransfer(channel, Refusal::None, true, where);
+  const Refusal refusal = channel.sink->put(channel.buffer, channel.position);
+  if (refusal != Refusal::None) failTransfer(channel, refusal, where);
   channel.position = 0;
 }
 
-void ChannelTable::writeInPlace(Channel& channel, const Where& where) {
-  // The room is set aside and the file-size limit checked before a byte changes, so a full disk
-  // leaves the old bulletin whole; only then is it overwritten and cut to the new length.
-  const std::string& bytes = channel.gathered;
-  Refusal refusal = host_.reserve(channel.handle, bytes.size());
-  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
-  const host::Transfer put = host_.writeAt(
-      channel.handle, 0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
-  if (put.bytes < bytes.size()) failTransfer(channel, Refusal::None, true, where);
-  refusal = host_.truncateAt(channel.handle, bytes.size());
-  if (refusal != Refusal::None) failTransfer(channel, refusal, false, where);
-}
-
-void ChannelTable::writeToTerminal(Channel& channel, const Where& where) {
-  for (std::uint32_t n = 0; n < channel.position; ++n) {
-    const std::string_view glyph = terminalGlyph(reinterpret_cast<const char&>(channel.buffer[n]));
-    const host::Transfer put = host_.write(
-        channel.handle, reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size());
-    if (put.refusal != Refusal::None) failTransfer(channel, put.refusal, false, where);
-    if (put.bytes < glyph.size()) failTransfer(channel, Refusal::None, true, where);
-  }
-  channel.position = 0;
-}
-
-void ChannelTable::failTransfer(Channel& channel, Refusal refusal, bool shortWrite,
-                                const Where& where) {
-  const Failure failure = shortWrite && !channel.isDevice
-                              ? Failure::DiskFull
-                              : transferFailure(refusal, channel.isDevice);
+void ChannelTable::failTransfer(Channel& channel, Refusal refusal, const Where& where) {
+  const Failure failure = transferFailure(refusal, channel.isDevice);
   release(channel.number);
   raiseRunFailure(failure, where);
 }
 
-void ChannelTable::letGo(const Channel& channel) {
-  if (channel.replacement) {
-    host_.discardReplacement(*channel.replacement);
-  } else if (channel.ownsHandle) {
-    host_.close(channel.handle);
-  }
-}
-
 void ChannelTable::release(std::uint8_t number) {
-  const std::unique_ptr<Channel> channel = std::move(channels_[number]);
-  letGo(*channel);
+  channels_[number].reset();  // a replacement uncommitted is discarded, an owned file closed
 }
 
 }  // namespace molven

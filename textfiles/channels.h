@@ -1,6 +1,7 @@
 #pragma once
-// The run's files, reached by channel number (1 to 255). A channel buffers its bytes in both
-// directions: an input channel is refilled by one host read of up to its block of bytes (on a
+// The run's files, reached by channel number (1 to 255). A channel is an InputChannel or an
+// OutputChannel, each with the state of its direction only, and buffers its bytes: an input
+// channel is refilled by one host read of up to its block of bytes (on a
 // disk file kInputBlockLength, or the buffer length its opener gave; on a device or a pipe one
 // byte), an output channel hands its bytes to the host in one write when the buffer of
 // `bufferLength` bytes is full or closed.
@@ -17,9 +18,7 @@
 // Output to the console device at a terminal shows each byte as its code page 437 glyph (CR and
 // LF stay line ends), so a bulletin written to the screen sends the terminal no control code.
 //
-// A channel can also be opened on a handle its opener keeps (`openInputOn`), read to a set size,
-// and an output channel can have no file at all, its bytes kept for whoever opened it
-// (`openGathering`, `takeGathered`).
+// A channel can also be opened on a file its opener opened (`openInputOn`), read to a set size.
 
 #include <array>
 #include <cstdint>
@@ -31,18 +30,15 @@
 
 #include "core/failure.h"
 #include "core/values.h"
+#include "host/file.h"
 #include "host/host.h"
+#include "textfiles/file_key.h"
+#include "textfiles/output_sink.h"
 
 namespace molven {
 
 /// How a channel was opened.
 enum class OpenMode { Input = 1, Output = 2 };
-
-/// Who closes the handle an input channel is opened on.
-enum class HandleOwner {
-  Channel,  ///< the channel's close closes it, as for a file the channel opened
-  Opener,   ///< the opener keeps it: the channel's close leaves it open
-};
 
 /// The default buffer length of a channel.
 inline constexpr std::int16_t kDefaultBufferLength = 512;
@@ -63,19 +59,6 @@ inline constexpr std::size_t kLongestUnreadKept = 16;
 /// What `readByte` gives at the end of the data.
 inline constexpr int kEndOfData = -1;
 
-/// What tells one file of the run from another: its canonical name and, when it exists, the
-/// host's identity of it, which every name of one file shares (a link, a hard link).
-struct FileKey {
-  Text canonicalName;
-  std::optional<host::FileIdentity> identity;
-
-  /// Whether both name one file: by identity where both exist, else by canonical name.
-  bool isSameFileAs(const FileKey& other) const {
-    return identity && other.identity ? *identity == *other.identity
-                                      : canonicalName == other.canonicalName;
-  }
-};
-
 /// What an open has checked before it reaches the host: the console device a path names, or the
 /// canonical name of the disk file it names, and the channel's buffer length.
 struct CheckedOpen {
@@ -85,33 +68,39 @@ struct CheckedOpen {
   std::size_t blockLength = kInputBlockLength;  ///< input: the buffer length given, else the block
 };
 
-/// One open file of the run.
+/// One open file of the run: what an input and an output channel both have.
 struct Channel {
+  virtual ~Channel() = default;
+
   std::uint8_t number = 0;
   OpenMode mode = OpenMode::Input;
-  host::Handle handle = -1;
-  bool ownsHandle = true;  ///< its close closes `handle`: not one its opener keeps, nor no file
   bool isDevice = false;
   std::int16_t bufferLength = kDefaultBufferLength;
-  std::unique_ptr<std::uint8_t[]> storage;      ///< the buffer with kScanMargin bytes on each side
-  std::size_t blockLength = kInputBlockLength;  ///< input: the most bytes one refill reads
+  std::unique_ptr<std::uint8_t[]> storage;  ///< the buffer with kScanMargin bytes on each side
   std::uint8_t* buffer = nullptr;  ///< output: bufferLength bytes; input: blockLength bytes, and
                                    ///< kLongestUnreadKept more
   std::uint32_t position = 0;      ///< input: next byte to give; output: bytes held
-  std::uint32_t bufferedEnd = 0;   ///< input: where the buffered bytes end (refilled, kept first)
-  bool dataEnded = false;          ///< input: set for good at the end of the data
-  bool gathers = false;  ///< output whose bytes are kept in `gathered`, not written as they come
-  bool inPlace = false;  ///< output over the target itself: gathered, and written at its close
-  bool whole = false;    ///< output its writer has written completely (`markWhole`)
-  Text canonicalName;    ///< of a disk file; a console device keeps the name it was opened by
-  std::optional<host::Stream> stream;  ///< the console device's stream
-  bool toTerminal = false;  ///< output to standard output that is a terminal: shown as glyphs
-  std::optional<host::FileIdentity> identity;    ///< of a disk file, for the same-file check
-  std::optional<host::Replacement> replacement;  ///< output to a disk file, when it could be made
-  std::uint64_t fileOffset = 0;                  ///< input: how far into the file reads have come
-  bool endOfFileMet = false;                     ///< input: a read met the end of the file
-  std::optional<std::uint64_t> readLimit;  ///< input: the size to read the file to, no further
-  std::string gathered;                    ///< output that gathers: the bytes written so far
+  Text canonicalName;  ///< of a disk file; a console device keeps the name it was opened by
+  std::optional<host::Stream> stream;          ///< the console device's stream
+  std::optional<host::FileIdentity> identity;  ///< of a disk file, for the same-file check
+};
+
+/// A channel open for input: its buffer is refilled from its file a block at a time.
+struct InputChannel final : Channel {
+  host::File* file = nullptr;         ///< what it reads
+  std::unique_ptr<host::File> owned;  ///< `file`, where the channel closes it; none where lent
+  std::size_t blockLength = kInputBlockLength;  ///< the most bytes one refill reads
+  std::uint32_t bufferedEnd = 0;           ///< where the buffered bytes end (refilled, kept first)
+  bool dataEnded = false;                  ///< set for good at the end of the data
+  std::uint64_t fileOffset = 0;            ///< how far into the file reads have come
+  bool endOfFileMet = false;               ///< a read met the end of the file
+  std::optional<std::uint64_t> readLimit;  ///< the size to read the file to, no further
+};
+
+/// A channel open for output: its buffer goes to its one sink when full or closed.
+struct OutputChannel final : Channel {
+  std::unique_ptr<OutputSink> sink;  ///< a replacement, the file in place, or a device
+  bool whole = false;                ///< its writer has written it completely (`markWhole`)
 };
 
 /// The open channels of the run, at most one per number.
@@ -133,19 +122,18 @@ class ChannelTable {
   /// that opens the file itself: what the open is to reach.
   CheckedOpen checkOpen(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                         OpenMode mode, const Where& where = Where::current());
-  /// Opens input channel `channel` on `handle`, open for reading on the disk file that
-  /// `checkOpen` checked: it is read up to `readLimit` bytes when there is one (bytes the file
-  /// gains meanwhile are not read), and a hole is passed over, not read; a handle on a device or
-  /// a pipe is read as one, as `openChannel` reads it. No memory fails with 7;
-  /// a handle its opener keeps is then still open, the channel's own is closed.
-  void openInputOn(const CheckedOpen& checked, std::int16_t channel, host::Handle handle,
-                   std::optional<std::uint64_t> readLimit, HandleOwner owner,
+  /// Opens input channel `channel` on `file`, open for reading on the disk file that
+  /// `checkOpen` checked, which the channel's close closes: it is read up to `readLimit` bytes
+  /// when there is one (bytes the file gains meanwhile are not read), and a hole is passed over,
+  /// not read; a device or a pipe is read as one, as `openChannel` reads it. No memory fails
+  /// with 7, `file` closed.
+  void openInputOn(const CheckedOpen& checked, std::int16_t channel,
+                   std::unique_ptr<host::File> file, std::optional<std::uint64_t> readLimit,
                    const Where& where = Where::current());
-  /// Opens output channel `channel` with no file: it keeps what is written to it for
-  /// `takeGathered`. A channel outside 1..255 fails with 52, one open with 55, no memory with 7.
-  void openGathering(std::int16_t channel, const Where& where = Where::current());
-  /// Closes a channel `openGathering` opened and gives the bytes written to it.
-  std::string takeGathered(std::int16_t channel, const Where& where = Where::current());
+  /// Opens input channel `channel` on `file` as the other `openInputOn` does, `file` lent: the
+  /// channel's close leaves it open, as does a failure.
+  void openInputOn(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                   std::optional<std::uint64_t> readLimit, const Where& where = Where::current());
   /// Flushes an output channel and closes it. A channel that is not open is ignored. When the
   /// flush or the host's close fails, the channel is released first, then the failure raised.
   void closeChannel(std::int16_t channel, const Where& where = Where::current());
@@ -154,38 +142,38 @@ class ChannelTable {
   void closeAllChannels(const Where& where = Where::current());
 
   /// Closes every open channel in number order as `closeAllChannels` does, except an output
-  /// channel to a disk file, or with no file, that was not marked whole: that one is
+  /// channel to a disk file that was not marked whole: that one is
   /// discarded, and its file keeps what it held. The failure exit's close.
   void closeWholeChannels(const Where& where = Where::current());
   /// Marks an output channel whole: everything its file is to hold has been written to it.
   void markWhole(std::int16_t channel);
 
   /// The channel to read from: 52 when not open or out of range, 62 when open for output.
-  Channel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
+  InputChannel& channelForReading(std::int16_t channel, const Where& where = Where::current()) {
     Channel* open = find(channel);
     if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
     if (open->mode == OpenMode::Output) raiseRunFailure(Failure::InputPastEndOfFile, where);
-    return *open;
+    return static_cast<InputChannel&>(*open);
   }
   /// The channel to write to: 52 when not open or out of range, 54 when open for input.
-  Channel& channelForWriting(std::int16_t channel, const Where& where = Where::current());
+  OutputChannel& channelForWriting(std::int16_t channel, const Where& where = Where::current());
   /// The channel of an end-of-file test: 52 when not open, 54 when open for output.
-  Channel& channelForEndTest(std::int16_t channel, const Where& where = Where::current()) {
+  InputChannel& channelForEndTest(std::int16_t channel, const Where& where = Where::current()) {
     Channel* open = find(channel);
     if (!open) raiseRunFailure(Failure::BadFileNameOrNumber, where);
     if (open->mode == OpenMode::Output) raiseRunFailure(Failure::BadFileMode, where);
-    return *open;
+    return static_cast<InputChannel&>(*open);
   }
 
   /// The next byte of an input channel, or kEndOfData. A 0x1A on a disk file is the end of
   /// the data: it is not consumed, and nothing after it is delivered.
-  int readByte(Channel& channel, const Where& where) {
+  int readByte(InputChannel& channel, const Where& where) {
     const int byte = peekByte(channel, where);
     if (byte != kEndOfData) ++channel.position;
     return byte;
   }
   /// What `readByte` would give, without taking the byte; meeting the end sets it for good.
-  int peekByte(Channel& channel, const Where& where) {
+  int peekByte(InputChannel& channel, const Where& where) {
     if (channel.dataEnded) return kEndOfData;
     if (channel.position == channel.bufferedEnd && !refill(channel, where)) return kEndOfData;
     const std::uint8_t byte = channel.buffer[channel.position];
@@ -196,21 +184,21 @@ class ChannelTable {
     return byte;
   }
   /// Steps back over the byte the last `readByte` gave.
-  static void unreadByte(Channel& channel) { --channel.position; }
+  static void unreadByte(InputChannel& channel) { --channel.position; }
 
   /// The bytes of an input channel's buffer that no read has taken yet, for a reader that scans
   /// them in place instead of taking them one at a time: empty once the data has ended, and when
   /// the buffer is used up (the next `readByte` refills it). A 0x1A among them still ends the data
   /// of a disk file, so a scanner takes only bytes it knows, and 0x1A is never one of them.
   /// kScanMargin bytes before and after them are readable.
-  static std::span<const std::uint8_t> bufferedBytes(const Channel& channel) {
+  static std::span<const std::uint8_t> bufferedBytes(const InputChannel& channel) {
     if (channel.dataEnded) return {};
     return {channel.buffer + channel.position,
             static_cast<std::size_t>(channel.bufferedEnd - channel.position)};
   }
   /// Takes the first `count` bytes that `bufferedBytes` gave, none of them a 0x1A, as that many
   /// calls of `readByte` would. No `unreadByte` may follow.
-  static void takeBufferedBytes(Channel& channel, std::size_t count) {
+  static void takeBufferedBytes(InputChannel& channel, std::size_t count) {
     channel.position = static_cast<std::uint32_t>(channel.position + count);
   }
 
@@ -219,10 +207,10 @@ class ChannelTable {
   /// of up to the channel's block, as the refill `readByte` makes. False, reading nothing, when
   /// more bytes are unread, the data has ended or a 0x1A among them ends it; false too when the
   /// read brings none (the unread bytes are then the last, and no read follows).
-  bool refillKeepingUnread(Channel& channel, const Where& where);
+  bool refillKeepingUnread(InputChannel& channel, const Where& where);
 
   /// Adds a byte to an output channel's buffer, flushing a full buffer first. A device drops 0x1A.
-  void writeByte(Channel& channel, std::uint8_t byte, const Where& where) {
+  void writeByte(OutputChannel& channel, std::uint8_t byte, const Where& where) {
     if (channel.isDevice && byte == 0x1A) return;
     if (channel.position == static_cast<std::uint32_t>(channel.bufferLength)) {
       flushChannel(channel, where);
@@ -230,7 +218,7 @@ class ChannelTable {
     channel.buffer[channel.position++] = byte;
   }
   /// Hands the buffered bytes to the file. On failure the channel is released and the run ends.
-  void flushChannel(Channel& channel, const Where& where);
+  void flushChannel(OutputChannel& channel, const Where& where);
 
   /// The key of the disk file `path` names, for comparing files before they are opened; nothing
   /// for a device, or for a path that its open would refuse for its name.
@@ -251,7 +239,8 @@ class ChannelTable {
   /// `checkOpen`, with no memory raised as std::bad_alloc.
   CheckedOpen checkAndName(const Text& path, std::int16_t channel, std::int16_t bufferLength,
                            OpenMode mode, const Where& where);
-  /// A new channel record of `number` open in `mode`, not yet in the table.
+  /// A new channel record of `number` open in `mode` (an InputChannel or an OutputChannel), not
+  /// yet in the table.
   static std::unique_ptr<Channel> newChannel(std::int16_t number, OpenMode mode,
                                              std::int16_t bufferLength);
   /// Gives `channel` its buffer (for input on a disk file read to a set size, no larger than that
@@ -261,22 +250,27 @@ class ChannelTable {
   /// The canonical name of file path `path` in the current directory; a current directory that
   /// cannot be named fails as its refusal maps for an open in `mode`.
   Text canonicalName(const Text& path, OpenMode mode, const Where& where);
-  bool refill(Channel& channel, const Where& where);
+  bool refill(InputChannel& channel, const Where& where);
   /// Reads up to `blockLength` bytes after the first `kept` of the buffer; false at the end of
   /// the file, which it marks.
-  bool readAfter(Channel& channel, std::size_t kept, const Where& where);
-  /// Cuts the target of an in-place channel and writes the bytes it gathered.
-  void writeInPlace(Channel& channel, const Where& where);
-  /// Flushes an output channel to a terminal, each byte as its glyph.
-  void writeToTerminal(Channel& channel, const Where& where);
-  [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, bool shortWrite,
-                                 const Where& where);
-  void openHost(Channel& channel, OpenMode mode, const Where& where);
+  bool readAfter(InputChannel& channel, std::size_t kept, const Where& where);
+  [[noreturn]] void failTransfer(Channel& channel, host::Refusal refusal, const Where& where);
+  /// Opens the file or the device of an input channel.
+  void openInput(InputChannel& channel, const Where& where);
+  /// Opens the file or the device of an output channel and gives it its sink.
+  void openOutput(OutputChannel& channel, const Where& where);
+  /// Gives an output channel on the disk file `target` (open for writing) its sink: a replacement
+  /// of it, else, where the directory takes no new file, the file itself written in place; another
+  /// refusal ends the run.
+  void replaceOrWriteInPlace(OutputChannel& channel, std::unique_ptr<host::File> target,
+                             const Where& where);
   /// Passes over the hole a channel read to a set size is in, if any.
-  void skipHole(Channel& channel, const Where& where);
-  /// Lets go of what a channel holds of the host: discards its replacement, or closes the handle
-  /// it owns.
-  void letGo(const Channel& channel);
+  void skipHole(InputChannel& channel, const Where& where);
+  /// Opens input channel `channel` on `file` (`owned` where the channel owns it): see
+  /// `openInputOn`.
+  void openInputWith(const CheckedOpen& checked, std::int16_t channel, host::File& file,
+                     std::unique_ptr<host::File> owned, std::optional<std::uint64_t> readLimit,
+                     const Where& where);
   void release(std::uint8_t number);
 
   host::Host& host_;

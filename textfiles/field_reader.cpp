@@ -17,7 +17,7 @@ constexpr std::size_t kPieceLength = kExaminedLength;
 /// An input channel being read, and the place of the read that takes its bytes.
 struct Source {
   ChannelTable& channels;
-  Channel& channel;
+  InputChannel& channel;
   const Where& where;
 
   int take() { return channels.readByte(channel, where); }
@@ -163,7 +163,7 @@ struct BufferedScan {
   const char* end;
   const char* at;
 
-  explicit BufferedScan(const Channel& channel) {
+  explicit BufferedScan(const InputChannel& channel) {
     const std::span<const std::uint8_t> bytes = ChannelTable::bufferedBytes(channel);
     begin = reinterpret_cast<const char*>(bytes.data());
     end = begin + bytes.size();
@@ -199,7 +199,7 @@ bool passFieldEnd(BufferedScan& scan) {
 /// The next number field of a channel when it and what ends it lie whole in the buffered bytes
 /// with no 0x00 or 0x1A among its own: its raw bytes in place, the read taken as the byte-by-byte
 /// reading takes it. Nothing, and nothing taken, when the field needs the byte-by-byte reading.
-std::optional<std::string_view> bufferedNumberField(Channel& channel) {
+std::optional<std::string_view> bufferedNumberField(InputChannel& channel) {
   BufferedScan scan(channel);
   scan.skipSpaces();
   const char* const start = scan.at;
@@ -213,7 +213,7 @@ std::optional<std::string_view> bufferedNumberField(Channel& channel) {
 
 /// The Count of the next number field of any form, read by the general rules: in place when it
 /// lies whole in the channel's buffer, else collected byte by byte.
-Count nextCount(ChannelTable& channels, Channel& channel, const Where& where) {
+Count nextCount(ChannelTable& channels, InputChannel& channel, const Where& where) {
   if (const std::optional<std::string_view> raw = bufferedNumberField(channel)) {
     return countValue(raw->substr(0, kPieceLength), where);
   }
@@ -241,7 +241,7 @@ Count readNumberField(ChannelTable& channels, std::int16_t channel, const Where&
   return nextCount(channels, channels.channelForReading(channel, where), where);
 }
 
-Count readNumberField(ChannelTable& channels, Channel& open, const Where& where) {
+Count readNumberField(ChannelTable& channels, InputChannel& open, const Where& where) {
   return nextCount(channels, open, where);
 }
 

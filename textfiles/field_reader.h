@@ -28,7 +28,7 @@ Count readNumberField(ChannelTable& channels, std::int16_t channel,
                       const Where& where = Where::current());
 
 /// The next number field of an open input channel, read as `readNumberField` reads it.
-Count readNumberField(ChannelTable& channels, Channel& open, const Where& where);
+Count readNumberField(ChannelTable& channels, InputChannel& open, const Where& where);
 
 /// True when the channel's data has ended; looks one byte ahead and consumes nothing.
 inline bool atEndOfFile(ChannelTable& channels, std::int16_t channel,

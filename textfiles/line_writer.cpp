@@ -130,7 +130,7 @@ class LineWriter::ChannelTarget final : public LineWriter::Target {
 
  private:
   ChannelTable& channels_;
-  Channel* channel_ = nullptr;
+  OutputChannel* channel_ = nullptr;
 };
 
 LineWriter::LineWriter(ChannelTable& channels, host::Host& host)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,13 @@ Found journalWithoutRoom(const Inspection& in, int door) {
          " when it is already theirs";
 }
 
+// Whether a run may move aside what lies beside the file `beside`.
+bool runMayMoveAside(const Inspection& in, const std::string& beside) {
+  std::unique_ptr<host::Directory> directory;
+  return in.host.directoryBeside(beside, directory) == host::Refusal::None &&
+         directory->probeMoveAside() == host::Refusal::None;
+}
+
 // Every name of the journal of door `door`'s counter file, over a page, holds what molven did not
 // make, and the run may move none of it aside.
 Found everyJournalNameTaken(const Inspection& in, int door) {
@@ -85,7 +93,7 @@ Found everyJournalNameTaken(const Inspection& in, int door) {
   const std::vector<std::string> taken = journalsSetAside(in.host, *name);
   if (taken.size() != static_cast<std::size_t>(host::kAlternativeNames)) return std::nullopt;
   // Where the run may move what squats the first name aside, it takes that name for its journal.
-  if (in.host.probeMoveAside(*name) == host::Refusal::None) return std::nullopt;
+  if (runMayMoveAside(in, *name)) return std::nullopt;
   std::vector<std::string> owners;
   for (const std::string& path : taken) {
     std::string owner = shownSystemText(in.host.lookAt(path).owner);

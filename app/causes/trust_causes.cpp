@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/shown_text.h"
 #include "board/configuration_file.h"
 #include "counters/rewrite_in_place.h"
+#include "host/own_file.h"
 #include "host/own_file_names.h"
 
 namespace molven {
@@ -204,24 +206,23 @@ Found runLockHeld(const Inspection& in) {
 template <class OwnName>
 std::optional<std::string> squattedFirstName(const Inspection& in, const std::string& beside,
                                              OwnName ownName) {
-  std::string directory;
-  std::string name;
+  std::unique_ptr<host::Directory> directory;
   std::vector<host::EntryFacts> facts;
-  if (in.host.placeBeside(beside, directory, name) != host::Refusal::None) return std::nullopt;
+  if (in.host.directoryBeside(beside, directory) != host::Refusal::None) return std::nullopt;
   std::vector<std::string> names;
   for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
-    names.push_back(ownName(name, alternative));
+    names.push_back(ownName(directory->targetName(), alternative));
   }
-  if (in.host.lookBeside(beside, names, facts) != host::Refusal::None || facts.empty()) {
+  if (directory->look(names, facts) != host::Refusal::None || facts.empty()) {
     return std::nullopt;
   }
   const bool ownFound = std::any_of(facts.begin(), facts.end(), [&in](const host::EntryFacts& f) {
-    return f.isRegularFile && f.links == 1 && f.owner == in.host.effectiveUser();
+    return host::isOwnFile(f, in.host.effectiveUser());
   });
-  if (ownFound || !facts.front().exists || in.host.probeMoveAside(beside) != host::Refusal::None) {
+  if (ownFound || !facts.front().exists || directory->probeMoveAside() != host::Refusal::None) {
     return std::nullopt;
   }
-  return directory + "/" + names.front();
+  return directory->path() + "/" + names.front();
 }
 
 // What a run would move aside: what squats the first name of the run lock, or of the journal of a

@@ -1,31 +1,38 @@
 #pragma once
-// The files kept beside a board file, on POSIX: names in the directory of its real target,
-// reached safely once and kept for the calls on the same file that follow.
+// The files kept beside a board file, on POSIX: names in the directory of its real target, as the
+// walk or the open that reached it found it, through the descriptor that walk opened.
 
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/directory.h"
 #include "host/posix/safe_path.h"
 
 namespace molven::host::posix {
 
-/// Notes where the open of `beside` found its file: the calls beside it that follow go to the
-/// directory the open went through.
-void noteOpened(const std::string& beside, RealTarget target);
-/// See Host::placeBeside.
-Refusal placeBeside(const std::string& beside, std::string& directory, std::string& name);
-/// See Host::lookBeside.
-Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                   std::vector<EntryFacts>& facts);
-/// See Host::openBeside.
-Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how, int& fd,
-                   EntryFacts& opened);
-/// See Host::removeBeside.
-void removeBeside(const std::string& beside, const std::string& name);
-/// See Host::moveAsideBeside.
-Refusal moveAsideBeside(const std::string& beside, const std::string& name, std::string& setAside);
-/// See Host::probeMoveAside.
-Refusal probeMoveAside(const std::string& beside);
+/// The directory of a real target, kept open (see Directory).
+class PosixDirectory final : public Directory {
+ public:
+  /// The directory `target` reached; its directory descriptor is shared, not copied.
+  explicit PosixDirectory(RealTarget target);
+
+  const std::string& path() const override { return path_; }
+  const std::string& targetName() const override { return target_.name; }
+  Refusal look(const std::vector<std::string>& names, std::vector<EntryFacts>& facts) override;
+  Refusal open(const std::string& name, BesideOpen how, std::unique_ptr<File>& file,
+               EntryFacts& opened) override;
+  void remove(const std::string& name) override;
+  Refusal moveAside(const std::string& name, std::string& setAside) override;
+  Refusal probeMoveAside() override;
+  Refusal probeCreate() override;
+  std::uint64_t room() override;
+
+ private:
+  /// The directory's descriptor.
+  int fd() const { return target_.directory->get(); }
+
+  RealTarget target_;
+  std::string path_;  ///< the directory's absolute name
+};
 
 }  // namespace molven::host::posix

@@ -11,12 +11,12 @@
 
 namespace molven::host {
 
-IdentitySwitch becomeUser(uid_t uid, Refusal& refusal) {
+IdentitySwitch becomeUser(uid_t uid, Refusal& refusal, WalkedDirectories& walked) {
   refusal = Refusal::None;
   UserEntry user;
   if (!lookUpUser(uid, user)) return IdentitySwitch::UnknownUser;
   // What root walked to, this user walks to anew: a directory it may not pass is not passed.
-  forgetReachedDirectories();
+  walked.forget();
   // The groups first, while root may still set them: none of root's own is kept.
   if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.group) != 0 ||
       ::setuid(uid) != 0) {

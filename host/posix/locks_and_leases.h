@@ -8,9 +8,9 @@
 
 namespace molven::host::posix {
 
-/// flock(LOCK_EX), retried until `bound` has passed (see Host::lockExclusive).
+/// flock(LOCK_EX), retried until `bound` has passed (see File::lock).
 Refusal lockExclusive(int fd, std::chrono::milliseconds bound);
-/// A write lease, tried once (see Host::holdExclusive).
+/// A write lease, tried once (see File::hold).
 Refusal holdExclusive(int fd);
 
 /// Whether the write lease on `fd` is still held.

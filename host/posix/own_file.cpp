@@ -25,7 +25,7 @@ Refusal openSeen(int directory, const std::string& name, const EntryFacts& seen,
   }
   if (::fstat(opened.get(), &status) != 0) return posix::refusalOf(errno);
   const EntryFacts found = entryFactsOf(status);
-  if (!isOwnFile(found) || found.identity != seen.identity) {
+  if (!isOwnFile(found, ::geteuid()) || found.identity != seen.identity) {
     opened.reset();
     return Refusal::SharingViolation;
   }
@@ -43,10 +43,6 @@ Refusal makeNew(int directory, const std::string& name, int flags, Descriptor& o
 
 }  // namespace
 
-bool isOwnFile(const EntryFacts& facts) {
-  return facts.isRegularFile && facts.links == 1 && facts.owner == ::geteuid();
-}
-
 Refusal openOwnFile(const OwnFilePlace& place, int flags, bool make, Descriptor& opened,
                     std::string& chosen) {
   std::vector<std::string> names;
@@ -55,7 +51,7 @@ Refusal openOwnFile(const OwnFilePlace& place, int flags, bool make, Descriptor&
   }
   const std::vector<EntryFacts> seen = lookAtEntries(place.directory, names);
   for (std::size_t n = 0; n < names.size(); ++n) {
-    if (!isOwnFile(seen[n])) continue;
+    if (!isOwnFile(seen[n], ::geteuid())) continue;
     chosen = names[n];
     return openSeen(place.directory, chosen, seen[n], flags, opened);
   }

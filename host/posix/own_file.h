@@ -1,24 +1,19 @@
 #pragma once
 // The run lock's file beside molven.cfg, found or made under one of its names (see
-// own_file_names.h) and trusted only when this process's user made it: a regular file of one name
-// whose owner is the process's effective user, opened without following a link. Whatever else
-// lies at a name -- another user's file, a link, a directory, a FIFO, a hard link -- never stands
-// for molven's file: where the place keeps its first name, it is left for the caller to move aside;
-// elsewhere it is passed over for the next name. A name that changes while it is looked at and
-// opened (another run made or removed its file meanwhile) is never passed over: it is looked at
-// again.
+// own_file_names.h) and trusted only when this process's user made it (host/own_file.h), opened
+// without following a link. Whatever else lies at a name never stands for molven's file: where the
+// place keeps its first name, it is left for the caller to move aside; elsewhere it is passed over
+// for the next name. A name that changes while it is looked at and opened (another run made or
+// removed its file meanwhile) is never passed over: it is looked at again.
 
 #include <functional>
 #include <string>
 
 #include "host/host.h"
+#include "host/own_file.h"
 #include "host/posix/descriptor.h"
 
 namespace molven::host {
-
-/// Whether `facts` tell of a file this process may take as one of its own: a regular file of one
-/// name that belongs to the process's effective user.
-bool isOwnFile(const EntryFacts& facts);
 
 /// Where a file of molven's own is looked for: a directory and the file's names in it, the first
 /// first (`name(0)` to `name(kAlternativeNames - 1)`).

@@ -17,13 +17,12 @@
 
 #include "host/host.h"
 #include "host/posix/beside_files.h"
+#include "host/posix/descriptor_file.h"
 #include "host/posix/ending_signals.h"
 #include "host/posix/file_system.h"
 #include "host/posix/identity_switch.h"
-#include "host/posix/in_place.h"
 #include "host/posix/leftover_replacements.h"
 #include "host/posix/locks_and_leases.h"
-#include "host/posix/open_files.h"
 #include "host/posix/path_facts.h"
 #include "host/posix/posix_clock.h"
 #include "host/posix/refusal_of.h"
@@ -57,15 +56,16 @@ void tellPassed(const std::vector<PassedStep>& passed, PathWalk& walk) {
 // first opened by its name in the directory the walk reached; where that finds nothing or a
 // link, and where a name changes between its resolution and its open (a link or a new file put
 // in its place), the path is resolved again, its last component looked at. With `walk`, it tells
-// what the resolution of the open that counts passed and where it ended.
-Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struct stat& status,
-                       PathWalk* walk) {
+// what the resolution of the open that counts passed and where it ended; with `reached`, gives
+// the real target that open reached.
+Refusal openDescriptor(WalkedDirectories& walked, const std::string& path, int flags, int& handle,
+                       struct stat& status, PathWalk* walk, RealTarget* reached) {
   for (int attempt = 0;; ++attempt) {
     RealTarget target;
     std::vector<PassedStep> passed;
     const LastComponent last =
         attempt == 0 ? LastComponent::LeftToTheOpen : LastComponent::LookedAt;
-    const Refusal resolved = resolveRealTarget(path, target, walk ? &passed : nullptr, last);
+    const Refusal resolved = walked.resolve(path, target, walk ? &passed : nullptr, last);
     if (walk) tellPassed(passed, *walk);
     if (resolved != Refusal::None) return resolved;
     if (!target.exists) return Refusal::NotFound;
@@ -87,7 +87,7 @@ Refusal openDescriptor(const std::string& path, int flags, Handle& handle, struc
       walk->exists = true;
       walk->target = stepOf(target.path, status);
     }
-    posix::noteOpened(path, std::move(target));
+    if (reached) *reached = std::move(target);
     return Refusal::None;
   }
 }
@@ -115,175 +115,54 @@ class PosixHost final : public Host {
     removeUnfinishedOnEndingSignals();
   }
 
-  Refusal openRead(const std::string& path, Handle& handle) override {
-    return openForReading(path, O_RDONLY, handle);
+  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override {
+    return openForReading(path, O_RDONLY, file);
   }
 
-  Refusal openReadWalked(const std::string& path, Handle& handle, PathWalk& walk) override {
-    return openForReading(path, O_RDONLY, handle, &walk);
+  Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
+                         PathWalk& walk) override {
+    return openForReading(path, O_RDONLY, file, &walk);
   }
 
-  Refusal openWrite(const std::string& path, Handle& handle) override {
-    return openNoting(path, O_WRONLY, handle);
+  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override {
+    return openNoting(path, O_WRONLY, file);
   }
 
-  Refusal openStream(Stream stream, Handle& handle) override {
-    handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
+  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
+                        std::unique_ptr<Directory>& through) override {
+    RealTarget reached;
+    const Refusal refusal = openForReading(path, O_RDWR, file, nullptr, &reached);
+    if (refusal == Refusal::None) {
+      through = std::make_unique<posix::PosixDirectory>(std::move(reached));
+    }
+    return refusal;
+  }
+
+  Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
+    const int handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
     if (handle < 0) return refusalOf(errno, "/");
-    openFiles_.forget(handle);
+    return own(handle, file);
+  }
+
+  Refusal createReplacement(File* target, const std::string& path,
+                            std::unique_ptr<Replacement>& replacement) override {
+    return makeReplacement(walked_, target ? posix::descriptorOf(target) : -1, path, replacement);
+  }
+
+  Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {
+    RealTarget target;
+    if (const Refusal refusal = walked_.resolve(path, target); refusal != Refusal::None) {
+      return refusal;
+    }
+    directory = std::make_unique<posix::PosixDirectory>(std::move(target));
     return Refusal::None;
-  }
-
-  Transfer read(Handle handle, std::uint8_t* bytes, std::size_t size) override {
-    for (;;) {
-      const ssize_t got = ::read(handle, bytes, size);
-      if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
-      if (errno != EINTR) return {0, refusalOf(errno)};
-    }
-  }
-
-  Transfer write(Handle handle, const std::uint8_t* bytes, std::size_t size) override {
-    return posix::writeAll(
-        size, [&](std::size_t done) { return ::write(handle, bytes + done, size - done); });
-  }
-
-  bool isDeviceOrPipe(Handle handle) override {
-    const auto type = openFiles_.typeOf(handle);
-    return type && (S_ISCHR(*type) || S_ISFIFO(*type) || S_ISSOCK(*type));
-  }
-
-  bool isRegularFile(Handle handle) override {
-    const auto type = openFiles_.typeOf(handle);
-    return type && S_ISREG(*type);
-  }
-
-  Refusal close(Handle handle) override {
-    openFiles_.forget(handle);
-    return ::close(handle) == 0 || errno == EINTR ? Refusal::None : refusalOf(errno);
-  }
-
-  Refusal createReplacement(Handle target, const std::string& path,
-                            Replacement& replacement) override {
-    const Refusal refusal = makeReplacement(target, path, replacement);
-    if (refusal == Refusal::None) openFiles_.forget(replacement.handle);
-    return refusal;
-  }
-
-  Refusal commitReplacement(const Replacement& replacement) override {
-    openFiles_.forget(replacement.handle);
-    return commitReplacementFile(replacement);
-  }
-
-  void discardReplacement(const Replacement& replacement) override {
-    openFiles_.forget(replacement.handle);
-    discardReplacementFile(replacement);
-  }
-
-  Refusal openReadWrite(const std::string& path, Handle& handle) override {
-    return openForReading(path, O_RDWR, handle);
-  }
-
-  Refusal lockExclusive(Handle handle, std::chrono::milliseconds bound) override {
-    return posix::lockExclusive(handle, bound);
-  }
-
-  Refusal holdExclusive(Handle handle) override { return posix::holdExclusive(handle); }
-
-  bool stillHeldExclusive(Handle handle) override { return posix::holdsLease(handle); }
-
-  Refusal skipHole(Handle handle, std::uint64_t& skipped) override {
-    skipped = 0;
-    const off_t at = ::lseek(handle, 0, SEEK_CUR);
-    if (at < 0) return refusalOf(errno);
-    off_t data = ::lseek(handle, at, SEEK_DATA);
-    if (data < 0 && errno == ENXIO) data = ::lseek(handle, 0, SEEK_END);  // a hole to the end
-    if (data > at) skipped = static_cast<std::uint64_t>(data - at);
-    return Refusal::None;  // a file system that cannot tell holes reads them as zeros
-  }
-
-  FileSystem fileSystemOf(Handle handle) override { return posix::fileSystemOf(handle); }
-
-  Refusal sizeOf(Handle handle, std::uint64_t& size) override {
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) return refusalOf(errno);
-    size = static_cast<std::uint64_t>(status.st_size);
-    return Refusal::None;
-  }
-
-  Transfer readAt(Handle handle, std::uint64_t offset, std::uint8_t* bytes,
-                  std::size_t size) override {
-    for (;;) {
-      const ssize_t got = ::pread(handle, bytes, size, static_cast<off_t>(offset));
-      if (got >= 0) return {static_cast<std::size_t>(got), Refusal::None};
-      if (errno != EINTR) return {0, refusalOf(errno)};
-    }
-  }
-
-  Transfer writeAt(Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
-                   std::size_t size) override {
-    return posix::writeAt(handle, offset, bytes, size);
-  }
-
-  Refusal zeroRange(Handle handle, std::uint64_t offset, std::uint64_t length) override {
-    return posix::zeroRange(handle, offset, length);
-  }
-
-  Refusal truncateAt(Handle handle, std::uint64_t length) override {
-    return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None : refusalOf(errno);
-  }
-
-  Refusal reserve(Handle handle, std::uint64_t length) override {
-    if (length == 0 ||
-        ::fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) {
-      return Refusal::None;
-    }
-    if (errno == EOPNOTSUPP || errno == ENOSYS) return Refusal::None;
-    return errno == ENOSPC || errno == EFBIG ? Refusal::DiskFull : refusalOf(errno);
-  }
-
-  Refusal sync(Handle handle) override {
-    return ::fsync(handle) == 0 ? Refusal::None : refusalOf(errno);
-  }
-
-  Refusal placeBeside(const std::string& beside, std::string& directory,
-                      std::string& name) override {
-    return posix::placeBeside(beside, directory, name);
-  }
-
-  Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                     std::vector<EntryFacts>& facts) override {
-    return posix::lookBeside(beside, names, facts);
-  }
-
-  Refusal openBeside(const std::string& beside, const std::string& name, BesideOpen how,
-                     Handle& handle, EntryFacts& opened) override {
-    const Refusal refusal = posix::openBeside(beside, name, how, handle, opened);
-    if (refusal == Refusal::None) openFiles_.forget(handle);
-    return refusal;
-  }
-
-  void removeBeside(const std::string& beside, const std::string& name) override {
-    posix::removeBeside(beside, name);
-  }
-
-  Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                          std::string& setAside) override {
-    return posix::moveAsideBeside(beside, name, setAside);
-  }
-
-  Refusal probeMoveAside(const std::string& beside) override {
-    return posix::probeMoveAside(beside);
   }
 
   std::optional<FileIdentity> identity(const std::string& path) override {
     RealTarget target;
-    if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return std::nullopt;
+    if (walked_.resolve(path, target) != Refusal::None || !target.exists) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(target.status.st_dev),
                         static_cast<std::uint64_t>(target.status.st_ino)};
-  }
-
-  std::optional<FileIdentity> identityOf(Handle handle) override {
-    return openFiles_.identityOf(handle);
   }
 
   // The name is read once; only a change of directory reads it again.
@@ -306,35 +185,14 @@ class PosixHost final : public Host {
     return ::chdir(path.c_str()) == 0 ? Refusal::None : refusalOf(errno, path);
   }
 
-  Refusal probeCreate(const std::string& path) override {
-    RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
-      return refusal;
-    }
-    // The directory the walk reached, not its name again, which could be swapped meanwhile.
-    if (::faccessat(target.directory->get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-      return refusalOf(errno);
-    }
-    return Refusal::None;
-  }
-
-  Refusal roomBeside(const std::string& path, std::uint64_t& room) override {
-    RealTarget target;
-    if (const Refusal refusal = resolveRealTarget(path, target); refusal != Refusal::None) {
-      return refusal;
-    }
-    room = posix::roomIn(target.directory->get());
-    return Refusal::None;
-  }
-
-  Refusal holdHandle(Handle& handle) override {
-    handle = ::open("/", O_PATH | O_CLOEXEC);
-    return handle >= 0 ? Refusal::None : refusalOf(errno);
+  Refusal holdHandle(std::unique_ptr<File>& file) override {
+    const int handle = ::open("/", O_PATH | O_CLOEXEC);
+    return handle >= 0 ? own(handle, file) : refusalOf(errno);
   }
 
   std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
     RealTarget target;
-    if (resolveRealTarget(path, target) != Refusal::None) return {};
+    if (walked_.resolve(path, target) != Refusal::None) return {};
     const std::string directory = target.path.substr(0, target.path.size() - target.name.size());
     std::vector<std::string> found = replacementsOf(target.directory->get(), target.name);
     for (std::string& name : found) name.insert(0, directory);
@@ -342,15 +200,8 @@ class PosixHost final : public Host {
   }
 
   Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                  Handle& handle) override {
-    const Refusal refusal = posix::lockRun(path, make, bound, handle);
-    if (handle >= 0) openFiles_.forget(handle);
-    return refusal;
-  }
-
-  void unlockRun(Handle handle) override {
-    openFiles_.forget(handle);
-    posix::unlockRun(handle);
+                  std::unique_ptr<File>& lock) override {
+    return posix::lockRun(walked_, path, make, bound, lock);
   }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }
@@ -358,7 +209,7 @@ class PosixHost final : public Host {
   Refusal walkTo(const std::string& path, PathWalk& walk) override {
     RealTarget target;
     std::vector<PassedStep> passed;
-    const Refusal refusal = resolveRealTarget(path, target, &passed);
+    const Refusal refusal = walked_.resolve(path, target, &passed);
     tellPassed(passed, walk);
     if (refusal != Refusal::None) return refusal;
     walk.exists = target.exists;
@@ -369,7 +220,7 @@ class PosixHost final : public Host {
   std::uint32_t effectiveUser() override { return ::geteuid(); }
 
   IdentitySwitch becomeUser(std::uint32_t user, Refusal& refusal) override {
-    return host::becomeUser(user, refusal);
+    return host::becomeUser(user, refusal, walked_);
   }
 
   PathFacts lookAt(const std::string& path) override { return lookAtPath(path); }
@@ -389,7 +240,9 @@ class PosixHost final : public Host {
   }
 
   void writeConsole(std::string_view bytes) override {
-    write(1, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    posix::writeAll(bytes.size(), [&](std::size_t done) {
+      return ::write(1, bytes.data() + done, bytes.size() - done);
+    });
   }
 
   void pause(std::chrono::milliseconds length) override { std::this_thread::sleep_for(length); }
@@ -430,27 +283,41 @@ class PosixHost final : public Host {
  private:
   // Opens `path` with `flags`, keeping its access time when asked to; with `walk`, tells what
   // the open's walk passed and reached.
-  Refusal openForReading(const std::string& path, int flags, Handle& handle,
-                         PathWalk* walk = nullptr) {
+  Refusal openForReading(const std::string& path, int flags, std::unique_ptr<File>& file,
+                         PathWalk* walk = nullptr, RealTarget* reached = nullptr) {
     if (keepAccessTimes_) {
       // Only the file's owner (or root) may ask for it: anyone else reads as usual.
-      const Refusal refusal = openNoting(path, flags | O_NOATIME, handle, walk);
+      const Refusal refusal = openNoting(path, flags | O_NOATIME, file, walk, reached);
       if (refusal != Refusal::AccessDenied || errno != EPERM) return refusal;
     }
-    return openNoting(path, flags, handle, walk);
+    return openNoting(path, flags, file, walk, reached);
   }
 
-  // Opens `path` with `flags` and notes what the open found; with `walk`, tells what its walk
-  // passed and reached.
-  Refusal openNoting(const std::string& path, int flags, Handle& handle, PathWalk* walk = nullptr) {
+  // Opens `path` with `flags` as a file that keeps what its open found; with `walk`, tells what
+  // its walk passed and reached.
+  Refusal openNoting(const std::string& path, int flags, std::unique_ptr<File>& file,
+                     PathWalk* walk = nullptr, RealTarget* reached = nullptr) {
     struct stat status {};
-    const Refusal refusal = openDescriptor(path, flags, handle, status, walk);
-    if (refusal == Refusal::None) openFiles_.note(handle, status);
-    return refusal;
+    int handle = -1;
+    const Refusal refusal = openDescriptor(walked_, path, flags, handle, status, walk, reached);
+    if (refusal != Refusal::None) return refusal;
+    return own(handle, file, status);
+  }
+
+  // `handle` as a file object; `opened`, what its open found.
+  static Refusal own(int handle, std::unique_ptr<File>& file,
+                     std::optional<struct stat> opened = std::nullopt) {
+    try {
+      file = std::make_unique<posix::PosixFile>(handle, opened);
+    } catch (...) {
+      ::close(handle);
+      throw;
+    }
+    return Refusal::None;
   }
 
   bool keepAccessTimes_ = false;
-  OpenFiles openFiles_;
+  WalkedDirectories walked_;      ///< the directories walked to, gone on from by later paths
   std::string currentDirectory_;  ///< the current directory's name once read, else empty
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "core/path_components.h"
 #include "host/own_file_names.h"
@@ -35,10 +36,9 @@ const char* lastComponent(const std::string& path) {
   return path.c_str() + lastComponentStart(path);
 }
 
-/// The directory part of the replacement's path, ending in "/".
-std::string_view directoryOfReplacement(const Replacement& replacement) {
-  return std::string_view(replacement.temporaryPath)
-      .substr(0, lastComponentStart(replacement.temporaryPath));
+/// The directory part of the replacement's path `temporaryPath`, ending in "/".
+std::string_view directoryOfReplacement(const std::string& temporaryPath) {
+  return std::string_view(temporaryPath).substr(0, lastComponentStart(temporaryPath));
 }
 
 }  // namespace
@@ -58,9 +58,10 @@ std::string randomSuffix() {
   return suffix;
 }
 
-Refusal makeReplacement(Handle target, const std::string& path, Replacement& replacement) {
+Refusal makeReplacement(WalkedDirectories& walked, int target, const std::string& path,
+                        std::unique_ptr<Replacement>& replacement) {
   RealTarget real;
-  if (const Refusal refusal = resolveRealTarget(path, real); refusal != Refusal::None) {
+  if (const Refusal refusal = walked.resolve(path, real); refusal != Refusal::None) {
     return refusal;
   }
   if (target < 0) {
@@ -125,35 +126,44 @@ Refusal makeReplacement(Handle target, const std::string& path, Replacement& rep
       undo();
       return Refusal::AccessDenied;  // the target is written in place, keeping all of it
     }
-    replacement.handle = made;
-    replacement.targetPath = std::move(targetPath);
-    replacement.temporaryPath = std::move(temporaryPath);
-    replacement.directory = directory.release();
+    try {
+      replacement = std::make_unique<PosixReplacement>(made, std::move(temporaryPath),
+                                                       std::move(targetPath), directory.get());
+    } catch (...) {
+      undo();
+      throw;
+    }
+    directory.release();
     return Refusal::None;
   }
   return posix::refusalOf(EEXIST);
 }
 
-Refusal commitReplacementFile(const Replacement& replacement) {
-  const Descriptor directory(replacement.directory);
+PosixReplacement::~PosixReplacement() {
+  if (descriptor() >= 0) discard();
+}
+
+Refusal PosixReplacement::commit() {
+  const Descriptor directory(std::exchange(directory_, -1));
+  const int handle = releaseDescriptor();
   // Holds the replacement's lock over its close, up to its rename.
-  const Descriptor lock(::fcntl(replacement.handle, F_DUPFD_CLOEXEC, 0));
-  const char* temporary = lastComponent(replacement.temporaryPath);
+  const Descriptor lock(::fcntl(handle, F_DUPFD_CLOEXEC, 0));
+  const char* temporary = lastComponent(temporaryPath_);
   Refusal refusal = Refusal::None;
-  if (::fsync(replacement.handle) != 0) refusal = posix::refusalOf(errno);
-  if (::close(replacement.handle) != 0 && refusal == Refusal::None && errno != EINTR) {
+  if (::fsync(handle) != 0) refusal = posix::refusalOf(errno);
+  if (::close(handle) != 0 && refusal == Refusal::None && errno != EINTR) {
     refusal = posix::refusalOf(errno);
   }
   {
     const EndingSignalsHeld held;
-    if (refusal == Refusal::None && ::renameat(directory.get(), temporary, directory.get(),
-                                               lastComponent(replacement.targetPath)) != 0) {
+    if (refusal == Refusal::None &&
+        ::renameat(directory.get(), temporary, directory.get(), lastComponent(targetPath_)) != 0) {
       refusal = posix::refusalOf(errno);
     }
     if (refusal != Refusal::None) {
-      removeOrReport(directory.get(), temporary, directoryOfReplacement(replacement));
+      removeOrReport(directory.get(), temporary, directoryOfReplacement(temporaryPath_));
     }
-    forgetUnfinished(replacement.handle);
+    forgetUnfinished(handle);
   }
   if (refusal != Refusal::None) return refusal;
   const Descriptor synced(::openat(directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -163,13 +173,19 @@ Refusal commitReplacementFile(const Replacement& replacement) {
   return Refusal::None;
 }
 
-void discardReplacementFile(const Replacement& replacement) {
-  const Descriptor directory(replacement.directory);
+Refusal PosixReplacement::close() {
+  if (descriptor() >= 0) discard();
+  return Refusal::None;
+}
+
+void PosixReplacement::discard() {
+  const Descriptor directory(std::exchange(directory_, -1));
   const EndingSignalsHeld held;
-  ::close(replacement.handle);
-  removeOrReport(directory.get(), lastComponent(replacement.temporaryPath),
-                 directoryOfReplacement(replacement));
-  forgetUnfinished(replacement.handle);
+  const int handle = releaseDescriptor();
+  ::close(handle);
+  removeOrReport(directory.get(), lastComponent(temporaryPath_),
+                 directoryOfReplacement(temporaryPath_));
+  forgetUnfinished(handle);
 }
 
 }  // namespace molven::host

@@ -5,11 +5,38 @@
 // relative to the directory descriptor that resolution gave, so no link put in place of a
 // component or of the target itself can redirect it.
 
+#include <memory>
 #include <string>
 
 #include "host/host.h"
+#include "host/posix/descriptor_file.h"
+#include "host/posix/safe_path.h"
 
 namespace molven::host {
+
+/// A replacement file made by `makeReplacement`: its descriptor, its name and its target's, and
+/// the directory of both, kept open until it is committed or discarded.
+class PosixReplacement final : public posix::DescriptorFile<Replacement> {
+ public:
+  PosixReplacement(int fd, std::string temporaryPath, std::string targetPath, int directory)
+      : DescriptorFile(fd),
+        temporaryPath_(std::move(temporaryPath)),
+        targetPath_(std::move(targetPath)),
+        directory_(directory) {}
+  /// Discards the replacement where it was not committed.
+  ~PosixReplacement() override;
+  /// Syncs the replacement, closes it, renames it over its target and syncs the directory.
+  Refusal commit() override;
+  /// Closes and removes the replacement: its target stays as it was.
+  Refusal close() override;
+
+ private:
+  void discard();
+
+  std::string temporaryPath_;
+  std::string targetPath_;
+  int directory_ = -1;
+};
 
 /// Makes the replacement of the real target of `path`, which is open as `target`: a new file in
 /// the target's directory that anyone who may write the target may write too, open for writing.
@@ -17,13 +44,8 @@ namespace molven::host {
 /// write the target; `Unsafe` when `path` no longer reaches the file open as `target`. With
 /// `target` -1 there is no target yet: the new file gets normal permissions (0666 less the
 /// umask), and `Unsafe` when a file is at `path` after all.
-Refusal makeReplacement(Handle target, const std::string& path, Replacement& replacement);
-
-/// Syncs the replacement, closes it, renames it over its target and syncs the directory.
-Refusal commitReplacementFile(const Replacement& replacement);
-
-/// Closes and removes the replacement.
-void discardReplacementFile(const Replacement& replacement);
+Refusal makeReplacement(WalkedDirectories& walked, int target, const std::string& path,
+                        std::unique_ptr<Replacement>& replacement);
 
 /// Six random letters and digits, the end of a name of molven's own that no other has.
 std::string randomSuffix();

@@ -16,6 +16,7 @@
 
 #include "host/own_file_names.h"
 #include "host/posix/description_lock.h"
+#include "host/posix/descriptor_file.h"
 #include "host/posix/ending_signals.h"
 #include "host/posix/entry_facts.h"
 #include "host/posix/locks_and_leases.h"
@@ -28,15 +29,6 @@ namespace molven::host::posix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// The lock file this process holds, to be removed when it lets go of it: its directory (kept
-/// open, so the removal has nothing left to resolve that could fail), its name and its handle.
-struct HeldRunLock {
-  std::shared_ptr<const Descriptor> directory;
-  std::string name;
-  int fd = -1;
-};
-HeldRunLock heldRunLock;
 
 constexpr int kConfigurationFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
@@ -67,7 +59,8 @@ Refusal lockConfigurationForWriting(const RealTarget& target, std::chrono::milli
 /// Locks the configuration file itself: with the lock a lock file takes where this process may
 /// write it, which no reader's `flock` binds; else with an exclusive flock, which any reader of
 /// it can take too.
-Refusal lockConfiguration(const RealTarget& target, std::chrono::milliseconds bound, int& fd) {
+Refusal lockConfiguration(const RealTarget& target, std::chrono::milliseconds bound,
+                          std::unique_ptr<File>& held) {
   Descriptor configuration;
   bool opened = false;
   Refusal refusal = lockConfigurationForWriting(target, bound, configuration, opened);
@@ -79,7 +72,10 @@ Refusal lockConfiguration(const RealTarget& target, std::chrono::milliseconds bo
     }
     refusal = lockExclusive(configuration.get(), bound);
   }
-  if (refusal == Refusal::None || refusal == Refusal::Unsupported) fd = configuration.release();
+  if (refusal == Refusal::None || refusal == Refusal::Unsupported) {
+    held = std::make_unique<PosixFile>(configuration.get());
+    configuration.release();
+  }
   return refusal == Refusal::Unsupported ? Refusal::None : refusal;
 }
 
@@ -99,7 +95,7 @@ Refusal moveAsideFirstName(const RealTarget& target, const std::string& name,
   }
   const int directory = target.directory->get();
   const EntryFacts now = lookAtEntries(directory, {name}).front();
-  if (!now.exists || isOwnFile(now)) return Refusal::None;  // moved or made meanwhile
+  if (!now.exists || isOwnFile(now, ::geteuid())) return Refusal::None;  // moved or made meanwhile
   std::string setAside;
   return moveAside(directory, name, setAside);
 }
@@ -117,24 +113,61 @@ bool runCouldMakeOne(const OwnFilePlace& place) {
   return std::any_of(seen.begin(), seen.end(), [](const EntryFacts& f) { return !f.exists; });
 }
 
-/// Keeps the lock file `name` in `directory`, locked as `lock`, as the run's: the handle it gives
-/// (`fd`) and, where the run made the file (`made`), the file to remove as it lets go.
-void keepHeld(Descriptor& lock, std::shared_ptr<const Descriptor> directory, std::string name,
-              bool made, int& fd) {
-  fd = lock.release();
-  if (!made) return;
+/// The lock file a run made and holds, removed as it lets go of it, before it closes it: its
+/// directory is kept open, so the removal has nothing left to resolve that could fail.
+class MadeRunLock final : public PosixFile {
+ public:
+  MadeRunLock(int fd, std::shared_ptr<const Descriptor> directory, std::string name)
+      : PosixFile(fd), directory_(std::move(directory)), name_(std::move(name)) {}
+  ~MadeRunLock() override { remove(); }
+  Refusal close() override {
+    remove();
+    return PosixFile::close();
+  }
+
+ private:
+  void remove() {
+    const int fd = descriptor();
+    if (fd < 0) return;
+    const EndingSignalsHeld held;
+    if (nameReaches(directory_->get(), name_, fd)) ::unlinkat(directory_->get(), name_.c_str(), 0);
+    forgetUnfinished(fd);
+  }
+
+  std::shared_ptr<const Descriptor> directory_;
+  std::string name_;
+};
+
+/// Keeps the lock file `name` in `directory`, locked as `lock`, as the run's (`held`): where the
+/// run made the file (`made`), it is removed as the run lets go of it.
+void keepHeld(Descriptor& lock, std::shared_ptr<const Descriptor> directory,
+              const std::string& name, bool made, std::unique_ptr<File>& held) {
+  if (!made) {
+    held = std::make_unique<PosixFile>(lock.get());
+    lock.release();
+    return;
+  }
+  const int directoryFd = directory->get();
+  try {
+    held = std::make_unique<MadeRunLock>(lock.get(), std::move(directory), name);
+  } catch (...) {
+    // The run that cannot hold it lets go of it as it would have: the file goes with it.
+    if (nameReaches(directoryFd, name, lock.get())) ::unlinkat(directoryFd, name.c_str(), 0);
+    throw;
+  }
+  const int fd = lock.release();
   // An ending signal removes the lock file with the run's replacements: it is held until then.
-  const EndingSignalsHeld held;
-  noteUnfinished(fd, directory->get(), name);
-  heldRunLock = {std::move(directory), std::move(name), fd};
+  const EndingSignalsHeld signalsHeld;
+  noteUnfinished(fd, directoryFd, name);
 }
 
 }  // namespace
 
-Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound, int& fd) {
-  fd = -1;
+Refusal lockRun(WalkedDirectories& walked, const std::string& path, bool make,
+                std::chrono::milliseconds bound, std::unique_ptr<File>& held) {
+  held.reset();
   RealTarget target;
-  if (resolveRealTarget(path, target) != Refusal::None || !target.exists) return Refusal::None;
+  if (walked.resolve(path, target) != Refusal::None || !target.exists) return Refusal::None;
   const int directory = target.directory->get();
   OwnFilePlace place{directory,
                      [&target](int alternative) { return runLockName(target.name, alternative); },
@@ -159,7 +192,7 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
     if (found == Refusal::NotFound && runCouldMakeOne(place)) {
       return Refusal::None;  // a run would make a lock file here: none is under way
     }
-    if (found != Refusal::None) return lockConfiguration(target, leftUntil(deadline), fd);
+    if (found != Refusal::None) return lockConfiguration(target, leftUntil(deadline), held);
     // Whoever may open the lock file may hold it: no one but its owner.
     struct stat status {};
     if (make && ::fstat(lock.get(), &status) == 0 && (status.st_mode & 077) != 0) {
@@ -169,22 +202,9 @@ Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bo
     if (refusal != Refusal::None && refusal != Refusal::Unsupported) return refusal;
     // The run that held it removes it as it lets go: a file no name reaches is no lock any more.
     if (!nameReaches(directory, chosen, lock.get())) continue;
-    keepHeld(lock, std::move(target.directory), std::move(chosen), make, fd);
+    keepHeld(lock, std::move(target.directory), chosen, make, held);
     return Refusal::None;
   }
-}
-
-void unlockRun(int fd) {
-  if (fd < 0) return;
-  if (fd == heldRunLock.fd) {
-    const EndingSignalsHeld held;
-    if (nameReaches(heldRunLock.directory->get(), heldRunLock.name, fd)) {
-      ::unlinkat(heldRunLock.directory->get(), heldRunLock.name.c_str(), 0);
-    }
-    forgetUnfinished(fd);
-    heldRunLock = HeldRunLock{};
-  }
-  ::close(fd);
 }
 
 }  // namespace molven::host::posix

@@ -12,9 +12,6 @@
 #include "host/posix/refusal_of.h"
 
 namespace molven::host {
-namespace {
-
-constexpr int kMostLinks = 40;
 
 /// How far a walk has come: the directory it stands in, the directory or link its last step came
 /// from, the directory's absolute path ("" for the root), the links followed on the way, and every
@@ -27,26 +24,33 @@ struct Walk {
   std::vector<PassedStep> passed;
 };
 
-/// The walks that reached the directory holding a path's last component by the path's own
-/// components (no link's text still to follow), by those components "/"-joined. Each such
-/// directory is walked to once; every later path in it or below it goes on from the descriptor
-/// that walk opened. Only these are kept open, and at most kMostReached of them, the earliest
-/// reached let go first: a board's files lie in a few directories, however deep those are, and
-/// a board whose doors each keep their counter in a directory of their own holds no more.
-constexpr std::size_t kMostReached = 8;
-std::map<std::string, Walk, std::less<>> reachedDirectories;
-std::vector<std::string> reachedInOrder;  ///< the keys of `reachedDirectories`, earliest first
+namespace {
 
-/// Keeps `walk` as the walk that reached the directory of the components `key`.
-void keepReached(std::string_view key, const Walk& walk) {
-  if (reachedDirectories.find(key) != reachedDirectories.end()) return;
-  if (reachedInOrder.size() == kMostReached) {
-    reachedDirectories.erase(reachedInOrder.front());
-    reachedInOrder.erase(reachedInOrder.begin());
+constexpr int kMostLinks = 40;
+
+/// At most this many directories are kept (see WalkedDirectories).
+constexpr std::size_t kMostReached = 8;
+
+}  // namespace
+
+/// The walks kept, by the components that reached them, and their keys, earliest first.
+struct WalkedDirectories::Kept {
+  std::map<std::string, Walk, std::less<>> reached;
+  std::vector<std::string> inOrder;
+
+  /// Keeps `walk` as the walk that reached the directory of the components `key`.
+  void keep(std::string_view key, const Walk& walk) {
+    if (reached.find(key) != reached.end()) return;
+    if (inOrder.size() == kMostReached) {
+      reached.erase(inOrder.front());
+      inOrder.erase(inOrder.begin());
+    }
+    inOrder.emplace_back(key);
+    reached.emplace(key, walk);
   }
-  reachedInOrder.emplace_back(key);
-  reachedDirectories.emplace(key, walk);
-}
+};
+
+namespace {
 
 /// The components of `text` still to walk, last first, without the empty ones and ".".
 void pushComponents(std::string_view text, std::vector<std::string>& todo) {
@@ -88,15 +92,17 @@ struct PathPrefixes {
   std::size_t count() const { return ends.size() - 1; }
 };
 
-/// Walks `path` as resolveRealTarget describes, from the deepest directory of its own components
-/// reached before; `walk.passed` gathers the steps, those of the walk it goes on from first.
-Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk, LastComponent lastLook) {
+/// Walks `path` as WalkedDirectories::resolve describes, from the deepest directory of its own
+/// components reached before; `walk.passed` gathers the steps, those of the walk it goes on from
+/// first.
+Refusal walkTo(WalkedDirectories::Kept& kept, const std::string& path, RealTarget& target,
+               Walk& walk, LastComponent lastLook) {
   const PathPrefixes prefixes(path);
   std::size_t reached = prefixes.count();
   while (reached > 0) {
     --reached;  // never the last component: it is the target, looked at anew
-    const auto found = reachedDirectories.find(prefixes.prefix(reached));
-    if (found == reachedDirectories.end()) continue;
+    const auto found = kept.reached.find(prefixes.prefix(reached));
+    if (found == kept.reached.end()) continue;
     walk = found->second;
     break;
   }
@@ -125,7 +131,7 @@ Refusal walkTo(const std::string& path, RealTarget& target, Walk& walk, LastComp
     const bool own = todo.size() == ownLeft;  // of the path itself, not of a link's text
     if (own) {
       if (ownLeft == 1 && prefixes.count() > 1) {
-        keepReached(prefixes.prefix(prefixes.count() - 1), walk);
+        kept.keep(prefixes.prefix(prefixes.count() - 1), walk);
       }
       --ownLeft;
     }
@@ -208,18 +214,21 @@ bool isSafeStep(const struct stat& from, const struct stat& to) {
   return from.st_uid == 0 || from.st_uid == to.st_uid;
 }
 
-Refusal resolveRealTarget(const std::string& path, RealTarget& target,
-                          std::vector<PassedStep>* passed, LastComponent last) {
+WalkedDirectories::WalkedDirectories() = default;
+
+WalkedDirectories::~WalkedDirectories() = default;
+
+Refusal WalkedDirectories::resolve(const std::string& path, RealTarget& target,
+                                   std::vector<PassedStep>* passed, LastComponent last) {
+  if (!kept_)
+    kept_ = std::make_unique<Kept>();  // on the first walk: the host's start allocates none
   Walk walk;
-  const Refusal refusal = walkTo(path, target, walk, last);
+  const Refusal refusal = walkTo(*kept_, path, target, walk, last);
   if (passed) passed->insert(passed->end(), walk.passed.begin(), walk.passed.end());
   return refusal;
 }
 
-void forgetReachedDirectories() {
-  reachedDirectories.clear();
-  reachedInOrder.clear();
-}
+void WalkedDirectories::forget() { kept_.reset(); }
 
 Refusal openRealTarget(const RealTarget& target, int flags, Descriptor& opened,
                        struct stat& status) {

@@ -47,20 +47,39 @@ enum class LastComponent {
   LeftToTheOpen,  ///< taken to exist, with no status: its open (which never follows a link) tells
 };
 
-/// Resolves the absolute `path` from "/", one component at a time, each opened relative to the
-/// one before without following it (a directory walked to before, by the same components, is
-/// gone on from as it was found then); a link is followed by its text (an absolute one from "/"
-/// again), at most 40 in all. Every step is checked with `isSafeStep`: an unsafe one refuses the
-/// whole path with `Unsafe`. A missing last component is not refused (`exists` is false); a
-/// missing or non-directory component before it is `PathNotFound`. With `passed`, every
-/// directory entered and every link followed is added to it, in the order of the walk.
-Refusal resolveRealTarget(const std::string& path, RealTarget& target,
-                          std::vector<PassedStep>* passed = nullptr,
-                          LastComponent last = LastComponent::LookedAt);
+/// The walks that reached the directory holding a path's last component by the path's own
+/// components (no link's text still to follow), by those components "/"-joined. Each such
+/// directory is walked to once; every later path in it or below it goes on from the descriptor
+/// that walk opened. Only these are kept open, and at most kMostReached of them, the earliest
+/// reached let go first: a board's files lie in a few directories, however deep those are, and a
+/// board whose doors each keep their counter in a directory of their own holds no more.
+class WalkedDirectories {
+ public:
+  WalkedDirectories();
+  ~WalkedDirectories();
+  WalkedDirectories(const WalkedDirectories&) = delete;
+  WalkedDirectories& operator=(const WalkedDirectories&) = delete;
 
-/// Lets go of the directories walked to so far: the next resolution walks from "/" again, with
-/// the permissions this process has now.
-void forgetReachedDirectories();
+  /// Resolves the absolute `path` from "/", one component at a time, each opened relative to the
+  /// one before without following it (a directory walked to before, by the same components, is
+  /// gone on from as it was found then); a link is followed by its text (an absolute one from "/"
+  /// again), at most 40 in all. Every step is checked with `isSafeStep`: an unsafe one refuses the
+  /// whole path with `Unsafe`. A missing last component is not refused (`exists` is false); a
+  /// missing or non-directory component before it is `PathNotFound`. With `passed`, every
+  /// directory entered and every link followed is added to it, in the order of the walk.
+  Refusal resolve(const std::string& path, RealTarget& target,
+                  std::vector<PassedStep>* passed = nullptr,
+                  LastComponent last = LastComponent::LookedAt);
+  /// Lets go of the directories walked to so far: the next resolution walks from "/" again, with
+  /// the permissions this process has now.
+  void forget();
+
+  /// The walks kept.
+  struct Kept;
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
 
 /// Opens the target `target` names (as `openat` with `flags`, never following a link) and checks
 /// the step into it; `Unsafe` when it may not be entered, `NotFound` when it no longer exists,

@@ -31,7 +31,7 @@ using testing::FakeHost;
 // An input channel over `bytes`, on channel 1 with `bufferLength`.
 class BufferedReadTest : public ::testing::Test {
  protected:
-  Channel& open(const std::string& bytes, std::int16_t bufferLength = -1) {
+  InputChannel& open(const std::string& bytes, std::int16_t bufferLength = -1) {
     host.files["/board/c.cnt"] = bytes;
     channels.openChannel("c.cnt", 1, bufferLength, OpenMode::Input);
     return channels.channelForReading(1);
@@ -44,7 +44,7 @@ class BufferedReadTest : public ::testing::Test {
 };
 
 TEST_F(BufferedReadTest, APeekTakesNothingAndA1AIsTheEndForGood) {
-  Channel& channel =
+  InputChannel& channel =
       open(std::string("ab\x1A"
                        "c",
                        4));

@@ -98,10 +98,10 @@ TEST(RewriteInPlace, ACountAfterARewriteStoppedAtAnyStepReadsEveryUseOnce) {
 class DoorAfterTheSizeLook : public FakeHost {
  public:
   bool appending = true;
-  host::Refusal sizeOf(host::Handle handle, std::uint64_t& size) override {
-    const host::Refusal refusal = FakeHost::sizeOf(handle, size);
-    if (appending) files[kCounter] += "1\r\n";
-    return refusal;
+  DoorAfterTheSizeLook() {
+    afterSizeLook = [this](const std::string&) {
+      if (appending) files[kCounter] += "1\r\n";
+    };
   }
 };
 

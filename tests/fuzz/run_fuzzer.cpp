@@ -54,20 +54,20 @@ class WatchingHost : public testing::FakeHost {
   /// The replacements made beside their targets.
   std::set<std::string> temporaries;
 
-  host::Refusal openRead(const std::string& path, host::Handle& handle) override {
+  host::Refusal openRead(const std::string& path, std::unique_ptr<host::File>& file) override {
     checkName(path);
-    return FakeHost::openRead(path, handle);
+    return FakeHost::openRead(path, file);
   }
-  host::Refusal openWrite(const std::string& path, host::Handle& handle) override {
+  host::Refusal openWrite(const std::string& path, std::unique_ptr<host::File>& file) override {
     checkName(path);
     written.insert(path);
-    return FakeHost::openWrite(path, handle);
+    return FakeHost::openWrite(path, file);
   }
-  host::Refusal createReplacement(host::Handle target, const std::string& path,
-                                  host::Replacement& replacement) override {
+  host::Refusal createReplacement(host::File* target, const std::string& path,
+                                  std::unique_ptr<host::Replacement>& replacement) override {
     checkName(path);
     const host::Refusal refusal = FakeHost::createReplacement(target, path, replacement);
-    if (refusal == host::Refusal::None) temporaries.insert(replacement.temporaryPath);
+    if (refusal == host::Refusal::None) temporaries.insert(path + ".new");  // the fake's name
     return refusal;
   }
   std::optional<host::FileIdentity> identity(const std::string& path) override {

@@ -17,20 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A scratch directory, removed with everything in it when the test ends; the walk's kept
-/// directories are let go at both ends, so no test sees another's.
+/// A scratch directory, removed with everything in it when the test ends.
 class Scratch {
  public:
   Scratch()
       : root_(fs::canonical(fs::temp_directory_path()) /
               ("safe-path-" + std::to_string(::getpid()))) {
-    forgetReachedDirectories();
     fs::create_directories(root_);
   }
-  ~Scratch() {
-    forgetReachedDirectories();
-    fs::remove_all(root_);
-  }
+  ~Scratch() { fs::remove_all(root_); }
   /// Writes `bytes` as the file `relpath`, making its directories.
   std::string write(const std::string& relpath, const std::string& bytes) const {
     const fs::path path = root_ / relpath;
@@ -50,9 +45,9 @@ std::size_t openDescriptors() {
 }
 
 /// The bytes of the target `path` reaches, read through the directory the walk kept.
-std::string readThroughWalk(const std::string& path) {
+std::string readThroughWalk(WalkedDirectories& walked, const std::string& path) {
   RealTarget target;
-  EXPECT_EQ(resolveRealTarget(path, target), Refusal::None);
+  EXPECT_EQ(walked.resolve(path, target), Refusal::None);
   Descriptor opened;
   struct stat status {};
   EXPECT_EQ(openRealTarget(target, O_RDONLY, opened, status), Refusal::None);
@@ -63,23 +58,25 @@ std::string readThroughWalk(const std::string& path) {
 
 TEST(SafePath, ADirectoryWalkedToOnceIsGoneOnFromUntilTheWalksAreForgotten) {
   const Scratch scratch;
+  WalkedDirectories walked;
   const std::string counter = scratch.write("doors/c.cnt", "first");
-  EXPECT_EQ(readThroughWalk(counter), "first");
+  EXPECT_EQ(readThroughWalk(walked, counter), "first");
   // Its name now leads to another directory: the run goes on in the one it walked to.
   fs::rename(scratch.path("doors"), scratch.path("moved"));
   scratch.write("doors/c.cnt", "second");
-  EXPECT_EQ(readThroughWalk(counter), "first");
-  forgetReachedDirectories();
-  EXPECT_EQ(readThroughWalk(counter), "second");
+  EXPECT_EQ(readThroughWalk(walked, counter), "first");
+  walked.forget();
+  EXPECT_EQ(readThroughWalk(walked, counter), "second");
 }
 
 TEST(SafePath, AtMostEightDirectoriesAreKeptOpenHoweverManyAreReached) {
   const Scratch scratch;
   const std::size_t before = openDescriptors();
+  WalkedDirectories walked;
   for (int door = 0; door < 20; ++door) {
     const std::string counter = scratch.write("door" + std::to_string(door) + "/c.cnt", "1");
     RealTarget target;
-    ASSERT_EQ(resolveRealTarget(counter, target), Refusal::None);
+    ASSERT_EQ(walked.resolve(counter, target), Refusal::None);
     ASSERT_TRUE(target.exists);
   }
   EXPECT_LE(openDescriptors(), before + 8);

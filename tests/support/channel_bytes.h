@@ -7,7 +7,7 @@ namespace molven::testing {
 
 /// Every byte left on input channel `number`, taken one by one up to the end of its data.
 inline Text bytesLeft(ChannelTable& channels, std::int16_t number) {
-  Channel& channel = channels.channelForReading(number);
+  InputChannel& channel = channels.channelForReading(number);
   Text bytes;
   for (int b; (b = channels.readByte(channel, Where::current())) != kEndOfData;) {
     bytes += static_cast<char>(b);

@@ -8,9 +8,11 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -71,9 +73,11 @@ class FakeHost : public host::Host {
   /// Called before every operation with the operation and its path ("" for none, or for a stream);
   /// a refusal other than None makes the operation fail with it.
   std::function<host::Refusal(Operation operation, const std::string& path)> fault;
+  /// Called after each look at an open file's size, with its path: another process acting then.
+  std::function<void(const std::string& path)> afterSizeLook;
   /// With a write refused with DiskFull, how many bytes it still stores.
   std::size_t bytesStoredOnRefusal = 0;
-  /// What `roomBeside` tells: the most bytes a new file could take.
+  /// What `Directory::room` tells: the most bytes a new file could take.
   std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
   /// What `holdExclusive` and `lockExclusive` give when no fault says otherwise.
   host::Refusal holdResult = host::Refusal::None;
@@ -93,9 +97,10 @@ class FakeHost : public host::Host {
   std::uint32_t user = 0;
   /// The owners of files that are not the user's this process runs as, by path.
   std::map<std::string, std::uint32_t> owners;
-  /// Whether `moveAsideBeside` may move files aside (as in a directory of this process's user).
+  /// Whether `Directory::moveAside` may move files aside (as in a directory of this process's
+  /// user).
   bool mayMoveAside = true;
-  /// The paths `moveAsideBeside` moved files to, in order.
+  /// The paths `Directory::moveAside` moved files to, in order.
   std::vector<std::string> movedAside;
   /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
   /// for "/" and each directory above a file of `files`, a file of root (mode 0644) for a file.
@@ -106,228 +111,32 @@ class FakeHost : public host::Host {
   host::IdentitySwitch switchResult = host::IdentitySwitch::Done;
   host::Refusal switchRefusal = host::Refusal::AccessDenied;
 
-  host::Refusal openRead(const std::string& path, host::Handle& handle) override {
+  host::Refusal openRead(const std::string& path, std::unique_ptr<host::File>& file) override {
     if (auto r = check(Operation::OpenRead, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    return openHandle(path, false, handle);
+    return openFile(path, file);
   }
-  host::Refusal openWrite(const std::string& path, host::Handle& handle) override {
+  host::Refusal openWrite(const std::string& path, std::unique_ptr<host::File>& file) override {
     if (auto r = check(Operation::OpenWrite, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    return openHandle(path, true, handle);
+    return openFile(path, file);
   }
-  host::Refusal openStream(host::Stream stream, host::Handle& handle) override {
-    if (auto r = check(Operation::OpenStream, ""); r != host::Refusal::None) return r;
-    handle = nextHandle++;
-    handles[handle] = Open{"", 0, stream};
-    return host::Refusal::None;
-  }
-  host::Transfer read(host::Handle handle, std::uint8_t* bytes, std::size_t size) override {
-    Open& open = handles.at(handle);
-    if (auto r = check(Operation::Read, open.path); r != host::Refusal::None) return {0, r};
-    const std::string& data = contents(open);
-    std::size_t n = open.offset < data.size() ? std::min(size, data.size() - open.offset) : 0;
-    std::memcpy(bytes, data.data() + open.offset, n);
-    open.offset += n;
-    return {n, host::Refusal::None};
-  }
-  host::Transfer write(host::Handle handle, const std::uint8_t* bytes, std::size_t size) override {
-    Open& open = handles.at(handle);
-    writes.push_back(size);
-    std::size_t stored = size;
-    if (open.stream) open.offset = contents(open).size();  // a stream takes bytes at its end
-    host::Refusal refusal = check(Operation::Write, open.path);
-    if (refusal != host::Refusal::None) stored = std::min(size, bytesStoredOnRefusal);
-    if (!open.stream) changing(open.path);
-    std::string& data = contents(open);
-    if (data.size() < open.offset + stored) data.resize(open.offset + stored);
-    data.replace(open.offset, stored, reinterpret_cast<const char*>(bytes), stored);
-    open.offset += stored;
-    return {stored, refusal};
-  }
-  bool isDeviceOrPipe(host::Handle handle) override {
-    const Open& open = handles.at(handle);
-    return open.stream || devices.count(open.path) != 0;
-  }
-  bool isRegularFile(host::Handle handle) override { return !isDeviceOrPipe(handle); }
-  host::Refusal close(host::Handle handle) override {
-    std::string path = handles.at(handle).path;
-    handles.erase(handle);
-    return check(Operation::Close, path);
-  }
-  host::Refusal createReplacement(host::Handle, const std::string& path,
-                                  host::Replacement& replacement) override {
-    if (auto r = check(Operation::CreateReplacement, path); r != host::Refusal::None) return r;
-    replacement.targetPath = path;
-    replacement.temporaryPath = path + ".new";
-    changing(replacement.temporaryPath);
-    files[replacement.temporaryPath];
-    return openHandle(replacement.temporaryPath, true, replacement.handle);
-  }
-  host::Refusal commitReplacement(const host::Replacement& replacement) override {
-    handles.erase(replacement.handle);
-    if (auto r = check(Operation::Commit, replacement.targetPath); r != host::Refusal::None) {
-      files.erase(replacement.temporaryPath);
-      return r;
-    }
-    changing(replacement.targetPath);
-    files[replacement.targetPath] = files[replacement.temporaryPath];
-    files.erase(replacement.temporaryPath);
-    // Renamed: only the sync of the directory makes the rename durable.
-    if (auto r = check(Operation::SyncDirectory, replacement.targetPath);
-        r != host::Refusal::None) {
-      return r;
-    }
-    durable.erase(replacement.targetPath);
-    return host::Refusal::None;
-  }
-  void discardReplacement(const host::Replacement& replacement) override {
-    handles.erase(replacement.handle);
-    changing(replacement.temporaryPath);
-    files.erase(replacement.temporaryPath);
-  }
-  host::Refusal openReadWrite(const std::string& path, host::Handle& handle) override {
+  host::Refusal openReadWrite(const std::string& path, std::unique_ptr<host::File>& file,
+                              std::unique_ptr<host::Directory>& through) override {
     if (auto r = check(Operation::OpenReadWrite, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    return openHandle(path, true, handle);
+    directoryBeside(path, through);
+    return openFile(path, file);
   }
-  host::Refusal lockExclusive(host::Handle handle, std::chrono::milliseconds) override {
-    if (auto r = check(Operation::LockExclusive, handles.at(handle).path);
-        r != host::Refusal::None) {
-      return r;
-    }
-    return lockResult;
+  host::Refusal openStream(host::Stream stream, std::unique_ptr<host::File>& file) override {
+    if (auto r = check(Operation::OpenStream, ""); r != host::Refusal::None) return r;
+    return openFile("", file, stream);
   }
-  host::Refusal holdExclusive(host::Handle handle) override {
-    if (auto r = check(Operation::HoldExclusive, handles.at(handle).path);
-        r != host::Refusal::None) {
-      return r;
-    }
-    return holdResult;
-  }
-  bool stillHeldExclusive(host::Handle) override { return !leasesBroken; }
-  host::Refusal skipHole(host::Handle, std::uint64_t& skipped) override {
-    skipped = 0;  // its files keep every byte
-    return host::Refusal::None;
-  }
-  host::FileSystem fileSystemOf(host::Handle handle) override {
-    const std::string& path = handles.at(handle).path;
-    for (const auto& [directory, name] : sharedFileSystems) {
-      if (path.starts_with(directory + "/")) return {true, name};
-    }
-    return {};
-  }
-  host::Refusal sizeOf(host::Handle handle, std::uint64_t& size) override {
-    Open& open = handles.at(handle);
-    const std::string& path = open.path;
-    if (auto r = check(Operation::SizeOf, path); r != host::Refusal::None) return r;
-    size = contents(open).size();
-    return host::Refusal::None;
-  }
-  host::Transfer readAt(host::Handle handle, std::uint64_t offset, std::uint8_t* bytes,
-                        std::size_t size) override {
-    Open& open = handles.at(handle);
-    const std::string& path = open.path;
-    if (auto r = check(Operation::ReadAt, path); r != host::Refusal::None) return {0, r};
-    const std::string& data = contents(open);
-    const std::size_t n =
-        offset < data.size() ? std::min(size, static_cast<std::size_t>(data.size() - offset)) : 0;
-    std::memcpy(bytes, data.data() + offset, n);
-    return {n, host::Refusal::None};
-  }
-  host::Transfer writeAt(host::Handle handle, std::uint64_t offset, const std::uint8_t* bytes,
-                         std::size_t size) override {
-    Open& open = handles.at(handle);
-    const std::string& path = open.path;
-    if (auto r = check(Operation::WriteAt, path); r != host::Refusal::None) return {0, r};
-    changing(path);
-    place(contents(open), offset, std::string(reinterpret_cast<const char*>(bytes), size));
-    return {size, host::Refusal::None};
-  }
-  host::Refusal zeroRange(host::Handle handle, std::uint64_t offset,
-                          std::uint64_t length) override {
-    Open& open = handles.at(handle);
-    const std::string& path = open.path;
-    if (auto r = check(Operation::ZeroRange, path); r != host::Refusal::None) return r;
-    changing(path);
-    std::string& data = contents(open);
-    if (offset < data.size()) {
-      const auto zeros =
-          static_cast<std::size_t>(std::min<std::uint64_t>(length, data.size() - offset));
-      place(data, offset, std::string(zeros, '\0'));
-    }
-    return host::Refusal::None;
-  }
-  host::Refusal truncateAt(host::Handle handle, std::uint64_t length) override {
-    Open& open = handles.at(handle);
-    const std::string& path = open.path;
-    if (auto r = check(Operation::TruncateAt, path); r != host::Refusal::None) return r;
-    changing(path);
-    contents(open).resize(static_cast<std::size_t>(length));
-    return host::Refusal::None;
-  }
-  host::Refusal reserve(host::Handle handle, std::uint64_t) override {
-    return check(Operation::Reserve, handles.at(handle).path);
-  }
-  host::Refusal sync(host::Handle handle) override {
-    const std::string& path = handles.at(handle).path;
-    if (auto r = check(Operation::Sync, path); r != host::Refusal::None) return r;
-    durable.erase(path);  // durable as it now is
-    return host::Refusal::None;
-  }
+  host::Refusal createReplacement(host::File*, const std::string& path,
+                                  std::unique_ptr<host::Replacement>& replacement) override;
   /// Beside a file is its directory: the path up to its last "/".
-  host::Refusal placeBeside(const std::string& beside, std::string& directory,
-                            std::string& name) override {
-    const std::size_t slash = beside.rfind('/');
-    directory = beside.substr(0, slash);
-    name = beside.substr(slash + 1);
-    return host::Refusal::None;
-  }
-  /// A file of `files` is a regular file of one name of the user this process runs as.
-  host::Refusal lookBeside(const std::string& beside, const std::vector<std::string>& names,
-                           std::vector<host::EntryFacts>& facts) override {
-    facts.clear();
-    for (const std::string& name : names) facts.push_back(factsAt(besidePath(beside, name)));
-    return host::Refusal::None;
-  }
-  host::Refusal openBeside(const std::string& beside, const std::string& name, host::BesideOpen how,
-                           host::Handle& handle, host::EntryFacts& opened) override {
-    const std::string path = besidePath(beside, name);
-    if (auto r = check(Operation::OpenBeside, path); r != host::Refusal::None) return r;
-    if (how == host::BesideOpen::CreateNew) {
-      if (files.contains(path)) return host::Refusal::Unsafe;
-      changing(path);
-      files[path];
-    } else if (!files.contains(path)) {
-      return host::Refusal::NotFound;
-    }
-    opened = factsAt(path);
-    return openHandle(path, how != host::BesideOpen::Read, handle);
-  }
-  void removeBeside(const std::string& beside, const std::string& name) override {
-    const std::string path = besidePath(beside, name);
-    if (!files.contains(path)) return;
-    changing(path);
-    files.erase(path);
-  }
-  /// Moves the file to its set-aside name with "AAAAAA", "AAAAAB"... for the random letters.
-  host::Refusal moveAsideBeside(const std::string& beside, const std::string& name,
-                                std::string& setAside) override {
-    if (const host::Refusal refusal = probeMoveAside(beside); refusal != host::Refusal::None) {
-      return refusal;
-    }
-    const std::string path = besidePath(beside, name);
-    if (!files.contains(path)) return host::Refusal::NotFound;
-    std::string letters = "AAAAAA";
-    letters.back() = static_cast<char>('A' + movedAside.size() % 26);
-    setAside = host::setAsidePrefix(name) + letters;
-    moveFile(path, besidePath(beside, setAside));
-    movedAside.push_back(besidePath(beside, setAside));
-    return host::Refusal::None;
-  }
-  host::Refusal probeMoveAside(const std::string&) override {
-    return mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
-  }
+  host::Refusal directoryBeside(const std::string& path,
+                                std::unique_ptr<host::Directory>& directory) override;
   /// Renames the file `from` to `to` (over whatever is there), its bytes, owner and identity with
   /// it.
   void moveFile(const std::string& from, const std::string& to) {
@@ -351,22 +160,14 @@ class FakeHost : public host::Host {
     const auto [it, added] = inodes.try_emplace(path, inodes.size() + 1);
     return host::FileIdentity{1, it->second};
   }
-  std::optional<host::FileIdentity> identityOf(host::Handle handle) override {
-    return identity(handles.at(handle).path);
-  }
   host::Refusal currentDirectory(std::string& directory) override {
     if (auto r = check(Operation::CurrentDirectory, ""); r != host::Refusal::None) return r;
     directory = cwd;
     return host::Refusal::None;
   }
-  host::Refusal probeCreate(const std::string& path) override {
-    return check(Operation::ProbeCreate, path);
+  host::Refusal holdHandle(std::unique_ptr<host::File>& file) override {
+    return openFile("", file);
   }
-  host::Refusal roomBeside(const std::string&, std::uint64_t& bytes) override {
-    bytes = room;
-    return host::Refusal::None;
-  }
-  host::Refusal holdHandle(host::Handle& handle) override { return openHandle("", false, handle); }
   /// The files named as a replacement of `path` is: ".NAME.molven-" and six more characters.
   std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
     const std::size_t slash = path.rfind('/');
@@ -378,16 +179,11 @@ class FakeHost : public host::Host {
     }
     return found;
   }
-  /// The run lock is a handle of its own, on no file.
+  /// The run lock is a file of its own, on no file, let go of with no close to refuse.
   host::Refusal lockRun(const std::string& path, bool, std::chrono::milliseconds,
-                        host::Handle& handle) override {
+                        std::unique_ptr<host::File>& lock) override {
     if (auto r = check(Operation::LockRun, path); r != host::Refusal::None) return r;
-    handle = nextHandle++;
-    handles[handle] = Open{path + ".lock", 0};
-    return host::Refusal::None;
-  }
-  void unlockRun(host::Handle handle) override {
-    if (handle >= 0) handles.erase(handle);
+    return openFile(path + ".lock", lock, std::nullopt, false);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
   /// Passes "/" and every directory above `path`; a fault refuses the walk before its first step.
@@ -406,11 +202,11 @@ class FakeHost : public host::Host {
     return host::Refusal::None;
   }
   /// The walk `walkTo` makes, then the open `openRead` makes, each refused by its own fault.
-  host::Refusal openReadWalked(const std::string& path, host::Handle& handle,
+  host::Refusal openReadWalked(const std::string& path, std::unique_ptr<host::File>& file,
                                host::PathWalk& walk) override {
     if (auto r = walkTo(path, walk); r != host::Refusal::None) return r;
     if (!walk.exists) return host::Refusal::NotFound;
-    return openRead(path, handle);
+    return openRead(path, file);
   }
   std::uint32_t effectiveUser() override { return user; }
   host::IdentitySwitch becomeUser(std::uint32_t other, host::Refusal& refusal) override {
@@ -473,16 +269,17 @@ class FakeHost : public host::Host {
   }
 
  private:
+  template <class Base>
+  friend class FakeFileOf;
+  friend class FakeReplacement;
+  friend class FakeDirectory;
+
   std::map<std::string, std::uint64_t> inodes;  ///< the identity each path was given
   struct Open {
     std::string path;
     std::size_t offset = 0;
     std::optional<host::Stream> stream{};
   };
-  /// The path of `name` in the directory beside `beside`.
-  static std::string besidePath(const std::string& beside, const std::string& name) {
-    return beside.substr(0, beside.rfind('/') + 1) + name;
-  }
   host::EntryFacts factsAt(const std::string& path) {
     const std::optional<host::FileIdentity> found = identity(path);
     if (!found) return {};
@@ -515,15 +312,293 @@ class FakeHost : public host::Host {
     if (data.size() < at + bytes.size()) data.resize(at + bytes.size());
     data.replace(at, bytes.size(), bytes);
   }
-  host::Refusal openHandle(const std::string& path, bool, host::Handle& handle) {
-    handle = nextHandle++;
-    handles[handle] = Open{path, 0};
-    return host::Refusal::None;
+  /// A new open of `path` (of `stream`, where it is one) as `file`; `closeChecked` false for a
+  /// file whose close no fault can refuse.
+  host::Refusal openFile(const std::string& path, std::unique_ptr<host::File>& file,
+                         std::optional<host::Stream> stream = std::nullopt,
+                         bool closeChecked = true);
+  /// Notes a new open of `path` and gives its number.
+  int opening(const std::string& path, std::optional<host::Stream> stream = std::nullopt) {
+    const int id = nextHandle++;
+    handles[id] = Open{path, 0, stream};
+    return id;
   }
-  std::map<host::Handle, Open> handles;
-  host::Handle nextHandle = 3;
+  std::map<int, Open> handles;  ///< the open files, by number
+  int nextHandle = 3;
   /// What each file changed since it was last durable held then (nothing: it did not exist).
   std::map<std::string, std::optional<std::string>> durable;
 };
+
+/// A file of FakeHost: its operations change the host's files, each refused as its fault says.
+template <class Base>
+class FakeFileOf : public Base {
+ public:
+  FakeFileOf(FakeHost& host, int id, bool closeChecked = true)
+      : host_(&host), id_(id), closeChecked_(closeChecked) {}
+  ~FakeFileOf() override {
+    if (id_ >= 0) FakeFileOf::close();
+  }
+
+  host::Transfer read(std::uint8_t* bytes, std::size_t size) override {
+    FakeHost::Open& open = this->open();
+    if (auto r = host_->check(Operation::Read, open.path); r != host::Refusal::None) return {0, r};
+    const std::string& data = host_->contents(open);
+    std::size_t n = open.offset < data.size() ? std::min(size, data.size() - open.offset) : 0;
+    std::memcpy(bytes, data.data() + open.offset, n);
+    open.offset += n;
+    return {n, host::Refusal::None};
+  }
+  host::Transfer readAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t size) override {
+    FakeHost::Open& open = this->open();
+    if (auto r = host_->check(Operation::ReadAt, open.path); r != host::Refusal::None) {
+      return {0, r};
+    }
+    const std::string& data = host_->contents(open);
+    const std::size_t n =
+        offset < data.size() ? std::min(size, static_cast<std::size_t>(data.size() - offset)) : 0;
+    std::memcpy(bytes, data.data() + offset, n);
+    return {n, host::Refusal::None};
+  }
+  host::Refusal size(std::uint64_t& size) override {
+    FakeHost::Open& open = this->open();
+    if (auto r = host_->check(Operation::SizeOf, open.path); r != host::Refusal::None) return r;
+    size = host_->contents(open).size();
+    if (host_->afterSizeLook) host_->afterSizeLook(open.path);
+    return host::Refusal::None;
+  }
+  host::Refusal sync() override {
+    const std::string& path = open().path;
+    if (auto r = host_->check(Operation::Sync, path); r != host::Refusal::None) return r;
+    host_->durable.erase(path);  // durable as it now is
+    return host::Refusal::None;
+  }
+  host::Refusal cut(std::uint64_t length) override {
+    FakeHost::Open& open = this->open();
+    if (auto r = host_->check(Operation::TruncateAt, open.path); r != host::Refusal::None) {
+      return r;
+    }
+    host_->changing(open.path);
+    host_->contents(open).resize(static_cast<std::size_t>(length));
+    return host::Refusal::None;
+  }
+  host::Refusal reserve(std::uint64_t) override {
+    return host_->check(Operation::Reserve, open().path);
+  }
+  host::Refusal zero(std::uint64_t offset, std::uint64_t length) override {
+    FakeHost::Open& open = this->open();
+    if (auto r = host_->check(Operation::ZeroRange, open.path); r != host::Refusal::None) return r;
+    host_->changing(open.path);
+    std::string& data = host_->contents(open);
+    if (offset < data.size()) {
+      const auto zeros =
+          static_cast<std::size_t>(std::min<std::uint64_t>(length, data.size() - offset));
+      FakeHost::place(data, offset, std::string(zeros, '\0'));
+    }
+    return host::Refusal::None;
+  }
+  host::Refusal lock(std::chrono::milliseconds) override {
+    if (auto r = host_->check(Operation::LockExclusive, open().path); r != host::Refusal::None) {
+      return r;
+    }
+    return host_->lockResult;
+  }
+  host::Refusal hold() override {
+    if (auto r = host_->check(Operation::HoldExclusive, open().path); r != host::Refusal::None) {
+      return r;
+    }
+    return host_->holdResult;
+  }
+  bool stillHeld() override { return !host_->leasesBroken; }
+  host::Refusal skipHole(std::uint64_t& skipped) override {
+    skipped = 0;  // its files keep every byte
+    return host::Refusal::None;
+  }
+  host::FileSystem fileSystem() override {
+    const std::string& path = open().path;
+    for (const auto& [directory, name] : host_->sharedFileSystems) {
+      if (path.starts_with(directory + "/")) return {true, name};
+    }
+    return {};
+  }
+  std::optional<host::FileIdentity> identity() override { return host_->identity(open().path); }
+  bool isRegularFile() override { return !isDeviceOrPipe(); }
+  bool isDeviceOrPipe() override {
+    const FakeHost::Open& open = this->open();
+    return open.stream || host_->devices.count(open.path) != 0;
+  }
+  host::Refusal close() override {
+    const int id = std::exchange(id_, -1);
+    const auto found = host_->handles.find(id);
+    const std::string path = found == host_->handles.end() ? "" : found->second.path;
+    if (found != host_->handles.end()) host_->handles.erase(found);
+    return closeChecked_ ? host_->check(Operation::Close, path) : host::Refusal::None;
+  }
+
+ protected:
+  host::Transfer put(const std::uint8_t* bytes, std::size_t size) override {
+    FakeHost::Open& open = this->open();
+    host_->writes.push_back(size);
+    std::size_t stored = size;
+    if (open.stream) open.offset = host_->contents(open).size();  // a stream takes bytes at its end
+    host::Refusal refusal = host_->check(Operation::Write, open.path);
+    if (refusal != host::Refusal::None) stored = std::min(size, host_->bytesStoredOnRefusal);
+    if (!open.stream) host_->changing(open.path);
+    std::string& data = host_->contents(open);
+    if (data.size() < open.offset + stored) data.resize(open.offset + stored);
+    data.replace(open.offset, stored, reinterpret_cast<const char*>(bytes), stored);
+    open.offset += stored;
+    return {stored, refusal};
+  }
+  host::Transfer putAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) override {
+    FakeHost::Open& open = this->open();
+    if (auto r = host_->check(Operation::WriteAt, open.path); r != host::Refusal::None) {
+      return {0, r};
+    }
+    host_->changing(open.path);
+    FakeHost::place(host_->contents(open), offset,
+                    std::string(reinterpret_cast<const char*>(bytes), size));
+    return {size, host::Refusal::None};
+  }
+
+  FakeHost::Open& open() { return host_->handles.at(id_); }
+  /// Forgets the open with no close to refuse: a replacement committed or discarded.
+  void forget() { host_->handles.erase(std::exchange(id_, -1)); }
+  bool isOpen() const { return id_ >= 0; }
+
+  FakeHost* host_;
+
+ private:
+  int id_;
+  bool closeChecked_;
+};
+
+/// A replacement of FakeHost: "PATH.new" beside its target, renamed over it by its commit.
+class FakeReplacement final : public FakeFileOf<host::Replacement> {
+ public:
+  FakeReplacement(FakeHost& host, int id, std::string targetPath)
+      : FakeFileOf(host, id), targetPath_(std::move(targetPath)) {}
+  ~FakeReplacement() override {
+    if (isOpen()) discard();
+  }
+  host::Refusal commit() override {
+    forget();
+    const std::string temporary = targetPath_ + ".new";
+    if (auto r = host_->check(Operation::Commit, targetPath_); r != host::Refusal::None) {
+      host_->files.erase(temporary);
+      return r;
+    }
+    host_->changing(targetPath_);
+    host_->files[targetPath_] = host_->files[temporary];
+    host_->files.erase(temporary);
+    // Renamed: only the sync of the directory makes the rename durable.
+    if (auto r = host_->check(Operation::SyncDirectory, targetPath_); r != host::Refusal::None) {
+      return r;
+    }
+    host_->durable.erase(targetPath_);
+    return host::Refusal::None;
+  }
+  host::Refusal close() override {
+    if (isOpen()) discard();
+    return host::Refusal::None;
+  }
+
+ private:
+  void discard() {
+    forget();
+    host_->changing(targetPath_ + ".new");
+    host_->files.erase(targetPath_ + ".new");
+  }
+
+  std::string targetPath_;
+};
+
+/// A directory of FakeHost: the path up to the last "/" of the file it was reached for.
+class FakeDirectory final : public host::Directory {
+ public:
+  FakeDirectory(FakeHost& host, const std::string& beside)
+      : host_(host),
+        beside_(beside),
+        path_(beside.substr(0, beside.rfind('/'))),
+        name_(beside.substr(beside.rfind('/') + 1)) {}
+
+  const std::string& path() const override { return path_; }
+  const std::string& targetName() const override { return name_; }
+  /// A file of `files` is a regular file of one name of the user this process runs as.
+  host::Refusal look(const std::vector<std::string>& names,
+                     std::vector<host::EntryFacts>& facts) override {
+    facts.clear();
+    for (const std::string& name : names) facts.push_back(host_.factsAt(pathOf(name)));
+    return host::Refusal::None;
+  }
+  host::Refusal open(const std::string& name, host::BesideOpen how,
+                     std::unique_ptr<host::File>& file, host::EntryFacts& opened) override {
+    const std::string path = pathOf(name);
+    if (auto r = host_.check(Operation::OpenBeside, path); r != host::Refusal::None) return r;
+    if (how == host::BesideOpen::CreateNew) {
+      if (host_.files.contains(path)) return host::Refusal::Unsafe;
+      host_.changing(path);
+      host_.files[path];
+    } else if (!host_.files.contains(path)) {
+      return host::Refusal::NotFound;
+    }
+    opened = host_.factsAt(path);
+    return host_.openFile(path, file);
+  }
+  void remove(const std::string& name) override {
+    const std::string path = pathOf(name);
+    if (!host_.files.contains(path)) return;
+    host_.changing(path);
+    host_.files.erase(path);
+  }
+  /// Moves the file to its set-aside name with "AAAAAA", "AAAAAB"... for the random letters.
+  host::Refusal moveAside(const std::string& name, std::string& setAside) override {
+    if (const host::Refusal refusal = probeMoveAside(); refusal != host::Refusal::None) {
+      return refusal;
+    }
+    const std::string path = pathOf(name);
+    if (!host_.files.contains(path)) return host::Refusal::NotFound;
+    std::string letters = "AAAAAA";
+    letters.back() = static_cast<char>('A' + host_.movedAside.size() % 26);
+    setAside = host::setAsidePrefix(name) + letters;
+    host_.moveFile(path, pathOf(setAside));
+    host_.movedAside.push_back(pathOf(setAside));
+    return host::Refusal::None;
+  }
+  host::Refusal probeMoveAside() override {
+    return host_.mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
+  }
+  host::Refusal probeCreate() override { return host_.check(Operation::ProbeCreate, beside_); }
+  std::uint64_t room() override { return host_.room; }
+
+ private:
+  std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
+
+  FakeHost& host_;
+  std::string beside_;  ///< the path it was reached for
+  std::string path_;
+  std::string name_;
+};
+
+inline host::Refusal FakeHost::directoryBeside(const std::string& path,
+                                               std::unique_ptr<host::Directory>& directory) {
+  directory = std::make_unique<FakeDirectory>(*this, path);
+  return host::Refusal::None;
+}
+
+inline host::Refusal FakeHost::openFile(const std::string& path, std::unique_ptr<host::File>& file,
+                                        std::optional<host::Stream> stream, bool closeChecked) {
+  file = std::make_unique<FakeFileOf<host::File>>(*this, opening(path, stream), closeChecked);
+  return host::Refusal::None;
+}
+
+inline host::Refusal FakeHost::createReplacement(host::File*, const std::string& path,
+                                                 std::unique_ptr<host::Replacement>& replacement) {
+  if (auto r = check(Operation::CreateReplacement, path); r != host::Refusal::None) return r;
+  const std::string temporary = path + ".new";
+  changing(temporary);
+  files[temporary];
+  replacement = std::make_unique<FakeReplacement>(*this, opening(temporary), path);
+  return host::Refusal::None;
+}
 
 }  // namespace molven::testing

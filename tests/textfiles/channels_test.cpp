@@ -22,7 +22,7 @@ class ChannelsTest : public ::testing::Test {
   // Writes `bytes` to an output channel and closes it.
   void writeAll(const Text& path, std::string_view bytes, std::int16_t bufferLength = -1) {
     channels.openChannel(path, 3, bufferLength, OpenMode::Output);
-    Channel& channel = channels.channelForWriting(3);
+    OutputChannel& channel = channels.channelForWriting(3);
     for (char c : bytes)
       channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
     channels.closeChannel(3);
@@ -130,7 +130,7 @@ TEST_F(ChannelsTest, HostRefusalsOfAnOpenMapToTheirFailures) {
 TEST_F(ChannelsTest, OutputIsCreatedWhenMissingAndReplacesTheTargetOnlyAtClose) {
   host.files["/board/count.txt"] = "1\r\n1\r\n1\r\n";
   channels.openChannel("count.txt", 3, -1, OpenMode::Output);
-  Channel& channel = channels.channelForWriting(3);
+  OutputChannel& channel = channels.channelForWriting(3);
   for (char c : std::string_view("3\r\n")) {
     channels.writeByte(channel, static_cast<std::uint8_t>(c), Where::current());
   }
@@ -142,6 +142,14 @@ TEST_F(ChannelsTest, OutputIsCreatedWhenMissingAndReplacesTheTargetOnlyAtClose) 
 
   writeAll("empty.txt", "");
   EXPECT_EQ(host.files.at("/board/empty.txt"), "") << "an output closed unwritten is empty";
+}
+
+// At a terminal the screen shows each byte as its code page 437 glyph, CR and LF as line ends, so
+// a bulletin sends the terminal no control byte.
+TEST_F(ChannelsTest, AtATerminalTheScreenShowsGlyphs) {
+  host.stdoutTerminal = true;
+  writeAll("SCRN:", "\x01 ok\x7F\r\n");
+  EXPECT_EQ(host.console, "\xE2\x98\xBA ok\xE2\x8C\x82\r\n");
 }
 
 TEST_F(ChannelsTest, TheConsoleDevicesAreTheStandardStreams) {
@@ -273,10 +281,10 @@ TEST_F(ChannelsTest, ARefillReadsABlockOfADiskFileAndAByteOfADevice) {
                         Case{"a device", "dev", -1, std::nullopt, 1}}) {
     SCOPED_TRACE(c.what);
     const CheckedOpen checked = channels.checkOpen(c.path, 1, c.bufferLength, OpenMode::Input);
-    host::Handle handle = -1;
-    ASSERT_EQ(host.openRead(checked.name, handle), Refusal::None);
-    channels.openInputOn(checked, 1, handle, c.readLimit, HandleOwner::Channel);
-    Channel& channel = channels.channelForReading(1);
+    std::unique_ptr<host::File> file;
+    ASSERT_EQ(host.openRead(checked.name, file), Refusal::None);
+    channels.openInputOn(checked, 1, std::move(file), c.readLimit);
+    InputChannel& channel = channels.channelForReading(1);
     EXPECT_EQ(channels.peekByte(channel, Where::current()), '1');
     EXPECT_EQ(ChannelTable::bufferedBytes(channel).size(), c.refilled);
     const std::uint64_t size = c.readLimit.value_or(bytes.size());
@@ -300,7 +308,7 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
     return Refusal::None;
   };
   channels.openChannel("c.cnt", 1, 4, OpenMode::Input);
-  Channel& counter = channels.channelForReading(1);
+  InputChannel& counter = channels.channelForReading(1);
   EXPECT_EQ(channels.peekByte(counter, Where::current()), '1');  // the first read brings "12\r\n"
   ChannelTable::takeBufferedBytes(counter, 3);
   EXPECT_TRUE(channels.refillKeepingUnread(counter, Where::current()));
@@ -315,7 +323,7 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
   EXPECT_EQ(reads, readsToTheEnd) << "no read after the end";
 
   channels.openChannel("e.cnt", 2, 4, OpenMode::Input);
-  Channel& ended = channels.channelForReading(2);
+  InputChannel& ended = channels.channelForReading(2);
   EXPECT_EQ(channels.peekByte(ended, Where::current()), '1');
   ChannelTable::takeBufferedBytes(ended, 3);
   const int readsBefore = reads;
@@ -325,16 +333,17 @@ TEST_F(ChannelsTest, ARefillKeepsTheUnreadBytesAheadOfTheNextOnes) {
   host.fault = {};  // the channels close after `reads` is gone
 }
 
-// A channel on a handle its opener keeps reads no byte past its limit, and its close, like the
-// failure exit's, leaves the handle open for the opener.
-TEST_F(ChannelsTest, AChannelOnAKeptHandleReadsToItsLimitAndLeavesTheHandleOpen) {
+// A channel on a file its opener keeps reads no byte past its limit, and its close, like the
+// failure exit's, leaves the file open for the opener.
+TEST_F(ChannelsTest, AChannelOnAKeptFileReadsToItsLimitAndLeavesTheFileOpen) {
   for (const bool failureExit : {false, true}) {
     host.files["/board/c.cnt"] = "12\r\n34\r\n";
-    host::Handle handle = -1;
-    ASSERT_EQ(host.openReadWrite("/board/c.cnt", handle), Refusal::None);
+    std::unique_ptr<host::File> file;
+    std::unique_ptr<host::Directory> directory;
+    ASSERT_EQ(host.openReadWrite("/board/c.cnt", file, directory), Refusal::None);
     const CheckedOpen checked = channels.checkOpen("c.cnt", 1, -1, OpenMode::Input);
     EXPECT_EQ(checked.name, "/board/c.cnt");
-    channels.openInputOn(checked, 1, handle, 4, HandleOwner::Opener);
+    channels.openInputOn(checked, 1, *file, 4);
     host.files["/board/c.cnt"] += "5\r\n";  // gained after the limit was taken
     EXPECT_EQ(readAll(1), "12\r\n");
     if (failureExit) {
@@ -342,29 +351,9 @@ TEST_F(ChannelsTest, AChannelOnAKeptHandleReadsToItsLimitAndLeavesTheHandleOpen)
     } else {
       channels.closeChannel(1);
     }
-    EXPECT_EQ(host.openHandles(), 1u) << "the opener's handle is still open";
-    host.close(handle);
+    EXPECT_EQ(host.openHandles(), 1u) << "the opener's file is still open";
+    file.reset();
   }
-}
-
-// A channel with no file keeps what is written to it for its opener; left unfinished, the failure
-// exit drops it and writes nothing anywhere.
-TEST_F(ChannelsTest, AGatheringChannelGivesItsBytesToItsOpenerOnly) {
-  channels.openGathering(2);
-  Channel& out = channels.channelForWriting(2);
-  const std::string bytes(700, 'x');  // more than a buffer
-  for (const char c : bytes)
-    channels.writeByte(out, static_cast<std::uint8_t>(c), Where::current());
-  EXPECT_EQ(channels.takeGathered(2), bytes);
-  EXPECT_TRUE(channels.openNumbers().empty());
-
-  channels.openGathering(2);
-  EXPECT_EQ(failureOf([&] { channels.openGathering(2); }), 55);
-  channels.writeByte(channels.channelForWriting(2), 'x', Where::current());
-  channels.closeWholeChannels();
-  EXPECT_TRUE(channels.openNumbers().empty());
-  EXPECT_TRUE(host.files.empty());
-  EXPECT_EQ(host.writes.size(), 0u);
 }
 
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
