@@ -20,6 +20,7 @@ class ForwardingDirectory : public Directory {
 
   const std::string& path() const override { return target_->path(); }
   const std::string& targetName() const override { return target_->targetName(); }
+  bool targetFound() const override { return target_->targetFound(); }
   Refusal look(const std::vector<std::string>& names, std::vector<EntryFacts>& facts) override {
     return target_->look(names, facts);
   }
@@ -28,6 +29,12 @@ class ForwardingDirectory : public Directory {
     return target_->open(name, how, file, opened);
   }
   void remove(const std::string& name) override { target_->remove(name); }
+  bool reaches(const std::string& name, const FileIdentity& identity) override {
+    return target_->reaches(name, identity);
+  }
+  void removeWhenLetGo(const std::string& name, std::unique_ptr<File>& file) override {
+    target_->removeWhenLetGo(name, file);
+  }
   Refusal moveAside(const std::string& name, std::string& setAside) override {
     return target_->moveAside(name, setAside);
   }

@@ -52,10 +52,6 @@ class ForwardingHost : public Host {
   std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
     return target_.replacementsLeftBeside(path);
   }
-  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                  std::unique_ptr<File>& lock) override {
-    return target_.lockRun(path, make, bound, lock);
-  }
   void keepAccessTimes() override { target_.keepAccessTimes(); }
   Refusal walkTo(const std::string& path, PathWalk& walk) override {
     return target_.walkTo(path, walk);

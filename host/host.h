@@ -125,24 +125,6 @@ class Host {
   /// takes for molven's own and removes before it makes a new one (createReplacement): files that
   /// earlier runs left. A look alone; none where the directory cannot be read.
   virtual std::vector<std::string> replacementsLeftBeside(const std::string& path) = 0;
-  /// Takes the run lock of the board whose configuration file is `path`: the write lock of an open
-  /// file description (which no `flock` binds, and NFS and SMB carry to their server) on
-  /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user
-  /// that no other user may open (mode 0600), so that only that user can hold the lock. It waits up
-  /// to `bound` while another process holds it, whatever other runs do to the file's name meanwhile
-  /// (a name made or removed since it was looked at is looked at again): `SharingViolation` once
-  /// the bound has passed. With `make`, a missing lock file is made (and removed again as the
-  /// lock is destroyed, before it is closed, so a run leaves the board's directory as it found it);
-  /// something else at its first name (another user's file, a link) is moved aside where this
-  /// process's user owns the directory or is root, else passed over for the next of its names, as a
-  /// journal's are. Where no lock file can be had (none is to be made, the directory takes no new
-  /// file, every name is taken) the configuration file itself is locked: the same way where this
-  /// process may write it, else with an exclusive flock, which any reader of it can take too.
-  /// Without `make`, where no lock file exists and a run could make one, no lock is taken: no run
-  /// is under way. A configuration that cannot be reached takes no lock (`lock` empty): reading it
-  /// reports why; where the file system takes no lock, `lock` holds nothing.
-  virtual Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                          std::unique_ptr<File>& lock) = 0;
   /// From now on, a file opened for reading keeps its access time where the system allows it.
   virtual void keepAccessTimes() = 0;
 

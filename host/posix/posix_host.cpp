@@ -27,7 +27,6 @@
 #include "host/posix/posix_clock.h"
 #include "host/posix/refusal_of.h"
 #include "host/posix/replacement_file.h"
-#include "host/posix/run_lock.h"
 #include "host/posix/safe_path.h"
 
 namespace molven::host {
@@ -197,11 +196,6 @@ class PosixHost final : public Host {
     std::vector<std::string> found = replacementsOf(target.directory->get(), target.name);
     for (std::string& name : found) name.insert(0, directory);
     return found;
-  }
-
-  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                  std::unique_ptr<File>& lock) override {
-    return posix::lockRun(walked_, path, make, bound, lock);
   }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/forwarding_file.h"
 #include "host/host.h"
 #include "host/own_file_names.h"
 
@@ -46,7 +47,7 @@ enum class Operation {
   Sync,
   OpenBeside,  ///< its path: the directory's and the name's
   WalkTo,
-  LockRun,
+  LockDescription,
 };
 
 class FakeHost : public host::Host {
@@ -178,12 +179,6 @@ class FakeHost : public host::Host {
       if (name.starts_with(prefix) && name.size() == prefix.size() + 6) found.push_back(name);
     }
     return found;
-  }
-  /// The run lock is a file of its own, on no file, let go of with no close to refuse.
-  host::Refusal lockRun(const std::string& path, bool, std::chrono::milliseconds,
-                        std::unique_ptr<host::File>& lock) override {
-    if (auto r = check(Operation::LockRun, path); r != host::Refusal::None) return r;
-    return openFile(path + ".lock", lock, std::nullopt, false);
   }
   void keepAccessTimes() override { accessTimesKept = true; }
   /// Passes "/" and every directory above `path`; a fault refuses the walk before its first step.
@@ -402,6 +397,10 @@ class FakeFileOf : public Base {
     }
     return host_->lockResult;
   }
+  host::Refusal lockDescription(std::chrono::milliseconds) override {
+    return host_->check(Operation::LockDescription, open().path);
+  }
+  host::Refusal closeToOthers() override { return host::Refusal::None; }
   host::Refusal hold() override {
     if (auto r = host_->check(Operation::HoldExclusive, open().path); r != host::Refusal::None) {
       return r;
@@ -514,6 +513,37 @@ class FakeReplacement final : public FakeFileOf<host::Replacement> {
 
 /// A directory of FakeHost: the path up to the last "/" of the file it was reached for.
 class FakeDirectory final : public host::Directory {
+  /// A file removed by its name as it is let go of, where the name still reaches it.
+  class RemovedWhenLetGo final : public host::ForwardingFile {
+   public:
+    RemovedWhenLetGo(std::unique_ptr<host::File> made, FakeHost& host, std::string beside,
+                     std::string name)
+        : ForwardingFile(std::move(made)),
+          host_(host),
+          beside_(std::move(beside)),
+          name_(std::move(name)) {}
+    ~RemovedWhenLetGo() override { removeName(); }
+    RemovedWhenLetGo(const RemovedWhenLetGo&) = delete;
+    RemovedWhenLetGo& operator=(const RemovedWhenLetGo&) = delete;
+    host::Refusal close() override {
+      removeName();
+      return ForwardingFile::close();
+    }
+
+   private:
+    void removeName() {
+      if (std::exchange(removed_, true)) return;
+      FakeDirectory directory(host_, beside_);
+      const std::optional<host::FileIdentity> identity = target().identity();
+      if (identity && directory.reaches(name_, *identity)) directory.remove(name_);
+    }
+
+    FakeHost& host_;
+    std::string beside_;
+    std::string name_;
+    bool removed_ = false;
+  };
+
  public:
   FakeDirectory(FakeHost& host, const std::string& beside)
       : host_(host),
@@ -523,6 +553,7 @@ class FakeDirectory final : public host::Directory {
 
   const std::string& path() const override { return path_; }
   const std::string& targetName() const override { return name_; }
+  bool targetFound() const override { return host_.files.contains(beside_); }
   /// A file of `files` is a regular file of one name of the user this process runs as.
   host::Refusal look(const std::vector<std::string>& names,
                      std::vector<host::EntryFacts>& facts) override {
@@ -549,6 +580,13 @@ class FakeDirectory final : public host::Directory {
     if (!host_.files.contains(path)) return;
     host_.changing(path);
     host_.files.erase(path);
+  }
+  bool reaches(const std::string& name, const host::FileIdentity& identity) override {
+    return host_.identity(pathOf(name)) == identity;
+  }
+  /// Wraps `file` so that its name is removed as it is let go of.
+  void removeWhenLetGo(const std::string& name, std::unique_ptr<host::File>& file) override {
+    file = std::make_unique<RemovedWhenLetGo>(std::move(file), host_, beside_, name);
   }
   /// Moves the file to its set-aside name with "AAAAAA", "AAAAAB"... for the random letters.
   host::Refusal moveAside(const std::string& name, std::string& setAside) override {
