@@ -229,22 +229,17 @@ Refusal DryRunHost::keptHere(Refusal refusal, std::unique_ptr<Directory>& direct
   return refusal;
 }
 
-Refusal DryRunHost::openRead(const std::string& path, std::unique_ptr<File>& file) {
-  return host::keptHere(target().openRead(path, file), file);
-}
-
-Refusal DryRunHost::openWrite(const std::string& path, std::unique_ptr<File>& file) {
-  return host::keptHere(target().openWrite(path, file), file);
-}
-
-Refusal DryRunHost::openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                                  std::unique_ptr<Directory>& through) {
-  const Refusal refusal = target().openReadWrite(path, file, through);
+Refusal DryRunHost::open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+                         std::unique_ptr<Directory>* through) {
+  const Refusal refusal = target().open(path, mode, file, through);
   if (refusal != Refusal::None) return refusal;
-  EndsRead& ends = endsRead_[path];
-  ends = EndsRead{};
-  host::keptHere(refusal, file, &ends);
-  return keptHere(refusal, through);
+  EndsRead* ends = nullptr;
+  if (mode == OpenMode::ReadWrite) {
+    ends = &endsRead_[path];
+    *ends = EndsRead{};
+  }
+  host::keptHere(refusal, file, ends);
+  return through ? keptHere(refusal, *through) : refusal;
 }
 
 Refusal DryRunHost::directoryBeside(const std::string& path,

@@ -51,10 +51,9 @@ class DryRunHost final : public ForwardingHost {
   /// Given up to the caller once the run has closed them; nothing is kept of them after.
   std::map<std::string, EndsRead> takeEndsRead();
 
-  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override;
-  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override;
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                        std::unique_ptr<Directory>& through) override;
+  using Host::open;
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+               std::unique_ptr<Directory>* through) override;
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override;
   Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                          PathWalk& walk) override;

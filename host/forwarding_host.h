@@ -19,15 +19,10 @@ class ForwardingHost : public Host {
  public:
   explicit ForwardingHost(Host& target) : target_(target) {}
 
-  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override {
-    return target_.openRead(path, file);
-  }
-  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override {
-    return target_.openWrite(path, file);
-  }
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                        std::unique_ptr<Directory>& through) override {
-    return target_.openReadWrite(path, file, through);
+  using Host::open;
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+               std::unique_ptr<Directory>* through) override {
+    return target_.open(path, mode, file, through);
   }
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
     return target_.openStream(stream, file);

@@ -84,18 +84,26 @@ struct LocalTime {
 /// Standard input or standard output.
 enum class Stream { Input, Output };
 
+/// How `Host::open` opens an existing file; none of them cuts it.
+enum class OpenMode {
+  Read,       ///< for reading only
+  Write,      ///< for writing only
+  ReadWrite,  ///< for reading and writing, to count it in place
+};
+
 class Host {
  public:
   virtual ~Host() = default;
 
-  /// Opens an existing file for reading only. A directory is refused as `AccessDenied`.
-  virtual Refusal openRead(const std::string& path, std::unique_ptr<File>& file) = 0;
-  /// Opens an existing file for writing only, without cutting it.
-  virtual Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) = 0;
-  /// Opens an existing file for reading and writing, without cutting it, to count it in place, and
-  /// gives the directory the open went through (`through`), where the files kept beside it go.
-  virtual Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                                std::unique_ptr<Directory>& through) = 0;
+  /// Opens an existing file as `mode` says, without cutting it; a directory is refused as
+  /// `AccessDenied` for reading. With `through`, gives the directory the open went through, where
+  /// the files kept beside it go.
+  virtual Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+                       std::unique_ptr<Directory>* through) = 0;
+  /// Opens an existing file as `mode` says, giving no directory.
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) {
+    return open(path, mode, file, nullptr);
+  }
   /// Opens standard input or standard output anew, which is a console device.
   virtual Refusal openStream(Stream stream, std::unique_ptr<File>& file) = 0;
 
@@ -134,7 +142,7 @@ class Host {
   /// `walk.passed` is then the directory or link it would have been taken from. A missing file is
   /// no refusal; a missing directory on the way is `PathNotFound`.
   virtual Refusal walkTo(const std::string& path, PathWalk& walk) = 0;
-  /// Opens an existing file for reading as `openRead` does, and tells what that open's walk (see
+  /// Opens an existing file for reading as `open` does, and tells what that open's walk (see
   /// `walkTo`) passed and reached: `walk.target` is the file `file` is open on, as the open
   /// found it, so what is judged of it is what is read. A refusal leaves in `walk.passed` what the
   /// walk had passed by then: after `Unsafe`, the last of it is the directory or link the refused

@@ -114,27 +114,24 @@ class PosixHost final : public Host {
     removeUnfinishedOnEndingSignals();
   }
 
-  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override {
-    return openForReading(path, O_RDONLY, file);
+  using Host::open;
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+               std::unique_ptr<Directory>* through) override {
+    RealTarget reached;
+    RealTarget* wanted = through ? &reached : nullptr;
+    const Refusal refusal = mode == OpenMode::Write
+                                ? openNoting(path, O_WRONLY, file, nullptr, wanted)
+                                : openForReading(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR,
+                                                 file, nullptr, wanted);
+    if (refusal == Refusal::None && through) {
+      *through = std::make_unique<posix::PosixDirectory>(std::move(reached));
+    }
+    return refusal;
   }
 
   Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                          PathWalk& walk) override {
     return openForReading(path, O_RDONLY, file, &walk);
-  }
-
-  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override {
-    return openNoting(path, O_WRONLY, file);
-  }
-
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                        std::unique_ptr<Directory>& through) override {
-    RealTarget reached;
-    const Refusal refusal = openForReading(path, O_RDWR, file, nullptr, &reached);
-    if (refusal == Refusal::None) {
-      through = std::make_unique<posix::PosixDirectory>(std::move(reached));
-    }
-    return refusal;
   }
 
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {

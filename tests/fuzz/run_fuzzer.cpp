@@ -54,14 +54,13 @@ class WatchingHost : public testing::FakeHost {
   /// The replacements made beside their targets.
   std::set<std::string> temporaries;
 
-  host::Refusal openRead(const std::string& path, std::unique_ptr<host::File>& file) override {
-    checkName(path);
-    return FakeHost::openRead(path, file);
-  }
-  host::Refusal openWrite(const std::string& path, std::unique_ptr<host::File>& file) override {
-    checkName(path);
-    written.insert(path);
-    return FakeHost::openWrite(path, file);
+  using FakeHost::open;
+  host::Refusal open(const std::string& path, host::OpenMode mode,
+                     std::unique_ptr<host::File>& file,
+                     std::unique_ptr<host::Directory>* through) override {
+    if (mode != host::OpenMode::ReadWrite) checkName(path);
+    if (mode == host::OpenMode::Write) written.insert(path);
+    return FakeHost::open(path, mode, file, through);
   }
   host::Refusal createReplacement(host::File* target, const std::string& path,
                                   std::unique_ptr<host::Replacement>& replacement) override {

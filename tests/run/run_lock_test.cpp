@@ -63,7 +63,8 @@ TEST(RunLock, WhatSquatsTheFirstNameIsMovedAsideWhereTheHostMayElsePassedOver) {
     std::string squatterAt;  ///< where the squatter's file is afterwards
   };
   const std::string setAside = std::string(kLock) + ".molven-set-aside-AAAAAA";
-  for (const Case& c : {Case{true, kLock, setAside}, Case{false, std::string(kLock) + "-1", kLock}}) {
+  for (const Case& c :
+       {Case{true, kLock, setAside}, Case{false, std::string(kLock) + "-1", kLock}}) {
     SCOPED_TRACE(c.mayMoveAside);
     std::vector<std::string> locked;
     FakeHost host = board(locked);

@@ -112,21 +112,17 @@ class FakeHost : public host::Host {
   host::IdentitySwitch switchResult = host::IdentitySwitch::Done;
   host::Refusal switchRefusal = host::Refusal::AccessDenied;
 
-  host::Refusal openRead(const std::string& path, std::unique_ptr<host::File>& file) override {
-    if (auto r = check(Operation::OpenRead, path); r != host::Refusal::None) return r;
+  using host::Host::open;
+  /// Each mode is refused by its own fault (OpenRead, OpenWrite, OpenReadWrite).
+  host::Refusal open(const std::string& path, host::OpenMode mode,
+                     std::unique_ptr<host::File>& file,
+                     std::unique_ptr<host::Directory>* through) override {
+    const Operation operation = mode == host::OpenMode::Read    ? Operation::OpenRead
+                                : mode == host::OpenMode::Write ? Operation::OpenWrite
+                                                                : Operation::OpenReadWrite;
+    if (auto r = check(operation, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    return openFile(path, file);
-  }
-  host::Refusal openWrite(const std::string& path, std::unique_ptr<host::File>& file) override {
-    if (auto r = check(Operation::OpenWrite, path); r != host::Refusal::None) return r;
-    if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    return openFile(path, file);
-  }
-  host::Refusal openReadWrite(const std::string& path, std::unique_ptr<host::File>& file,
-                              std::unique_ptr<host::Directory>& through) override {
-    if (auto r = check(Operation::OpenReadWrite, path); r != host::Refusal::None) return r;
-    if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    directoryBeside(path, through);
+    if (through) directoryBeside(path, *through);
     return openFile(path, file);
   }
   host::Refusal openStream(host::Stream stream, std::unique_ptr<host::File>& file) override {
@@ -196,12 +192,12 @@ class FakeHost : public host::Host {
     if (walk.exists) walk.target = stepAt(path);
     return host::Refusal::None;
   }
-  /// The walk `walkTo` makes, then the open `openRead` makes, each refused by its own fault.
+  /// The walk `walkTo` makes, then the open for reading, each refused by its own fault.
   host::Refusal openReadWalked(const std::string& path, std::unique_ptr<host::File>& file,
                                host::PathWalk& walk) override {
     if (auto r = walkTo(path, walk); r != host::Refusal::None) return r;
     if (!walk.exists) return host::Refusal::NotFound;
-    return openRead(path, file);
+    return open(path, host::OpenMode::Read, file);
   }
   std::uint32_t effectiveUser() override { return user; }
   host::IdentitySwitch becomeUser(std::uint32_t other, host::Refusal& refusal) override {
