@@ -75,6 +75,11 @@ class Directory {
   /// Whether a new file could be made here now, without making it: this process may add to the
   /// directory.
   virtual Refusal probeCreate() = 0;
+  /// Makes a new, empty file here beside the target, with the permission bits of the target open
+  /// for writing as `target` (which must be the one this directory was reached for); with no
+  /// `target`, for a target that did not exist when the directory was reached, with normal
+  /// permissions. Its commit puts it in place of the target.
+  virtual Refusal createReplacement(File* target, std::unique_ptr<Replacement>& replacement) = 0;
   /// The most bytes a new file here could take now, without making it: the room the file system
   /// leaves this process, in whole blocks, and no more than the process's file-size limit. A file
   /// system that tells no room sets no bound.

@@ -198,6 +198,10 @@ class DryRunDirectory final : public ForwardingDirectory {
     return refusal;
   }
   void remove(const std::string&) override {}
+  // The replacement keeps its directory open besides itself.
+  Refusal createReplacement(File*, std::unique_ptr<Replacement>& replacement) override {
+    return openSink(host_, target(), 2, replacement);
+  }
   // What is made here is a sink: the real directory holds nothing of it to remove.
   void removeWhenLetGo(const std::string&, std::unique_ptr<File>&) override {}
   // Nothing is moved: where the run would move it, the move is answered as done, and the name it
@@ -254,15 +258,6 @@ Refusal DryRunHost::openStream(Stream stream, std::unique_ptr<File>& file) {
 Refusal DryRunHost::openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                                    PathWalk& walk) {
   return host::keptHere(target().openReadWalked(path, file, walk), file);
-}
-
-Refusal DryRunHost::createReplacement(File*, const std::string& path,
-                                      std::unique_ptr<Replacement>& replacement) {
-  std::unique_ptr<Directory> directory;
-  const Refusal refusal = target().directoryBeside(path, directory);
-  if (refusal != Refusal::None) return refusal;
-  // The replacement keeps its directory open besides itself.
-  return openSink(target(), *directory, 2, replacement);
 }
 
 void DryRunHost::writeConsole(std::string_view) {}

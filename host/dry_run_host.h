@@ -57,8 +57,6 @@ class DryRunHost final : public ForwardingHost {
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override;
   Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                          PathWalk& walk) override;
-  Refusal createReplacement(File* target, const std::string& path,
-                            std::unique_ptr<Replacement>& replacement) override;
   Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override;
   void writeConsole(std::string_view bytes) override;
   void pause(std::chrono::milliseconds length) override;

@@ -40,6 +40,9 @@ class ForwardingDirectory : public Directory {
   }
   Refusal probeMoveAside() override { return target_->probeMoveAside(); }
   Refusal probeCreate() override { return target_->probeCreate(); }
+  Refusal createReplacement(File* target, std::unique_ptr<Replacement>& replacement) override {
+    return target_->createReplacement(target, replacement);
+  }
   std::uint64_t room() override { return target_->room(); }
 
  protected:

@@ -27,10 +27,6 @@ class ForwardingHost : public Host {
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
     return target_.openStream(stream, file);
   }
-  Refusal createReplacement(File* target, const std::string& path,
-                            std::unique_ptr<Replacement>& replacement) override {
-    return target_.createReplacement(target, path, replacement);
-  }
   Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {
     return target_.directoryBeside(path, directory);
   }

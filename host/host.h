@@ -107,17 +107,20 @@ class Host {
   /// Opens standard input or standard output anew, which is a console device.
   virtual Refusal openStream(Stream stream, std::unique_ptr<File>& file) = 0;
 
-  /// Makes a new, empty file in the directory of the real target of `path` (open for writing as
-  /// `target`), with the target's permission bits; with no `target`, for a target that does not
-  /// exist yet, with normal permissions, and the commit puts it in place.
-  virtual Refusal createReplacement(File* target, const std::string& path,
-                                    std::unique_ptr<Replacement>& replacement) = 0;
-
   /// The directory that holds the real target of `path` (every link followed), where the files
   /// kept beside it go. The target need not exist; a directory on the way that does not is
   /// `PathNotFound`.
   virtual Refusal directoryBeside(const std::string& path,
                                   std::unique_ptr<Directory>& directory) = 0;
+
+  /// Makes the replacement of the real target of `path` (open for writing as `target`, or none
+  /// where it does not exist yet) in the directory beside it (see Directory::createReplacement).
+  Refusal createReplacement(File* target, const std::string& path,
+                            std::unique_ptr<Replacement>& replacement) {
+    std::unique_ptr<Directory> directory;
+    const Refusal refusal = directoryBeside(path, directory);
+    return refusal != Refusal::None ? refusal : directory->createReplacement(target, replacement);
+  }
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
@@ -130,8 +133,8 @@ class Host {
   /// made would: `NoFreeHandle` when none is left. Its destruction lets go of it.
   virtual Refusal holdHandle(std::unique_ptr<File>& file) = 0;
   /// The absolute names of the replacement files beside the real target of `path` that a run
-  /// takes for molven's own and removes before it makes a new one (createReplacement): files that
-  /// earlier runs left. A look alone; none where the directory cannot be read.
+  /// takes for molven's own and removes before it makes a new one (Directory::createReplacement):
+  /// files that earlier runs left. A look alone; none where the directory cannot be read.
   virtual std::vector<std::string> replacementsLeftBeside(const std::string& path) = 0;
   /// From now on, a file opened for reading keeps its access time where the system allows it.
   virtual void keepAccessTimes() = 0;

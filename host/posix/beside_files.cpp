@@ -13,6 +13,7 @@
 #include "host/posix/entry_facts.h"
 #include "host/posix/in_place.h"
 #include "host/posix/refusal_of.h"
+#include "host/posix/replacement_file.h"
 #include "host/posix/set_aside.h"
 
 namespace molven::host::posix {
@@ -142,6 +143,10 @@ Refusal PosixDirectory::probeMoveAside() {
 // The directory the walk reached, not its name again, which could be swapped meanwhile.
 Refusal PosixDirectory::probeCreate() {
   return ::faccessat(fd(), ".", W_OK | X_OK, AT_EACCESS) == 0 ? Refusal::None : refusalOf(errno);
+}
+
+Refusal PosixDirectory::createReplacement(File* target, std::unique_ptr<Replacement>& replacement) {
+  return makeReplacement(target_, target ? descriptorOf(target) : -1, replacement);
 }
 
 std::uint64_t PosixDirectory::room() { return roomIn(fd()); }

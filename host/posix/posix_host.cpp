@@ -26,7 +26,6 @@
 #include "host/posix/path_facts.h"
 #include "host/posix/posix_clock.h"
 #include "host/posix/refusal_of.h"
-#include "host/posix/replacement_file.h"
 #include "host/posix/safe_path.h"
 
 namespace molven::host {
@@ -138,11 +137,6 @@ class PosixHost final : public Host {
     const int handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
     if (handle < 0) return refusalOf(errno, "/");
     return own(handle, file);
-  }
-
-  Refusal createReplacement(File* target, const std::string& path,
-                            std::unique_ptr<Replacement>& replacement) override {
-    return makeReplacement(walked_, target ? posix::descriptorOf(target) : -1, path, replacement);
   }
 
   Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {

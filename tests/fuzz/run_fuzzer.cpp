@@ -51,8 +51,6 @@ class WatchingHost : public testing::FakeHost {
  public:
   /// The paths opened for writing.
   std::set<std::string> written;
-  /// The replacements made beside their targets.
-  std::set<std::string> temporaries;
 
   using FakeHost::open;
   host::Refusal open(const std::string& path, host::OpenMode mode,
@@ -62,12 +60,10 @@ class WatchingHost : public testing::FakeHost {
     if (mode == host::OpenMode::Write) written.insert(path);
     return FakeHost::open(path, mode, file, through);
   }
-  host::Refusal createReplacement(host::File* target, const std::string& path,
-                                  std::unique_ptr<host::Replacement>& replacement) override {
+  host::Refusal directoryBeside(const std::string& path,
+                                std::unique_ptr<host::Directory>& directory) override {
     checkName(path);
-    const host::Refusal refusal = FakeHost::createReplacement(target, path, replacement);
-    if (refusal == host::Refusal::None) temporaries.insert(path + ".new");  // the fake's name
-    return refusal;
+    return FakeHost::directoryBeside(path, directory);
   }
   std::optional<host::FileIdentity> identity(const std::string& path) override {
     checkName(path);
@@ -129,7 +125,7 @@ void runBoard(const Setting& setting, std::string_view input) {
   }
   molven::runBoard(host);
   check(host.openHandles() == 0, "no file is left open");
-  for (const std::string& temporary : host.temporaries) {
+  for (const std::string& temporary : host.replacementsMade) {
     check(!host.files.count(temporary) || host.written.count(temporary),
           "no replacement is left beside its target");
   }

@@ -101,6 +101,8 @@ class FakeHost : public host::Host {
   /// Whether `Directory::moveAside` may move files aside (as in a directory of this process's
   /// user).
   bool mayMoveAside = true;
+  /// The replacements `Directory::createReplacement` made, in order.
+  std::vector<std::string> replacementsMade;
   /// The paths `Directory::moveAside` moved files to, in order.
   std::vector<std::string> movedAside;
   /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
@@ -129,8 +131,6 @@ class FakeHost : public host::Host {
     if (auto r = check(Operation::OpenStream, ""); r != host::Refusal::None) return r;
     return openFile("", file, stream);
   }
-  host::Refusal createReplacement(host::File*, const std::string& path,
-                                  std::unique_ptr<host::Replacement>& replacement) override;
   /// Beside a file is its directory: the path up to its last "/".
   host::Refusal directoryBeside(const std::string& path,
                                 std::unique_ptr<host::Directory>& directory) override;
@@ -602,6 +602,9 @@ class FakeDirectory final : public host::Directory {
     return host_.mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
   }
   host::Refusal probeCreate() override { return host_.check(Operation::ProbeCreate, beside_); }
+  /// "PATH.new" beside its target.
+  host::Refusal createReplacement(host::File*,
+                                  std::unique_ptr<host::Replacement>& replacement) override;
   std::uint64_t room() override { return host_.room; }
 
  private:
@@ -625,13 +628,16 @@ inline host::Refusal FakeHost::openFile(const std::string& path, std::unique_ptr
   return host::Refusal::None;
 }
 
-inline host::Refusal FakeHost::createReplacement(host::File*, const std::string& path,
-                                                 std::unique_ptr<host::Replacement>& replacement) {
-  if (auto r = check(Operation::CreateReplacement, path); r != host::Refusal::None) return r;
-  const std::string temporary = path + ".new";
-  changing(temporary);
-  files[temporary];
-  replacement = std::make_unique<FakeReplacement>(*this, opening(temporary), path);
+inline host::Refusal FakeDirectory::createReplacement(
+    host::File*, std::unique_ptr<host::Replacement>& replacement) {
+  if (auto r = host_.check(Operation::CreateReplacement, beside_); r != host::Refusal::None) {
+    return r;
+  }
+  const std::string temporary = beside_ + ".new";
+  host_.changing(temporary);
+  host_.files[temporary];
+  host_.replacementsMade.push_back(temporary);
+  replacement = std::make_unique<FakeReplacement>(host_, host_.opening(temporary), beside_);
   return host::Refusal::None;
 }
 
