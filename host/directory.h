@@ -80,6 +80,10 @@ class Directory {
   /// `target`, for a target that did not exist when the directory was reached, with normal
   /// permissions. Its commit puts it in place of the target.
   virtual Refusal createReplacement(File* target, std::unique_ptr<Replacement>& replacement) = 0;
+  /// The absolute names of the replacement files of the target here that a run takes for molven's
+  /// own and removes before it makes a new one (createReplacement): files that earlier runs left.
+  /// A look alone; none where the directory cannot be read.
+  virtual std::vector<std::string> replacementsLeft() = 0;
   /// The most bytes a new file here could take now, without making it: the room the file system
   /// leaves this process, in whole blocks, and no more than the process's file-size limit. A file
   /// system that tells no room sets no bound.

@@ -40,6 +40,7 @@ class ForwardingDirectory : public Directory {
   }
   Refusal probeMoveAside() override { return target_->probeMoveAside(); }
   Refusal probeCreate() override { return target_->probeCreate(); }
+  std::vector<std::string> replacementsLeft() override { return target_->replacementsLeft(); }
   Refusal createReplacement(File* target, std::unique_ptr<Replacement>& replacement) override {
     return target_->createReplacement(target, replacement);
   }

@@ -40,9 +40,6 @@ class ForwardingHost : public Host {
     return target_.changeDirectory(path);
   }
   Refusal holdHandle(std::unique_ptr<File>& file) override { return target_.holdHandle(file); }
-  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
-    return target_.replacementsLeftBeside(path);
-  }
   void keepAccessTimes() override { target_.keepAccessTimes(); }
   Refusal walkTo(const std::string& path, PathWalk& walk) override {
     return target_.walkTo(path, walk);

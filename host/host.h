@@ -132,10 +132,13 @@ class Host {
   /// A file object on no file that takes one of the process's file handles, as a file that is not
   /// made would: `NoFreeHandle` when none is left. Its destruction lets go of it.
   virtual Refusal holdHandle(std::unique_ptr<File>& file) = 0;
-  /// The absolute names of the replacement files beside the real target of `path` that a run
-  /// takes for molven's own and removes before it makes a new one (Directory::createReplacement):
-  /// files that earlier runs left. A look alone; none where the directory cannot be read.
-  virtual std::vector<std::string> replacementsLeftBeside(const std::string& path) = 0;
+  /// The replacement files left beside the real target of `path` (see
+  /// Directory::replacementsLeft); none where that directory cannot be reached.
+  std::vector<std::string> replacementsLeftBeside(const std::string& path) {
+    std::unique_ptr<Directory> directory;
+    if (directoryBeside(path, directory) != Refusal::None) return {};
+    return directory->replacementsLeft();
+  }
   /// From now on, a file opened for reading keeps its access time where the system allows it.
   virtual void keepAccessTimes() = 0;
 

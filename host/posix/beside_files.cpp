@@ -12,6 +12,7 @@
 #include "host/posix/ending_signals.h"
 #include "host/posix/entry_facts.h"
 #include "host/posix/in_place.h"
+#include "host/posix/leftover_replacements.h"
 #include "host/posix/refusal_of.h"
 #include "host/posix/replacement_file.h"
 #include "host/posix/set_aside.h"
@@ -147,6 +148,13 @@ Refusal PosixDirectory::probeCreate() {
 
 Refusal PosixDirectory::createReplacement(File* target, std::unique_ptr<Replacement>& replacement) {
   return makeReplacement(target_, target ? descriptorOf(target) : -1, replacement);
+}
+
+std::vector<std::string> PosixDirectory::replacementsLeft() {
+  const std::string directory = target_.path.substr(0, target_.path.size() - target_.name.size());
+  std::vector<std::string> found = replacementsOf(fd(), target_.name);
+  for (std::string& name : found) name.insert(0, directory);
+  return found;
 }
 
 std::uint64_t PosixDirectory::room() { return roomIn(fd()); }

@@ -28,6 +28,7 @@ class PosixDirectory final : public Directory {
   Refusal moveAside(const std::string& name, std::string& setAside) override;
   Refusal probeMoveAside() override;
   Refusal probeCreate() override;
+  std::vector<std::string> replacementsLeft() override;
   Refusal createReplacement(File* target, std::unique_ptr<Replacement>& replacement) override;
   std::uint64_t room() override;
 

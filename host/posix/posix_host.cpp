@@ -21,7 +21,6 @@
 #include "host/posix/ending_signals.h"
 #include "host/posix/file_system.h"
 #include "host/posix/identity_switch.h"
-#include "host/posix/leftover_replacements.h"
 #include "host/posix/locks_and_leases.h"
 #include "host/posix/path_facts.h"
 #include "host/posix/posix_clock.h"
@@ -178,15 +177,6 @@ class PosixHost final : public Host {
   Refusal holdHandle(std::unique_ptr<File>& file) override {
     const int handle = ::open("/", O_PATH | O_CLOEXEC);
     return handle >= 0 ? own(handle, file) : refusalOf(errno);
-  }
-
-  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
-    RealTarget target;
-    if (walked_.resolve(path, target) != Refusal::None) return {};
-    const std::string directory = target.path.substr(0, target.path.size() - target.name.size());
-    std::vector<std::string> found = replacementsOf(target.directory->get(), target.name);
-    for (std::string& name : found) name.insert(0, directory);
-    return found;
   }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }

@@ -165,17 +165,6 @@ class FakeHost : public host::Host {
   host::Refusal holdHandle(std::unique_ptr<host::File>& file) override {
     return openFile("", file);
   }
-  /// The files named as a replacement of `path` is: ".NAME.molven-" and six more characters.
-  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
-    const std::size_t slash = path.rfind('/');
-    const std::string prefix =
-        path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".molven-";
-    std::vector<std::string> found;
-    for (const auto& [name, bytes] : files) {
-      if (name.starts_with(prefix) && name.size() == prefix.size() + 6) found.push_back(name);
-    }
-    return found;
-  }
   void keepAccessTimes() override { accessTimesKept = true; }
   /// Passes "/" and every directory above `path`; a fault refuses the walk before its first step.
   host::Refusal walkTo(const std::string& path, host::PathWalk& walk) override {
@@ -602,6 +591,15 @@ class FakeDirectory final : public host::Directory {
     return host_.mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
   }
   host::Refusal probeCreate() override { return host_.check(Operation::ProbeCreate, beside_); }
+  /// The files named as a replacement of the target is: ".NAME.molven-" and six more characters.
+  std::vector<std::string> replacementsLeft() override {
+    const std::string prefix = path_ + "/." + name_ + ".molven-";
+    std::vector<std::string> found;
+    for (const auto& [name, bytes] : host_.files) {
+      if (name.starts_with(prefix) && name.size() == prefix.size() + 6) found.push_back(name);
+    }
+    return found;
+  }
   /// "PATH.new" beside its target.
   host::Refusal createReplacement(host::File*,
                                   std::unique_ptr<host::Replacement>& replacement) override;
