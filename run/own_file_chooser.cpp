@@ -1,7 +1,7 @@
 #include "run/own_file_chooser.h"
 
-#include "host/own_file.h"
 #include "host/own_file_names.h"
+#include "run/own_file.h"
 
 namespace molven {
 
@@ -24,9 +24,7 @@ Refusal OwnFileChooser::lookAt(std::size_t n) {
   return refusal;
 }
 
-bool OwnFileChooser::isOwn(std::size_t n) {
-  return host::isOwnFile(facts_[n], host_.effectiveUser());
-}
+bool OwnFileChooser::isOwn(std::size_t n) { return isOwnFile(facts_[n], host_.effectiveUser()); }
 
 std::size_t OwnFileChooser::firstOwn() {
   std::size_t n = 0;
@@ -41,7 +39,7 @@ Refusal OwnFileChooser::openSeen(std::size_t n, host::BesideOpen how,
       refusal != Refusal::None) {
     return refusal;
   }
-  if (!host::isOwnFile(opened, host_.effectiveUser()) || opened.identity != facts_[n].identity) {
+  if (!isOwnFile(opened, host_.effectiveUser()) || opened.identity != facts_[n].identity) {
     file.reset();  // swapped since it was seen
     return Refusal::Unsafe;
   }

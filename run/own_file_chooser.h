@@ -1,7 +1,7 @@
 #pragma once
 // Molven's own file beside a board file (a counter's journal, the run lock beside molven.cfg),
 // chosen among its names: the first, then its alternatives (see host/own_file_names.h). A file at
-// a name is molven's only when this process's user made it (host/own_file.h); whatever else lies
+// a name is molven's only when this process's user made it (own_file.h); whatever else lies
 // there is set aside: never read, written, locked or removed, only moved aside from the first
 // name where the host may. What lies at each name is as one look at all of them found it, and a
 // file opened as molven's must be the one that look saw.
