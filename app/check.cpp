@@ -155,12 +155,15 @@ CheckResult checkBoard(host::Host& host, const std::optional<std::string>& histo
   result.history.countRuns = true;
   host.currentDirectory(result.directory);
   host::DryRunHost dryRun(host);
-  runAndReport(dryRun, result.configuration, result.doors, result.history,
-               [&result](const Run& run, const RunFailure& failure) {
-                 result.failure = failure;
-                 result.distrust = run.distrust;
-                 return failure.number();
-               });
+  // A check waits for the lock of a run under way; it never makes one, and so removes none.
+  runAndReport(
+      dryRun, result.configuration, result.doors, result.history,
+      [&result](const Run& run, const RunFailure& failure) {
+        result.failure = failure;
+        result.distrust = run.distrust;
+        return failure.number();
+      },
+      LockFileUse::FindOnly);
   result.countersRead = dryRun.takeEndsRead();
   for (const DoorEntry& entry : result.doors.entries) {
     for (const std::string& path : entry.journalsSetAside) {

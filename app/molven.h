@@ -27,11 +27,12 @@ inline constexpr int kStartupStatus = 1;
 /// gives its exit status: 0 after the normal end, else `reportFailure(run, failure)` for the
 /// failure that ends it; an allocation that fails within the run is failure 14 "Out of string
 /// space". An allocation that fails before the run starts, or while its failure is reported,
-/// escapes as std::bad_alloc.
+/// escapes as std::bad_alloc. `lockFile` says whether the run may make its lock file.
 template <typename ReportFailure>
 int runAndReport(host::Host& host, Configuration& configuration, DoorTable& doors,
-                 HistoryUse& history, ReportFailure reportFailure) {
-  Run run(host);
+                 HistoryUse& history, ReportFailure reportFailure,
+                 LockFileUse lockFile = LockFileUse::Make) {
+  Run run(host, lockFile);
   try {
     runMolven(run, configuration, doors, history);
     return 0;

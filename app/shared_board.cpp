@@ -25,7 +25,8 @@ std::optional<std::string> sharedFileSystemOf(host::Host& host, const CheckResul
                                               const Text& path) {
   const std::optional<std::string> name = boardFileName(result, path);
   std::unique_ptr<host::File> file;
-  if (!name || host.openRead(*name, file) != host::Refusal::None) return std::nullopt;
+  if (!name || host.open(*name, host::OpenMode::Read, file) != host::Refusal::None)
+    return std::nullopt;
   const host::FileSystem fileSystem = file->fileSystem();
   file.reset();
   if (!fileSystem.shared) return std::nullopt;

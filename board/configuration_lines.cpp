@@ -13,7 +13,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The bytes of `path`, up to kMostBytes; false when it cannot be opened or read.
 bool readBytes(host::Host& host, const std::string& path, std::string& bytes) {
   std::unique_ptr<host::File> file;
-  if (host.openRead(path, file) != host::Refusal::None) return false;
+  if (host.open(path, host::OpenMode::Read, file) != host::Refusal::None) return false;
   std::uint8_t block[4096];
   bool ok = true;
   while (bytes.size() < kMostBytes) {

@@ -49,14 +49,14 @@ void CounterFile::open(const CheckedOpen& checked, const Where& where) {
   host::Host& host = run_.host;
   std::unique_ptr<host::File> file;
   std::unique_ptr<host::Directory> directory;
-  Refusal refusal = host.openReadWrite(checked.name, file, directory);
+  Refusal refusal = host.open(checked.name, host::OpenMode::ReadWrite, file, &directory);
   // A file that may not be written is read all the same; its rewrite then fails.
   if (refusal != Refusal::None && refusal != Refusal::AccessDenied &&
       refusal != Refusal::WriteProtected) {
     raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
   }
   const bool writable = refusal == Refusal::None;
-  if (!writable) refusal = host.openRead(checked.name, file);
+  if (!writable) refusal = host.open(checked.name, host::OpenMode::Read, file);
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
   if (!file->isRegularFile()) {
     file.reset();  // a FIFO, a socket or a device: nothing is read from it

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "host/own_file.h"
 #include "host/own_file_names.h"
 
 namespace molven {
@@ -10,41 +9,27 @@ namespace molven {
 using host::Refusal;
 
 CounterJournal::CounterJournal(host::Host& host, host::Directory& directory)
-    : host_(host), directory_(directory) {}
+    : directory_(directory), names_(host, directory, host::journalName) {}
 
 Refusal CounterJournal::look() {
   if (looked_) return lookRefusal_;
   looked_ = true;
-  for (int alternative = 0; alternative < host::kAlternativeNames; ++alternative) {
-    names_.push_back(host::journalName(directory_.targetName(), alternative));
-  }
-  lookRefusal_ = directory_.look(names_, facts_);
+  lookRefusal_ = names_.look();
   return lookRefusal_;
-}
-
-bool CounterJournal::isOwn(const host::EntryFacts& facts) {
-  return host::isOwnFile(facts, host_.effectiveUser());
 }
 
 Refusal CounterJournal::openSeen(std::size_t n, host::BesideOpen how,
                                  std::unique_ptr<host::File>& file) {
-  host::EntryFacts opened;
-  if (const Refusal refusal = directory_.open(names_[n], how, file, opened);
-      refusal != Refusal::None) {
+  if (const Refusal refusal = names_.openSeen(n, how, file); refusal != Refusal::None) {
     return refusal;
   }
-  if (!isOwn(opened) || opened.identity != facts_[n].identity) {
-    file.reset();  // swapped since it was seen
-    return Refusal::Unsafe;
-  }
-  chosen_ = names_[n];
+  chosen_ = names_.name(n);
   return Refusal::None;
 }
 
 Refusal CounterJournal::read(std::string& bytes) {
   if (const Refusal refusal = look(); refusal != Refusal::None) return refusal;
-  for (std::size_t n = 0; n < names_.size(); ++n) {
-    if (!isOwn(facts_[n])) continue;
+  if (const std::size_t n = names_.firstOwn(); n < names_.count()) {
     std::unique_ptr<host::File> file;
     if (const Refusal refusal = openSeen(n, host::BesideOpen::Read, file);
         refusal != Refusal::None) {
@@ -68,21 +53,19 @@ Refusal CounterJournal::write(std::string_view bytes) {
   if (const Refusal refusal = look(); refusal != Refusal::None) return refusal;
   std::unique_ptr<host::File> file;
   bool made = false;
-  for (std::size_t n = 0; n < names_.size() && !file; ++n) {
-    if (!isOwn(facts_[n])) continue;
+  if (const std::size_t n = names_.firstOwn(); n < names_.count()) {
     if (const Refusal refusal = openSeen(n, host::BesideOpen::Write, file);
         refusal != Refusal::None) {
       return refusal;
     }
   }
   if (!file) moveAsideFirstName();
-  for (std::size_t n = 0; n < names_.size() && !file; ++n) {
-    if (facts_[n].exists) continue;
-    host::EntryFacts opened;
-    const Refusal refusal = directory_.open(names_[n], host::BesideOpen::CreateNew, file, opened);
+  for (std::size_t n = 0; n < names_.count() && !file; ++n) {
+    if (!names_.isFree(n)) continue;
+    const Refusal refusal = names_.make(n, file);
     if (refusal == Refusal::Unsafe) continue;  // put there meanwhile: not molven's
     if (refusal != Refusal::None) return refusal;
-    chosen_ = names_[n];
+    chosen_ = names_.name(n);
     made = true;
   }
   if (!file) return Refusal::Unsafe;
@@ -92,11 +75,8 @@ Refusal CounterJournal::write(std::string_view bytes) {
 }
 
 void CounterJournal::moveAsideFirstName() {
-  if (!facts_.front().exists || isOwn(facts_.front())) return;
-  std::string setAside;
-  if (directory_.moveAside(names_.front(), setAside) == Refusal::None) {
-    facts_.front() = host::EntryFacts{};
-  }
+  if (names_.isFree(0) || names_.isOwn(0)) return;
+  names_.moveAside(0);
 }
 
 Refusal CounterJournal::store(host::File& file, std::string_view bytes, bool made) {
@@ -117,14 +97,8 @@ void CounterJournal::remove() {
 }
 
 std::vector<std::string> CounterJournal::setAside() {
-  std::vector<std::string> paths;
-  if (look() != Refusal::None) return paths;
-  for (std::size_t n = 0; n < names_.size(); ++n) {
-    if (facts_[n].exists && !isOwn(facts_[n])) {
-      paths.push_back(directory_.path() + "/" + names_[n]);
-    }
-  }
-  return paths;
+  if (look() != Refusal::None) return {};
+  return names_.setAside();
 }
 
 std::vector<std::string> journalsSetAside(host::Host& host, const std::string& counterPath) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "run/own_file_chooser.h"
 
 namespace molven {
 
@@ -41,8 +42,6 @@ class CounterJournal {
  private:
   /// Looks at the journal's names, the first time only.
   host::Refusal look();
-  /// Whether `facts` tell of a journal of molven's.
-  bool isOwn(const host::EntryFacts& facts);
   /// Opens name `n`, seen as a journal of molven's, as `how` says: `Unsafe` when the file opened
   /// is not the one seen.
   host::Refusal openSeen(std::size_t n, host::BesideOpen how, std::unique_ptr<host::File>& file);
@@ -53,13 +52,11 @@ class CounterJournal {
   /// one just `made` (a file made empty needs no cut, which some network shares refuse).
   host::Refusal store(host::File& file, std::string_view bytes, bool made);
 
-  host::Host& host_;
   host::Directory& directory_;
+  OwnFileChooser names_;
   bool looked_ = false;
   host::Refusal lookRefusal_ = host::Refusal::None;
-  std::vector<std::string> names_;       ///< the journal's names, the first first
-  std::vector<host::EntryFacts> facts_;  ///< what lies at each
-  std::string chosen_;                   ///< the name read or written, else empty
+  std::string chosen_;  ///< the name read or written, else empty
 };
 
 /// The paths of what lies at the journal names of the counter file `counterPath` and is set aside

@@ -47,7 +47,7 @@ HistoryFile::HistoryFile(Run& run, const Configuration& configuration, const Doo
   name_ = canonicalPath(*use.path, directory, where);
   refuseSharedHistory(run, configuration, doors, *use.path, where);
   std::unique_ptr<host::Directory> through;
-  const Refusal refusal = host_.openReadWrite(name_, file_, through);
+  const Refusal refusal = host_.open(name_, host::OpenMode::ReadWrite, file_, &through);
   if (refusal == Refusal::NotFound) {
     std::unique_ptr<host::Directory> beside;
     Refusal probed = host_.directoryBeside(name_, beside);

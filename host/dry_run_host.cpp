@@ -43,6 +43,7 @@ class DryRunFile final : public ForwardingFile {
   Refusal cut(std::uint64_t) override { return Refusal::None; }
   Refusal reserve(std::uint64_t) override { return Refusal::None; }
   Refusal sync() override { return Refusal::None; }
+  Refusal closeToOthers() override { return Refusal::None; }
   Refusal skipHole(std::uint64_t& skipped) override {
     const Refusal refusal = target().skipHole(skipped);  // moves a position, changes no byte
     position_ += skipped;
@@ -111,6 +112,8 @@ class SinkFile final : public Replacement {
   Refusal reserve(std::uint64_t) override { return Refusal::None; }
   Refusal zero(std::uint64_t, std::uint64_t) override { return Refusal::None; }
   Refusal lock(std::chrono::milliseconds) override { return Refusal::None; }
+  Refusal lockDescription(std::chrono::milliseconds) override { return Refusal::None; }
+  Refusal closeToOthers() override { return Refusal::None; }
   Refusal hold() override { return Refusal::None; }
   bool stillHeld() override { return true; }
   Refusal skipHole(std::uint64_t& skipped) override {
@@ -195,6 +198,12 @@ class DryRunDirectory final : public ForwardingDirectory {
     return refusal;
   }
   void remove(const std::string&) override {}
+  // The replacement keeps its directory open besides itself.
+  Refusal createReplacement(File*, std::unique_ptr<Replacement>& replacement) override {
+    return openSink(host_, target(), 2, replacement);
+  }
+  // What is made here is a sink: the real directory holds nothing of it to remove.
+  void removeWhenLetGo(const std::string&, std::unique_ptr<File>&) override {}
   // Nothing is moved: where the run would move it, the move is answered as done, and the name it
   // would get is told without its random letters.
   Refusal moveAside(const std::string& name, std::string& setAside) override {
@@ -224,22 +233,17 @@ Refusal DryRunHost::keptHere(Refusal refusal, std::unique_ptr<Directory>& direct
   return refusal;
 }
 
-Refusal DryRunHost::openRead(const std::string& path, std::unique_ptr<File>& file) {
-  return host::keptHere(target().openRead(path, file), file);
-}
-
-Refusal DryRunHost::openWrite(const std::string& path, std::unique_ptr<File>& file) {
-  return host::keptHere(target().openWrite(path, file), file);
-}
-
-Refusal DryRunHost::openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                                  std::unique_ptr<Directory>& through) {
-  const Refusal refusal = target().openReadWrite(path, file, through);
+Refusal DryRunHost::open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+                         std::unique_ptr<Directory>* through) {
+  const Refusal refusal = target().open(path, mode, file, through);
   if (refusal != Refusal::None) return refusal;
-  EndsRead& ends = endsRead_[path];
-  ends = EndsRead{};
-  host::keptHere(refusal, file, &ends);
-  return keptHere(refusal, through);
+  EndsRead* ends = nullptr;
+  if (mode == OpenMode::ReadWrite) {
+    ends = &endsRead_[path];
+    *ends = EndsRead{};
+  }
+  host::keptHere(refusal, file, ends);
+  return through ? keptHere(refusal, *through) : refusal;
 }
 
 Refusal DryRunHost::directoryBeside(const std::string& path,
@@ -254,27 +258,6 @@ Refusal DryRunHost::openStream(Stream stream, std::unique_ptr<File>& file) {
 Refusal DryRunHost::openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                                    PathWalk& walk) {
   return host::keptHere(target().openReadWalked(path, file, walk), file);
-}
-
-Refusal DryRunHost::createReplacement(File*, const std::string& path,
-                                      std::unique_ptr<Replacement>& replacement) {
-  std::unique_ptr<Directory> directory;
-  const Refusal refusal = target().directoryBeside(path, directory);
-  if (refusal != Refusal::None) return refusal;
-  // The replacement keeps its directory open besides itself.
-  return openSink(target(), *directory, 2, replacement);
-}
-
-// A check waits for the lock of a run under way; it never makes one, and so removes none.
-Refusal DryRunHost::lockRun(const std::string& path, bool, std::chrono::milliseconds bound,
-                            std::unique_ptr<File>& lock) {
-  const Refusal refusal = target().lockRun(path, false, bound, lock);
-  // No lock file, and none to be made: no run is under way, and the check holds a handle where a
-  // run would hold its lock.
-  if (refusal == Refusal::None && !lock && target().identity(path)) {
-    return target().holdHandle(lock);
-  }
-  return refusal;
 }
 
 void DryRunHost::writeConsole(std::string_view) {}

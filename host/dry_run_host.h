@@ -7,9 +7,8 @@
 // write. What would change something is never handed on: a write, a cut, a replacement (of a
 // file or for a new one) and its commit, a positioned write, a zeroed range, a new file beside
 // another, a move aside of one and a removal of one are answered here. Locks and leases are handed
-// on: they change no byte, and a check then waits where a run would. The run lock is taken where
-// one exists and never made; where no lock file exists, a check takes no lock, unless a run could
-// make none either. The positioned writes and zeroed ranges of a disk file are kept here, over its
+// on: they change no byte, and a check then waits where a run would. A change of a file's mode is
+// answered here. The positioned writes and zeroed ranges of a disk file are kept here, over its
 // bytes, for the reads of that file that follow: so a rewrite a killed run left unfinished, which
 // the run completes before it counts, is counted as the run counts it. A replacement is allowed
 // when the host says one could be made (`Directory::probeCreate`); the file it would have made then
@@ -52,18 +51,13 @@ class DryRunHost final : public ForwardingHost {
   /// Given up to the caller once the run has closed them; nothing is kept of them after.
   std::map<std::string, EndsRead> takeEndsRead();
 
-  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override;
-  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override;
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                        std::unique_ptr<Directory>& through) override;
+  using Host::open;
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+               std::unique_ptr<Directory>* through) override;
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override;
   Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
                          PathWalk& walk) override;
-  Refusal createReplacement(File* target, const std::string& path,
-                            std::unique_ptr<Replacement>& replacement) override;
   Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override;
-  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                  std::unique_ptr<File>& lock) override;
   void writeConsole(std::string_view bytes) override;
   void pause(std::chrono::milliseconds length) override;
   void awaitKey() override;

@@ -52,6 +52,14 @@ class File {
   /// process holds one: `SharingViolation` once the bound has passed, `Unsupported` where the file
   /// system takes no lock. The lock lasts until the file is closed.
   virtual Refusal lock(std::chrono::milliseconds bound) = 0;
+  /// Takes the write lock of the open file description (which no `flock` binds, and NFS and SMB
+  /// carry to their server), waiting up to `bound` while another open file description holds
+  /// one: `SharingViolation` once the bound has passed, `Unsupported` where the file system takes
+  /// no such lock. The file must be open for writing; the lock lasts until it is closed.
+  virtual Refusal lockDescription(std::chrono::milliseconds bound) = 0;
+  /// Where the file lets its group or others in at all, makes its mode 0600, so that no one but
+  /// its owner may open it.
+  virtual Refusal closeToOthers() = 0;
   /// Holds every other opener of a regular file back (a write lease): it succeeds only while no
   /// other process has the file open, and then a new open of it waits until this one is closed.
   /// Tried once, never waited for: `SharingViolation` while another process has the file open,

@@ -20,6 +20,7 @@ class ForwardingDirectory : public Directory {
 
   const std::string& path() const override { return target_->path(); }
   const std::string& targetName() const override { return target_->targetName(); }
+  bool targetFound() const override { return target_->targetFound(); }
   Refusal look(const std::vector<std::string>& names, std::vector<EntryFacts>& facts) override {
     return target_->look(names, facts);
   }
@@ -28,11 +29,21 @@ class ForwardingDirectory : public Directory {
     return target_->open(name, how, file, opened);
   }
   void remove(const std::string& name) override { target_->remove(name); }
+  bool reaches(const std::string& name, const FileIdentity& identity) override {
+    return target_->reaches(name, identity);
+  }
+  void removeWhenLetGo(const std::string& name, std::unique_ptr<File>& file) override {
+    target_->removeWhenLetGo(name, file);
+  }
   Refusal moveAside(const std::string& name, std::string& setAside) override {
     return target_->moveAside(name, setAside);
   }
   Refusal probeMoveAside() override { return target_->probeMoveAside(); }
   Refusal probeCreate() override { return target_->probeCreate(); }
+  std::vector<std::string> replacementsLeft() override { return target_->replacementsLeft(); }
+  Refusal createReplacement(File* target, std::unique_ptr<Replacement>& replacement) override {
+    return target_->createReplacement(target, replacement);
+  }
   std::uint64_t room() override { return target_->room(); }
 
  protected:

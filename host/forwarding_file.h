@@ -31,6 +31,10 @@ class ForwardingFile : public File {
     return target_->zero(offset, length);
   }
   Refusal lock(std::chrono::milliseconds bound) override { return target_->lock(bound); }
+  Refusal lockDescription(std::chrono::milliseconds bound) override {
+    return target_->lockDescription(bound);
+  }
+  Refusal closeToOthers() override { return target_->closeToOthers(); }
   Refusal hold() override { return target_->hold(); }
   bool stillHeld() override { return target_->stillHeld(); }
   Refusal skipHole(std::uint64_t& skipped) override { return target_->skipHole(skipped); }

@@ -19,22 +19,13 @@ class ForwardingHost : public Host {
  public:
   explicit ForwardingHost(Host& target) : target_(target) {}
 
-  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override {
-    return target_.openRead(path, file);
-  }
-  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override {
-    return target_.openWrite(path, file);
-  }
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                        std::unique_ptr<Directory>& through) override {
-    return target_.openReadWrite(path, file, through);
+  using Host::open;
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+               std::unique_ptr<Directory>* through) override {
+    return target_.open(path, mode, file, through);
   }
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
     return target_.openStream(stream, file);
-  }
-  Refusal createReplacement(File* target, const std::string& path,
-                            std::unique_ptr<Replacement>& replacement) override {
-    return target_.createReplacement(target, path, replacement);
   }
   Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {
     return target_.directoryBeside(path, directory);
@@ -49,13 +40,6 @@ class ForwardingHost : public Host {
     return target_.changeDirectory(path);
   }
   Refusal holdHandle(std::unique_ptr<File>& file) override { return target_.holdHandle(file); }
-  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
-    return target_.replacementsLeftBeside(path);
-  }
-  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                  std::unique_ptr<File>& lock) override {
-    return target_.lockRun(path, make, bound, lock);
-  }
   void keepAccessTimes() override { target_.keepAccessTimes(); }
   Refusal walkTo(const std::string& path, PathWalk& walk) override {
     return target_.walkTo(path, walk);

@@ -84,32 +84,43 @@ struct LocalTime {
 /// Standard input or standard output.
 enum class Stream { Input, Output };
 
+/// How `Host::open` opens an existing file; none of them cuts it.
+enum class OpenMode {
+  Read,       ///< for reading only
+  Write,      ///< for writing only
+  ReadWrite,  ///< for reading and writing, to count it in place
+};
+
 class Host {
  public:
   virtual ~Host() = default;
 
-  /// Opens an existing file for reading only. A directory is refused as `AccessDenied`.
-  virtual Refusal openRead(const std::string& path, std::unique_ptr<File>& file) = 0;
-  /// Opens an existing file for writing only, without cutting it.
-  virtual Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) = 0;
-  /// Opens an existing file for reading and writing, without cutting it, to count it in place, and
-  /// gives the directory the open went through (`through`), where the files kept beside it go.
-  virtual Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                                std::unique_ptr<Directory>& through) = 0;
+  /// Opens an existing file as `mode` says, without cutting it; a directory is refused as
+  /// `AccessDenied` for reading. With `through`, gives the directory the open went through, where
+  /// the files kept beside it go.
+  virtual Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+                       std::unique_ptr<Directory>* through) = 0;
+  /// Opens an existing file as `mode` says, giving no directory.
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) {
+    return open(path, mode, file, nullptr);
+  }
   /// Opens standard input or standard output anew, which is a console device.
   virtual Refusal openStream(Stream stream, std::unique_ptr<File>& file) = 0;
-
-  /// Makes a new, empty file in the directory of the real target of `path` (open for writing as
-  /// `target`), with the target's permission bits; with no `target`, for a target that does not
-  /// exist yet, with normal permissions, and the commit puts it in place.
-  virtual Refusal createReplacement(File* target, const std::string& path,
-                                    std::unique_ptr<Replacement>& replacement) = 0;
 
   /// The directory that holds the real target of `path` (every link followed), where the files
   /// kept beside it go. The target need not exist; a directory on the way that does not is
   /// `PathNotFound`.
   virtual Refusal directoryBeside(const std::string& path,
                                   std::unique_ptr<Directory>& directory) = 0;
+
+  /// Makes the replacement of the real target of `path` (open for writing as `target`, or none
+  /// where it does not exist yet) in the directory beside it (see Directory::createReplacement).
+  Refusal createReplacement(File* target, const std::string& path,
+                            std::unique_ptr<Replacement>& replacement) {
+    std::unique_ptr<Directory> directory;
+    const Refusal refusal = directoryBeside(path, directory);
+    return refusal != Refusal::None ? refusal : directory->createReplacement(target, replacement);
+  }
 
   /// The identity of an existing file, or nothing.
   virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
@@ -121,28 +132,13 @@ class Host {
   /// A file object on no file that takes one of the process's file handles, as a file that is not
   /// made would: `NoFreeHandle` when none is left. Its destruction lets go of it.
   virtual Refusal holdHandle(std::unique_ptr<File>& file) = 0;
-  /// The absolute names of the replacement files beside the real target of `path` that a run
-  /// takes for molven's own and removes before it makes a new one (createReplacement): files that
-  /// earlier runs left. A look alone; none where the directory cannot be read.
-  virtual std::vector<std::string> replacementsLeftBeside(const std::string& path) = 0;
-  /// Takes the run lock of the board whose configuration file is `path`: the write lock of an open
-  /// file description (which no `flock` binds, and NFS and SMB carry to their server) on
-  /// ".NAME.molven-lock" beside the configuration's real target, a file of this process's user
-  /// that no other user may open (mode 0600), so that only that user can hold the lock. It waits up
-  /// to `bound` while another process holds it, whatever other runs do to the file's name meanwhile
-  /// (a name made or removed since it was looked at is looked at again): `SharingViolation` once
-  /// the bound has passed. With `make`, a missing lock file is made (and removed again as the
-  /// lock is destroyed, before it is closed, so a run leaves the board's directory as it found it);
-  /// something else at its first name (another user's file, a link) is moved aside where this
-  /// process's user owns the directory or is root, else passed over for the next of its names, as a
-  /// journal's are. Where no lock file can be had (none is to be made, the directory takes no new
-  /// file, every name is taken) the configuration file itself is locked: the same way where this
-  /// process may write it, else with an exclusive flock, which any reader of it can take too.
-  /// Without `make`, where no lock file exists and a run could make one, no lock is taken: no run
-  /// is under way. A configuration that cannot be reached takes no lock (`lock` empty): reading it
-  /// reports why; where the file system takes no lock, `lock` holds nothing.
-  virtual Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                          std::unique_ptr<File>& lock) = 0;
+  /// The replacement files left beside the real target of `path` (see
+  /// Directory::replacementsLeft); none where that directory cannot be reached.
+  std::vector<std::string> replacementsLeftBeside(const std::string& path) {
+    std::unique_ptr<Directory> directory;
+    if (directoryBeside(path, directory) != Refusal::None) return {};
+    return directory->replacementsLeft();
+  }
   /// From now on, a file opened for reading keeps its access time where the system allows it.
   virtual void keepAccessTimes() = 0;
 
@@ -152,7 +148,7 @@ class Host {
   /// `walk.passed` is then the directory or link it would have been taken from. A missing file is
   /// no refusal; a missing directory on the way is `PathNotFound`.
   virtual Refusal walkTo(const std::string& path, PathWalk& walk) = 0;
-  /// Opens an existing file for reading as `openRead` does, and tells what that open's walk (see
+  /// Opens an existing file for reading as `open` does, and tells what that open's walk (see
   /// `walkTo`) passed and reached: `walk.target` is the file `file` is open on, as the open
   /// found it, so what is judged of it is what is read. A refusal leaves in `walk.passed` what the
   /// walk had passed by then: after `Unsafe`, the last of it is the directory or link the refused

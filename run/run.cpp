@@ -5,12 +5,13 @@
 
 namespace molven {
 
-Run::Run(host::Host& runHost)
+Run::Run(host::Host& runHost, LockFileUse lockFile)
     : host(runHost),
       channels(runHost),
       writer(channels, runHost),
       inputIsTerminal(runHost.isTerminal(host::Stream::Input)),
-      outputIsTerminal(runHost.isTerminal(host::Stream::Output)) {}
+      outputIsTerminal(runHost.isTerminal(host::Stream::Output)),
+      lockFileUse(lockFile) {}
 
 Run::~Run() { unlockBoard(*this); }
 
@@ -19,7 +20,8 @@ void lockBoard(Run& run, const Text& path, const Where& where) {
   std::unique_ptr<host::File> lock;
   host::Refusal refusal = run.host.currentDirectory(directory);
   if (refusal == host::Refusal::None) {
-    refusal = run.host.lockRun(canonicalPath(path, directory, where), true, kRunLockBound, lock);
+    refusal = lockRun(run.host, canonicalPath(path, directory, where), run.lockFileUse,
+                      kRunLockBound, lock);
   }
   // The configuration was opened: a name that reaches no file now (gone since, or no handle left
   // to reach it) takes no lock, and the run does not go on without one.

@@ -217,8 +217,9 @@ Text ChannelTable::canonicalName(const Text& path, OpenMode mode, const Where& w
 }
 
 void ChannelTable::openInput(InputChannel& channel, const Where& where) {
-  const Refusal refusal = channel.stream ? host_.openStream(*channel.stream, channel.owned)
-                                         : host_.openRead(channel.canonicalName, channel.owned);
+  const Refusal refusal =
+      channel.stream ? host_.openStream(*channel.stream, channel.owned)
+                     : host_.open(channel.canonicalName, host::OpenMode::Read, channel.owned);
   if (refusal != Refusal::None) raiseRunFailure(failureFor(refusal, HostStep::OpenInput), where);
   channel.file = channel.owned.get();
   channel.isDevice = channel.stream || channel.file->isDeviceOrPipe();
@@ -234,7 +235,7 @@ void ChannelTable::openOutput(OutputChannel& channel, const Where& where) {
     channel.sink = fileSink(std::move(file), toTerminal);
     return;
   }
-  const Refusal refusal = host_.openWrite(channel.canonicalName, file);
+  const Refusal refusal = host_.open(channel.canonicalName, host::OpenMode::Write, file);
   if (refusal == Refusal::NotFound) {
     // A new file is made beside its name and renamed into place at the close: a run that ends
     // before leaves no file there at all.

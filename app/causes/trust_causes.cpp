@@ -12,8 +12,8 @@
 #include "app/shown_text.h"
 #include "board/configuration_file.h"
 #include "counters/rewrite_in_place.h"
-#include "host/own_file.h"
 #include "host/own_file_names.h"
+#include "run/own_file.h"
 
 namespace molven {
 namespace {
@@ -217,7 +217,7 @@ std::optional<std::string> squattedFirstName(const Inspection& in, const std::st
     return std::nullopt;
   }
   const bool ownFound = std::any_of(facts.begin(), facts.end(), [&in](const host::EntryFacts& f) {
-    return host::isOwnFile(f, in.host.effectiveUser());
+    return isOwnFile(f, in.host.effectiveUser());
   });
   if (ownFound || !facts.front().exists || directory->probeMoveAside() != host::Refusal::None) {
     return std::nullopt;

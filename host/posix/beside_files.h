@@ -18,13 +18,18 @@ class PosixDirectory final : public Directory {
 
   const std::string& path() const override { return path_; }
   const std::string& targetName() const override { return target_.name; }
+  bool targetFound() const override { return target_.exists; }
   Refusal look(const std::vector<std::string>& names, std::vector<EntryFacts>& facts) override;
   Refusal open(const std::string& name, BesideOpen how, std::unique_ptr<File>& file,
                EntryFacts& opened) override;
   void remove(const std::string& name) override;
+  bool reaches(const std::string& name, const FileIdentity& identity) override;
+  void removeWhenLetGo(const std::string& name, std::unique_ptr<File>& file) override;
   Refusal moveAside(const std::string& name, std::string& setAside) override;
   Refusal probeMoveAside() override;
   Refusal probeCreate() override;
+  std::vector<std::string> replacementsLeft() override;
+  Refusal createReplacement(File* target, std::unique_ptr<Replacement>& replacement) override;
   std::uint64_t room() override;
 
  private:

@@ -1,10 +1,12 @@
 #include "host/posix/descriptor_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "host/posix/description_lock.h"
 #include "host/posix/file_system.h"
 #include "host/posix/in_place.h"
 #include "host/posix/locks_and_leases.h"
@@ -81,6 +83,18 @@ Refusal DescriptorFile<Base>::zero(std::uint64_t offset, std::uint64_t length) {
 template <class Base>
 Refusal DescriptorFile<Base>::lock(std::chrono::milliseconds bound) {
   return lockExclusive(fd_, bound);
+}
+
+template <class Base>
+Refusal DescriptorFile<Base>::lockDescription(std::chrono::milliseconds bound) {
+  return posix::lockDescription(fd_, bound);
+}
+
+template <class Base>
+Refusal DescriptorFile<Base>::closeToOthers() {
+  const std::optional<struct stat> found = status();
+  if (!found || (found->st_mode & 077) == 0) return Refusal::None;
+  return ::fchmod(fd_, 0600) == 0 ? Refusal::None : refusalOf(errno);
 }
 
 template <class Base>

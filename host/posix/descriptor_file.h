@@ -29,6 +29,8 @@ class DescriptorFile : public Base {
   Refusal reserve(std::uint64_t length) override;
   Refusal zero(std::uint64_t offset, std::uint64_t length) override;
   Refusal lock(std::chrono::milliseconds bound) override;
+  Refusal lockDescription(std::chrono::milliseconds bound) override;
+  Refusal closeToOthers() override;
   Refusal hold() override;
   bool stillHeld() override;
   Refusal skipHole(std::uint64_t& skipped) override;

@@ -21,13 +21,10 @@
 #include "host/posix/ending_signals.h"
 #include "host/posix/file_system.h"
 #include "host/posix/identity_switch.h"
-#include "host/posix/leftover_replacements.h"
 #include "host/posix/locks_and_leases.h"
 #include "host/posix/path_facts.h"
 #include "host/posix/posix_clock.h"
 #include "host/posix/refusal_of.h"
-#include "host/posix/replacement_file.h"
-#include "host/posix/run_lock.h"
 #include "host/posix/safe_path.h"
 
 namespace molven::host {
@@ -115,8 +112,19 @@ class PosixHost final : public Host {
     removeUnfinishedOnEndingSignals();
   }
 
-  Refusal openRead(const std::string& path, std::unique_ptr<File>& file) override {
-    return openForReading(path, O_RDONLY, file);
+  using Host::open;
+  Refusal open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file,
+               std::unique_ptr<Directory>* through) override {
+    RealTarget reached;
+    RealTarget* wanted = through ? &reached : nullptr;
+    const Refusal refusal = mode == OpenMode::Write
+                                ? openNoting(path, O_WRONLY, file, nullptr, wanted)
+                                : openForReading(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR,
+                                                 file, nullptr, wanted);
+    if (refusal == Refusal::None && through) {
+      *through = std::make_unique<posix::PosixDirectory>(std::move(reached));
+    }
+    return refusal;
   }
 
   Refusal openReadWalked(const std::string& path, std::unique_ptr<File>& file,
@@ -124,29 +132,10 @@ class PosixHost final : public Host {
     return openForReading(path, O_RDONLY, file, &walk);
   }
 
-  Refusal openWrite(const std::string& path, std::unique_ptr<File>& file) override {
-    return openNoting(path, O_WRONLY, file);
-  }
-
-  Refusal openReadWrite(const std::string& path, std::unique_ptr<File>& file,
-                        std::unique_ptr<Directory>& through) override {
-    RealTarget reached;
-    const Refusal refusal = openForReading(path, O_RDWR, file, nullptr, &reached);
-    if (refusal == Refusal::None) {
-      through = std::make_unique<posix::PosixDirectory>(std::move(reached));
-    }
-    return refusal;
-  }
-
   Refusal openStream(Stream stream, std::unique_ptr<File>& file) override {
     const int handle = ::fcntl(stream == Stream::Input ? 0 : 1, F_DUPFD_CLOEXEC, 3);
     if (handle < 0) return refusalOf(errno, "/");
     return own(handle, file);
-  }
-
-  Refusal createReplacement(File* target, const std::string& path,
-                            std::unique_ptr<Replacement>& replacement) override {
-    return makeReplacement(walked_, target ? posix::descriptorOf(target) : -1, path, replacement);
   }
 
   Refusal directoryBeside(const std::string& path, std::unique_ptr<Directory>& directory) override {
@@ -188,20 +177,6 @@ class PosixHost final : public Host {
   Refusal holdHandle(std::unique_ptr<File>& file) override {
     const int handle = ::open("/", O_PATH | O_CLOEXEC);
     return handle >= 0 ? own(handle, file) : refusalOf(errno);
-  }
-
-  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
-    RealTarget target;
-    if (walked_.resolve(path, target) != Refusal::None) return {};
-    const std::string directory = target.path.substr(0, target.path.size() - target.name.size());
-    std::vector<std::string> found = replacementsOf(target.directory->get(), target.name);
-    for (std::string& name : found) name.insert(0, directory);
-    return found;
-  }
-
-  Refusal lockRun(const std::string& path, bool make, std::chrono::milliseconds bound,
-                  std::unique_ptr<File>& lock) override {
-    return posix::lockRun(walked_, path, make, bound, lock);
   }
 
   void keepAccessTimes() override { keepAccessTimes_ = true; }

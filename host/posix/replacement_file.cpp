@@ -58,12 +58,8 @@ std::string randomSuffix() {
   return suffix;
 }
 
-Refusal makeReplacement(WalkedDirectories& walked, int target, const std::string& path,
+Refusal makeReplacement(const RealTarget& real, int target,
                         std::unique_ptr<Replacement>& replacement) {
-  RealTarget real;
-  if (const Refusal refusal = walked.resolve(path, real); refusal != Refusal::None) {
-    return refusal;
-  }
   if (target < 0) {
     if (real.exists) return Refusal::Unsafe;  // a file appeared where there was none
   } else {

@@ -38,13 +38,13 @@ class PosixReplacement final : public posix::DescriptorFile<Replacement> {
   int directory_ = -1;
 };
 
-/// Makes the replacement of the real target of `path`, which is open as `target`: a new file in
-/// the target's directory that anyone who may write the target may write too, open for writing.
-/// `AccessDenied` when the directory takes no new file or the replacement cannot keep who may
-/// write the target; `Unsafe` when `path` no longer reaches the file open as `target`. With
-/// `target` -1 there is no target yet: the new file gets normal permissions (0666 less the
-/// umask), and `Unsafe` when a file is at `path` after all.
-Refusal makeReplacement(WalkedDirectories& walked, int target, const std::string& path,
+/// Makes the replacement of the real target `real`, as a resolution reached it, which is open as
+/// `target`: a new file in the target's directory that anyone who may write the target may write
+/// too, open for writing. `AccessDenied` when the directory takes no new file or the replacement
+/// cannot keep who may write the target; `Unsafe` when the resolution did not reach the file open
+/// as `target`. With `target` -1 there is no target yet: the new file gets normal permissions
+/// (0666 less the umask), and `Unsafe` when the resolution found a file there after all.
+Refusal makeReplacement(const RealTarget& real, int target,
                         std::unique_ptr<Replacement>& replacement);
 
 /// Six random letters and digits, the end of a name of molven's own that no other has.

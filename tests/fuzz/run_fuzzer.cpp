@@ -51,24 +51,19 @@ class WatchingHost : public testing::FakeHost {
  public:
   /// The paths opened for writing.
   std::set<std::string> written;
-  /// The replacements made beside their targets.
-  std::set<std::string> temporaries;
 
-  host::Refusal openRead(const std::string& path, std::unique_ptr<host::File>& file) override {
-    checkName(path);
-    return FakeHost::openRead(path, file);
+  using FakeHost::open;
+  host::Refusal open(const std::string& path, host::OpenMode mode,
+                     std::unique_ptr<host::File>& file,
+                     std::unique_ptr<host::Directory>* through) override {
+    if (mode != host::OpenMode::ReadWrite) checkName(path);
+    if (mode == host::OpenMode::Write) written.insert(path);
+    return FakeHost::open(path, mode, file, through);
   }
-  host::Refusal openWrite(const std::string& path, std::unique_ptr<host::File>& file) override {
+  host::Refusal directoryBeside(const std::string& path,
+                                std::unique_ptr<host::Directory>& directory) override {
     checkName(path);
-    written.insert(path);
-    return FakeHost::openWrite(path, file);
-  }
-  host::Refusal createReplacement(host::File* target, const std::string& path,
-                                  std::unique_ptr<host::Replacement>& replacement) override {
-    checkName(path);
-    const host::Refusal refusal = FakeHost::createReplacement(target, path, replacement);
-    if (refusal == host::Refusal::None) temporaries.insert(path + ".new");  // the fake's name
-    return refusal;
+    return FakeHost::directoryBeside(path, directory);
   }
   std::optional<host::FileIdentity> identity(const std::string& path) override {
     checkName(path);
@@ -130,7 +125,7 @@ void runBoard(const Setting& setting, std::string_view input) {
   }
   molven::runBoard(host);
   check(host.openHandles() == 0, "no file is left open");
-  for (const std::string& temporary : host.temporaries) {
+  for (const std::string& temporary : host.replacementsMade) {
     check(!host.files.count(temporary) || host.written.count(temporary),
           "no replacement is left beside its target");
   }

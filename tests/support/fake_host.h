@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/forwarding_file.h"
 #include "host/host.h"
 #include "host/own_file_names.h"
 
@@ -46,7 +47,7 @@ enum class Operation {
   Sync,
   OpenBeside,  ///< its path: the directory's and the name's
   WalkTo,
-  LockRun,
+  LockDescription,
 };
 
 class FakeHost : public host::Host {
@@ -100,6 +101,8 @@ class FakeHost : public host::Host {
   /// Whether `Directory::moveAside` may move files aside (as in a directory of this process's
   /// user).
   bool mayMoveAside = true;
+  /// The replacements `Directory::createReplacement` made, in order.
+  std::vector<std::string> replacementsMade;
   /// The paths `Directory::moveAside` moved files to, in order.
   std::vector<std::string> movedAside;
   /// What a walk finds at a path, where it is not the default: a directory of root (mode 0755)
@@ -111,29 +114,23 @@ class FakeHost : public host::Host {
   host::IdentitySwitch switchResult = host::IdentitySwitch::Done;
   host::Refusal switchRefusal = host::Refusal::AccessDenied;
 
-  host::Refusal openRead(const std::string& path, std::unique_ptr<host::File>& file) override {
-    if (auto r = check(Operation::OpenRead, path); r != host::Refusal::None) return r;
+  using host::Host::open;
+  /// Each mode is refused by its own fault (OpenRead, OpenWrite, OpenReadWrite).
+  host::Refusal open(const std::string& path, host::OpenMode mode,
+                     std::unique_ptr<host::File>& file,
+                     std::unique_ptr<host::Directory>* through) override {
+    const Operation operation = mode == host::OpenMode::Read    ? Operation::OpenRead
+                                : mode == host::OpenMode::Write ? Operation::OpenWrite
+                                                                : Operation::OpenReadWrite;
+    if (auto r = check(operation, path); r != host::Refusal::None) return r;
     if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    return openFile(path, file);
-  }
-  host::Refusal openWrite(const std::string& path, std::unique_ptr<host::File>& file) override {
-    if (auto r = check(Operation::OpenWrite, path); r != host::Refusal::None) return r;
-    if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    return openFile(path, file);
-  }
-  host::Refusal openReadWrite(const std::string& path, std::unique_ptr<host::File>& file,
-                              std::unique_ptr<host::Directory>& through) override {
-    if (auto r = check(Operation::OpenReadWrite, path); r != host::Refusal::None) return r;
-    if (!files.count(path) && !devices.count(path)) return host::Refusal::NotFound;
-    directoryBeside(path, through);
+    if (through) directoryBeside(path, *through);
     return openFile(path, file);
   }
   host::Refusal openStream(host::Stream stream, std::unique_ptr<host::File>& file) override {
     if (auto r = check(Operation::OpenStream, ""); r != host::Refusal::None) return r;
     return openFile("", file, stream);
   }
-  host::Refusal createReplacement(host::File*, const std::string& path,
-                                  std::unique_ptr<host::Replacement>& replacement) override;
   /// Beside a file is its directory: the path up to its last "/".
   host::Refusal directoryBeside(const std::string& path,
                                 std::unique_ptr<host::Directory>& directory) override;
@@ -168,23 +165,6 @@ class FakeHost : public host::Host {
   host::Refusal holdHandle(std::unique_ptr<host::File>& file) override {
     return openFile("", file);
   }
-  /// The files named as a replacement of `path` is: ".NAME.molven-" and six more characters.
-  std::vector<std::string> replacementsLeftBeside(const std::string& path) override {
-    const std::size_t slash = path.rfind('/');
-    const std::string prefix =
-        path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".molven-";
-    std::vector<std::string> found;
-    for (const auto& [name, bytes] : files) {
-      if (name.starts_with(prefix) && name.size() == prefix.size() + 6) found.push_back(name);
-    }
-    return found;
-  }
-  /// The run lock is a file of its own, on no file, let go of with no close to refuse.
-  host::Refusal lockRun(const std::string& path, bool, std::chrono::milliseconds,
-                        std::unique_ptr<host::File>& lock) override {
-    if (auto r = check(Operation::LockRun, path); r != host::Refusal::None) return r;
-    return openFile(path + ".lock", lock, std::nullopt, false);
-  }
   void keepAccessTimes() override { accessTimesKept = true; }
   /// Passes "/" and every directory above `path`; a fault refuses the walk before its first step.
   host::Refusal walkTo(const std::string& path, host::PathWalk& walk) override {
@@ -201,12 +181,12 @@ class FakeHost : public host::Host {
     if (walk.exists) walk.target = stepAt(path);
     return host::Refusal::None;
   }
-  /// The walk `walkTo` makes, then the open `openRead` makes, each refused by its own fault.
+  /// The walk `walkTo` makes, then the open for reading, each refused by its own fault.
   host::Refusal openReadWalked(const std::string& path, std::unique_ptr<host::File>& file,
                                host::PathWalk& walk) override {
     if (auto r = walkTo(path, walk); r != host::Refusal::None) return r;
     if (!walk.exists) return host::Refusal::NotFound;
-    return openRead(path, file);
+    return open(path, host::OpenMode::Read, file);
   }
   std::uint32_t effectiveUser() override { return user; }
   host::IdentitySwitch becomeUser(std::uint32_t other, host::Refusal& refusal) override {
@@ -402,6 +382,10 @@ class FakeFileOf : public Base {
     }
     return host_->lockResult;
   }
+  host::Refusal lockDescription(std::chrono::milliseconds) override {
+    return host_->check(Operation::LockDescription, open().path);
+  }
+  host::Refusal closeToOthers() override { return host::Refusal::None; }
   host::Refusal hold() override {
     if (auto r = host_->check(Operation::HoldExclusive, open().path); r != host::Refusal::None) {
       return r;
@@ -514,6 +498,37 @@ class FakeReplacement final : public FakeFileOf<host::Replacement> {
 
 /// A directory of FakeHost: the path up to the last "/" of the file it was reached for.
 class FakeDirectory final : public host::Directory {
+  /// A file removed by its name as it is let go of, where the name still reaches it.
+  class RemovedWhenLetGo final : public host::ForwardingFile {
+   public:
+    RemovedWhenLetGo(std::unique_ptr<host::File> made, FakeHost& host, std::string beside,
+                     std::string name)
+        : ForwardingFile(std::move(made)),
+          host_(host),
+          beside_(std::move(beside)),
+          name_(std::move(name)) {}
+    ~RemovedWhenLetGo() override { removeName(); }
+    RemovedWhenLetGo(const RemovedWhenLetGo&) = delete;
+    RemovedWhenLetGo& operator=(const RemovedWhenLetGo&) = delete;
+    host::Refusal close() override {
+      removeName();
+      return ForwardingFile::close();
+    }
+
+   private:
+    void removeName() {
+      if (std::exchange(removed_, true)) return;
+      FakeDirectory directory(host_, beside_);
+      const std::optional<host::FileIdentity> identity = target().identity();
+      if (identity && directory.reaches(name_, *identity)) directory.remove(name_);
+    }
+
+    FakeHost& host_;
+    std::string beside_;
+    std::string name_;
+    bool removed_ = false;
+  };
+
  public:
   FakeDirectory(FakeHost& host, const std::string& beside)
       : host_(host),
@@ -523,6 +538,7 @@ class FakeDirectory final : public host::Directory {
 
   const std::string& path() const override { return path_; }
   const std::string& targetName() const override { return name_; }
+  bool targetFound() const override { return host_.files.contains(beside_); }
   /// A file of `files` is a regular file of one name of the user this process runs as.
   host::Refusal look(const std::vector<std::string>& names,
                      std::vector<host::EntryFacts>& facts) override {
@@ -550,6 +566,13 @@ class FakeDirectory final : public host::Directory {
     host_.changing(path);
     host_.files.erase(path);
   }
+  bool reaches(const std::string& name, const host::FileIdentity& identity) override {
+    return host_.identity(pathOf(name)) == identity;
+  }
+  /// Wraps `file` so that its name is removed as it is let go of.
+  void removeWhenLetGo(const std::string& name, std::unique_ptr<host::File>& file) override {
+    file = std::make_unique<RemovedWhenLetGo>(std::move(file), host_, beside_, name);
+  }
   /// Moves the file to its set-aside name with "AAAAAA", "AAAAAB"... for the random letters.
   host::Refusal moveAside(const std::string& name, std::string& setAside) override {
     if (const host::Refusal refusal = probeMoveAside(); refusal != host::Refusal::None) {
@@ -568,6 +591,18 @@ class FakeDirectory final : public host::Directory {
     return host_.mayMoveAside ? host::Refusal::None : host::Refusal::AccessDenied;
   }
   host::Refusal probeCreate() override { return host_.check(Operation::ProbeCreate, beside_); }
+  /// The files named as a replacement of the target is: ".NAME.molven-" and six more characters.
+  std::vector<std::string> replacementsLeft() override {
+    const std::string prefix = path_ + "/." + name_ + ".molven-";
+    std::vector<std::string> found;
+    for (const auto& [name, bytes] : host_.files) {
+      if (name.starts_with(prefix) && name.size() == prefix.size() + 6) found.push_back(name);
+    }
+    return found;
+  }
+  /// "PATH.new" beside its target.
+  host::Refusal createReplacement(host::File*,
+                                  std::unique_ptr<host::Replacement>& replacement) override;
   std::uint64_t room() override { return host_.room; }
 
  private:
@@ -591,13 +626,16 @@ inline host::Refusal FakeHost::openFile(const std::string& path, std::unique_ptr
   return host::Refusal::None;
 }
 
-inline host::Refusal FakeHost::createReplacement(host::File*, const std::string& path,
-                                                 std::unique_ptr<host::Replacement>& replacement) {
-  if (auto r = check(Operation::CreateReplacement, path); r != host::Refusal::None) return r;
-  const std::string temporary = path + ".new";
-  changing(temporary);
-  files[temporary];
-  replacement = std::make_unique<FakeReplacement>(*this, opening(temporary), path);
+inline host::Refusal FakeDirectory::createReplacement(
+    host::File*, std::unique_ptr<host::Replacement>& replacement) {
+  if (auto r = host_.check(Operation::CreateReplacement, beside_); r != host::Refusal::None) {
+    return r;
+  }
+  const std::string temporary = beside_ + ".new";
+  host_.changing(temporary);
+  host_.files[temporary];
+  host_.replacementsMade.push_back(temporary);
+  replacement = std::make_unique<FakeReplacement>(host_, host_.opening(temporary), beside_);
   return host::Refusal::None;
 }
 

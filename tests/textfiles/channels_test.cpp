@@ -282,7 +282,7 @@ TEST_F(ChannelsTest, ARefillReadsABlockOfADiskFileAndAByteOfADevice) {
     SCOPED_TRACE(c.what);
     const CheckedOpen checked = channels.checkOpen(c.path, 1, c.bufferLength, OpenMode::Input);
     std::unique_ptr<host::File> file;
-    ASSERT_EQ(host.openRead(checked.name, file), Refusal::None);
+    ASSERT_EQ(host.open(checked.name, host::OpenMode::Read, file), Refusal::None);
     channels.openInputOn(checked, 1, std::move(file), c.readLimit);
     InputChannel& channel = channels.channelForReading(1);
     EXPECT_EQ(channels.peekByte(channel, Where::current()), '1');
@@ -340,7 +340,8 @@ TEST_F(ChannelsTest, AChannelOnAKeptFileReadsToItsLimitAndLeavesTheFileOpen) {
     host.files["/board/c.cnt"] = "12\r\n34\r\n";
     std::unique_ptr<host::File> file;
     std::unique_ptr<host::Directory> directory;
-    ASSERT_EQ(host.openReadWrite("/board/c.cnt", file, directory), Refusal::None);
+    ASSERT_EQ(host.open("/board/c.cnt", host::OpenMode::ReadWrite, file, &directory),
+              Refusal::None);
     const CheckedOpen checked = channels.checkOpen("c.cnt", 1, -1, OpenMode::Input);
     EXPECT_EQ(checked.name, "/board/c.cnt");
     channels.openInputOn(checked, 1, *file, 4);

@@ -8,11 +8,11 @@
 
 #include "host/directory.h"
 
-namespace molven::host {
+namespace molven {
 
 /// Whether `facts` tell of a file that a process of user `user` may take as one of its own.
-inline bool isOwnFile(const EntryFacts& facts, std::uint32_t user) {
+inline bool isOwnFile(const host::EntryFacts& facts, std::uint32_t user) {
   return facts.exists && facts.isRegularFile && facts.links == 1 && facts.owner == user;
 }
 
-}  // namespace molven::host
+}  // namespace molven
