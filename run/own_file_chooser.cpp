@@ -24,7 +24,10 @@ Refusal OwnFileChooser::lookAt(std::size_t n) {
   return refusal;
 }
 
-bool OwnFileChooser::isOwn(std::size_t n) { return isOwnFile(facts_[n], host_.effectiveUser()); }
+bool OwnFileChooser::isOwn(std::size_t n) {
+  // Where nothing lies, nothing is molven's: the host is not asked whose the process is.
+  return facts_[n].exists && isOwnFile(facts_[n], host_.effectiveUser());
+}
 
 std::size_t OwnFileChooser::firstOwn() {
   std::size_t n = 0;
